@@ -1,0 +1,6 @@
+#include "TamsorAIApp.h"
+
+int main(int argc, char **argv)
+{
+    return TamsorAIApp::run(argc, argv);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Our files on disk: atomic writes and the app's private folders.
+#include <QByteArray>
+#include <QString>
+
+namespace Files {
+// Writes through a temporary file and renames it over the target, so a failed write
+// leaves the old file as it was. Private files are readable by the user only.
+bool writeAtomic(const QString &path, const QByteArray &bytes, bool privateFile = true);
+// Reads a whole file; empty when it is missing or unreadable.
+[[nodiscard]] QByteArray read(const QString &path);
+// The app's data folder (created, user-only), where creations, pages and pending work live.
+[[nodiscard]] QString dataDir();
+// A per-user temporary folder (created with mode 0700), not the shared /tmp.
+[[nodiscard]] QString tempDir();
+// Creates the folder and its parents; the last one gets mode 0700.
+bool ensurePrivateDir(const QString &path);
+} // namespace Files

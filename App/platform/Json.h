@@ -1,0 +1,40 @@
+#pragma once
+// Defensive reading of service JSON: every field is taken with a type test and a default,
+// so a missing or mistyped field never fails a screen.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Json {
+
+// The string at key, or def when missing or not a string.
+[[nodiscard]] QString str(const QJsonObject &o, QLatin1StringView key, const QString &def = {});
+// The string at key when it is a string, else nothing.
+[[nodiscard]] std::optional<QString> optStr(const QJsonObject &o, QLatin1StringView key);
+// A JSON number truncated toward zero; def when missing or not a number (out-of-range clamps).
+[[nodiscard]] qint64 integer(const QJsonObject &o, QLatin1StringView key, qint64 def = 0);
+[[nodiscard]] std::optional<qint64> optInteger(const QJsonObject &o, QLatin1StringView key);
+[[nodiscard]] double number(const QJsonObject &o, QLatin1StringView key, double def = 0);
+[[nodiscard]] std::optional<double> optNumber(const QJsonObject &o, QLatin1StringView key);
+// Only a real JSON boolean counts; "true" as a string does not.
+[[nodiscard]] bool boolean(const QJsonObject &o, QLatin1StringView key, bool def = false);
+[[nodiscard]] std::optional<bool> optBoolean(const QJsonObject &o, QLatin1StringView key);
+[[nodiscard]] QJsonObject object(const QJsonObject &o, QLatin1StringView key);
+[[nodiscard]] QJsonArray array(const QJsonObject &o, QLatin1StringView key);
+// The strings of an array field; non-string items are skipped.
+[[nodiscard]] QStringList strings(const QJsonObject &o, QLatin1StringView key);
+// The object items of an array field; non-object items are skipped.
+[[nodiscard]] QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key);
+
+// Truncates a JSON number toward zero, clamping to the 64-bit range.
+[[nodiscard]] qint64 truncate(double v);
+
+// Parses bytes as a JSON object; anything else (not JSON, an array, a scalar) gives an empty object.
+[[nodiscard]] QJsonObject parseObject(const QByteArray &bytes);
+// Compact serialization, as sent on the wire.
+[[nodiscard]] QByteArray compact(const QJsonObject &o);
+
+} // namespace Json

@@ -1,0 +1,18 @@
+#pragma once
+// The desktop secret service (GNOME Keyring, KWallet's secret-service bridge, KeePassXC ...)
+// through libsecret. Calls are synchronous and short; they never fall back to a plain file.
+#include <QString>
+#include <optional>
+
+namespace Secrets {
+// Where an item is written: the user's default (login) collection, which persists, or the
+// session collection, which the secret service keeps in memory until the user logs out.
+enum class Collection { Default, Session };
+
+// Looks in every unlocked collection; nothing when absent, unreadable or the service is gone.
+[[nodiscard]] std::optional<QByteArray> lookup(const QString &service, const QString &account);
+// True when the item was written.
+bool store(const QString &service, const QString &account, const QByteArray &value, Collection where);
+// Removes the item from every collection; false when nothing was removed or the call failed.
+bool clear(const QString &service, const QString &account);
+} // namespace Secrets

@@ -1,0 +1,34 @@
+#pragma once
+// The user defaults: small typed values under plain keys ("apiBase", "lang", "setupDone", ...).
+// Stored as JSON in the user's config folder (see the README), so every value reads back
+// with the type it was written with, also after a relaunch.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+class QSettings;
+
+namespace Settings {
+inline constexpr auto organization = "tamsor";
+inline constexpr auto application = "tamsor-ai";
+
+// The one store, opened on first use (main thread).
+QSettings &store();
+
+[[nodiscard]] bool contains(const QString &key);
+[[nodiscard]] QVariant value(const QString &key);
+// Each typed reader answers only when the stored value has that type.
+[[nodiscard]] std::optional<QString> string(const QString &key);
+[[nodiscard]] std::optional<bool> boolean(const QString &key);
+[[nodiscard]] std::optional<qint64> integer(const QString &key);
+[[nodiscard]] std::optional<double> number(const QString &key);
+[[nodiscard]] std::optional<QStringList> strings(const QString &key);
+
+void set(const QString &key, const QVariant &value);
+void remove(const QString &key);
+// Writes pending changes to disk now (they are also written on exit and on idle).
+void sync();
+// Drops the open store so the next use reads the file again (tests simulate a relaunch with it).
+void reopenForTesting();
+} // namespace Settings

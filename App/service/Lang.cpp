@@ -1,0 +1,35 @@
+#include "Lang.h"
+
+#include "Settings.h"
+
+#include <QLocale>
+
+namespace {
+std::optional<QStringList> &systemOverride()
+{
+    static std::optional<QStringList> languages;
+    return languages;
+}
+} // namespace
+
+QString Lang::current()
+{
+    if (auto stored = Settings::string(QStringLiteral("lang")))
+        return *stored;
+    const auto languages = systemOverride() ? *systemOverride() : QLocale::system().uiLanguages();
+    if (!languages.isEmpty() && languages.first().startsWith(QLatin1String("ar")))
+        return QStringLiteral("ar");
+    return QStringLiteral("en");
+}
+
+void Lang::setSystemLanguagesForTesting(std::optional<QStringList> languages)
+{
+    systemOverride() = std::move(languages);
+}
+
+Lang *Lang::create(QQmlEngine *, QJSEngine *)
+{
+    static Lang instance;
+    QJSEngine::setObjectOwnership(&instance, QJSEngine::CppOwnership);
+    return &instance;
+}

@@ -1,0 +1,62 @@
+#include "TamsorAIApp.h"
+
+#include "Lang.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+
+namespace TamsorAIApp {
+
+void prepare()
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Tamsor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.tamsor.ai"));
+}
+
+void applyLanguage()
+{
+    const bool arabic = Lang::arabic();
+    QGuiApplication::setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    QLocale::setDefault(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+}
+
+QQuickWindow *load(QQmlApplicationEngine &engine)
+{
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml")));
+    if (engine.rootObjects().isEmpty())
+        return nullptr;
+    return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+}
+
+int run(int &argc, char **argv)
+{
+    prepare();
+    // Widgets-based application: the charts of pages need it.
+    QApplication app(argc, argv);
+
+    SingleInstance instance(QStringLiteral("tamsor-ai"));
+    if (!instance.claim())
+        return 0;
+
+    applyLanguage();
+    QQmlApplicationEngine engine;
+    auto *window = load(engine);
+    if (!window)
+        return 1;
+    QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
+        window->show();
+        window->raise();
+        window->requestActivate();
+    });
+    return app.exec();
+}
+
+} // namespace TamsorAIApp

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds into ./build (or $TAMSOR_BUILD_DIR).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${TAMSOR_BUILD_DIR:-build}
+args=(-G Ninja -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE:-RelWithDebInfo})
+if [ -n "${TAMSOR_SERVICE_ORIGIN:-}" ]; then args+=("-DTAMSOR_SERVICE_ORIGIN=$TAMSOR_SERVICE_ORIGIN"); fi
+cmake -S . -B "$build" "${args[@]}" >/dev/null
+cmake --build "$build" --parallel "$(nproc)"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Safe to run again: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  # Qt 6 core, quick, controls
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
+  qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libqt6svg6 libqt6svg6-dev qt6-svg-dev
+  libqt6opengl6-dev libgl-dev libxkbcommon-dev
+  # QML runtime modules (the dev packages don't pull these in)
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-dialogs
+  qml6-module-qtquick-shapes qml6-module-qtqml-workerscript qml6-module-qtcore
+  qml6-module-qt-labs-folderlistmodel qml6-module-qt-labs-qmlmodels qml6-module-qttest
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-settings
+  qml6-module-qtquick-particles
+  # async and secrets
+  qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-dev
+  # D-Bus, keyring for headless tests
+  dbus dbus-x11 gnome-keyring libpam-gnome-keyring
+  # web views, charts, media, speech, pdf
+  qt6-webengine-dev qt6-webengine-dev-tools qml6-module-qtwebengine qml6-module-qtwebchannel
+  qt6-charts-dev qml6-module-qtcharts
+  qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 gstreamer1.0-plugins-good
+  qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
+  qt6-pdf-dev qml6-module-qtquick-pdf
+  # media composition, OCR, barcodes, compression
+  libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
+  libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara
+  libzxing-dev zlib1g-dev
+  # benchmarks
+  libbenchmark-dev
+  # headless display, screenshots, fonts with Arabic glyphs
+  xvfb xauth x11-utils imagemagick
+  fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-kacst fonts-hosny-amiri
+  # the local stand-in service
+  python3
+)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

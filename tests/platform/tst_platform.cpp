@@ -1,0 +1,348 @@
+#include "Cancel.h"
+#include "Files.h"
+#include "Ids.h"
+#include "Json.h"
+#include "Origin.h"
+#include "Settings.h"
+#include "SingleInstance.h"
+#include "Text.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
+#include <QTimeZone>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+// Runs a coroutine to completion on the test's event loop; returns what it threw, if anything.
+template<typename Fn>
+std::exception_ptr runTask(Fn &&fn)
+{
+    std::exception_ptr error;
+    bool finished = false;
+    auto task = [&]() -> QCoro::Task<> {
+        try {
+            co_await fn();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished = true;
+    };
+    auto t = task();
+    QElapsedTimer clock;
+    clock.start();
+    while (!finished && clock.elapsed() < 10000)
+        QTest::qWait(5);
+    return error;
+}
+bool isCancelled(std::exception_ptr e)
+{
+    if (!e)
+        return false;
+    try {
+        std::rethrow_exception(e);
+    } catch (const Cancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+} // namespace
+
+class TestPlatform : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void jsonReadsWithTypeTestAndDefault_data()
+    {
+        QTest::addColumn<QByteArray>("doc");
+        QTest::addColumn<QString>("str");
+        QTest::addColumn<qint64>("integer");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("all present") << QByteArray(R"({"s":"x","n":42,"b":true})") << "x" << qint64(42) << true;
+        QTest::newRow("fraction truncates") << QByteArray(R"({"n":3.99})") << "d" << qint64(3) << false;
+        QTest::newRow("negative fraction toward zero") << QByteArray(R"({"n":-2.7})") << "d" << qint64(-2) << false;
+        QTest::newRow("mistyped fields take defaults")
+            << QByteArray(R"({"s":12,"n":"42","b":"true"})") << "d" << qint64(-1) << false;
+        QTest::newRow("null fields take defaults") << QByteArray(R"({"s":null,"n":null,"b":null})") << "d" << qint64(-1) << false;
+        QTest::newRow("huge number clamps") << QByteArray(R"({"n":1e300})") << "d" << std::numeric_limits<qint64>::max() << false;
+    }
+    void jsonReadsWithTypeTestAndDefault()
+    {
+        QFETCH(QByteArray, doc);
+        const auto o = Json::parseObject(doc);
+        QTEST(Json::str(o, QLatin1StringView("s"), QStringLiteral("d")), "str");
+        QTEST(Json::integer(o, QLatin1StringView("n"), -1), "integer");
+        QTEST(Json::boolean(o, QLatin1StringView("b")), "flag");
+    }
+
+    void jsonParseObjectIsEmptyForAnythingElse_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("html") << QByteArray("<html>502</html>");
+        QTest::newRow("scalar") << QByteArray("\"text\"");
+        QTest::newRow("truncated") << QByteArray(R"({"a":)");
+    }
+    void jsonParseObjectIsEmptyForAnythingElse()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(Json::parseObject(bytes).isEmpty());
+    }
+
+    void jsonListsSkipItemsOfOtherTypes()
+    {
+        const auto o = Json::parseObject(R"({"l":["a",1,"b",null,{"x":1}]})");
+        QCOMPARE(Json::strings(o, QLatin1StringView("l")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(Json::objects(o, QLatin1StringView("l")).size(), 1);
+        QVERIFY(Json::strings(o, QLatin1StringView("missing")).isEmpty());
+    }
+
+    void idsOnTheWireAreLowerCaseAndStoredUpperCase()
+    {
+        const auto id = QUuid::fromString(QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}"));
+        QCOMPARE(Ids::wire(id), QStringLiteral("6f9619ff-8b86-d011-b42d-00cf4fc964ff"));
+        QCOMPARE(Ids::stored(id), QStringLiteral("6F9619FF-8B86-D011-B42D-00CF4FC964FF"));
+        QCOMPARE(Ids::parse(Ids::wire(id)), id);
+        QVERIFY(Ids::parse(QStringLiteral("not-a-uuid")).isNull());
+    }
+
+    void storedDatesCountFrom2001()
+    {
+        const QDateTime epoch(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc());
+        QCOMPARE(RefDate::fromDateTime(epoch), 0.0);
+        QCOMPARE(RefDate::fromDateTime(QDateTime(QDate(1970, 1, 1), QTime(0, 0), QTimeZone::utc())), -978307200.0);
+        const auto t = QDateTime(QDate(2026, 12, 16), QTime(6, 30, 15, 250), QTimeZone::utc());
+        QCOMPARE(RefDate::toDateTime(RefDate::fromDateTime(t)), t);
+        QVERIFY(RefDate::distantPast() < epoch.addYears(-1000));
+    }
+
+    void graphemeCuts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("count");
+        const QString family = QString::fromUtf8("👨‍👩‍👧");      // ZWJ sequence: one character
+        const QString flag = QString::fromUtf8("🇸🇦");           // regional indicator pair
+        const QString arabic = QString::fromUtf8("مَرْحَبًا"); // letters with their marks
+        QTest::newRow("ascii") << QStringLiteral("hello") << 3 << QStringLiteral("hel") << 5;
+        QTest::newRow("zwj family kept whole") << (family + QStringLiteral("ab")) << 1 << family << 3;
+        QTest::newRow("flag kept whole") << (flag + flag) << 1 << flag << 2;
+        QTest::newRow("arabic marks stay on their letter") << arabic << 2 << QString::fromUtf8("مَرْ") << 5;
+        QTest::newRow("longer than text") << QStringLiteral("ab") << 10 << QStringLiteral("ab") << 2;
+        QTest::newRow("zero") << QStringLiteral("ab") << 0 << QString() << 2;
+    }
+    void graphemeCuts()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QTEST(Text::prefixGraphemes(text, n), "expected");
+        QTEST(int(Text::graphemeCount(text)), "count");
+    }
+
+    void utf16CutsNeverSplitASurrogatePair()
+    {
+        const QString face = QString::fromUtf8("😀"); // two UTF-16 units
+        const QString s = QStringLiteral("ab") + face + QStringLiteral("c");
+        QCOMPARE(Text::prefixUtf16(s, 2), QStringLiteral("ab"));
+        QCOMPARE(Text::prefixUtf16(s, 3), QStringLiteral("ab")); // would end on the high surrogate
+        QCOMPARE(Text::prefixUtf16(s, 4), QStringLiteral("ab") + face);
+        QCOMPARE(Text::prefixUtf16(s, 99), s);
+        QCOMPARE(Text::prefixUtf16(s, -1), QString());
+    }
+
+    void atomicWriteReplacesWholeOrNotAtAll()
+    {
+        QTemporaryDir dir;
+        const auto path = dir.filePath(QStringLiteral("sub/pending.json"));
+        QVERIFY(Files::writeAtomic(path, "first"));
+        QCOMPARE(Files::read(path), QByteArray("first"));
+        QCOMPARE(QFile(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QVERIFY(Files::writeAtomic(path, "second"));
+        QCOMPARE(Files::read(path), QByteArray("second"));
+
+        // A write that fails part way (the file-size limit stops it, even for root) leaves the
+        // old file exactly as it was and no temporary file behind.
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = old;
+        small.rlim_cur = 16;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool written = Files::writeAtomic(path, QByteArray(4096, 'x'));
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+        QVERIFY(!written);
+        QCOMPARE(Files::read(path), QByteArray("second"));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("sub"))).entryList(QDir::Files), QStringList{QStringLiteral("pending.json")});
+    }
+
+    void privateFoldersAreUserOnly()
+    {
+        for (const auto &dir : {Files::tempDir(), Files::dataDir()}) {
+            QVERIFY(QDir(dir).exists());
+            QVERIFY(!dir.startsWith(QLatin1String("/tmp/")) || dir.contains(QLatin1String("tamsor-test")));
+            const auto perms = QFileInfo(dir).permissions();
+            QCOMPARE(perms & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther), QFileDevice::Permissions());
+        }
+    }
+
+    void settingsKeepTheirTypesAcrossARelaunch()
+    {
+        Settings::set(QStringLiteral("lang"), QStringLiteral("ar"));
+        Settings::set(QStringLiteral("setupDone"), true);
+        Settings::set(QStringLiteral("mine.since"), qint64(1234567890123));
+        Settings::set(QStringLiteral("TamsorUpdate.lastCheck"), 12.5);
+        Settings::set(QStringLiteral("mine.deleted"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        Settings::set(QStringLiteral("numberText"), QStringLiteral("42"));
+        Settings::reopenForTesting();
+
+        QCOMPARE(Settings::string(QStringLiteral("lang")), std::optional<QString>(QStringLiteral("ar")));
+        QCOMPARE(Settings::boolean(QStringLiteral("setupDone")), std::optional<bool>(true));
+        QCOMPARE(Settings::integer(QStringLiteral("mine.since")), std::optional<qint64>(1234567890123));
+        QCOMPARE(Settings::number(QStringLiteral("TamsorUpdate.lastCheck")), std::optional<double>(12.5));
+        QCOMPARE(Settings::strings(QStringLiteral("mine.deleted")), std::optional<QStringList>({QStringLiteral("a"), QStringLiteral("b")}));
+        // A string that looks like a number stays a string, and is no number.
+        QCOMPARE(Settings::string(QStringLiteral("numberText")), std::optional<QString>(QStringLiteral("42")));
+        QVERIFY(!Settings::integer(QStringLiteral("numberText")));
+        QVERIFY(!Settings::string(QStringLiteral("setupDone")));
+
+        Settings::remove(QStringLiteral("lang"));
+        Settings::reopenForTesting();
+        QVERIFY(!Settings::contains(QStringLiteral("lang")));
+    }
+
+    void brokenSettingsFileReadsAsEmpty()
+    {
+        Settings::set(QStringLiteral("x"), 1);
+        Settings::sync();
+        const auto path = Settings::store().fileName();
+        Settings::reopenForTesting();
+        QVERIFY(Files::writeAtomic(path, "{ not json"));
+        QVERIFY(!Settings::contains(QStringLiteral("x")));
+        Settings::set(QStringLiteral("y"), QStringLiteral("ok"));
+        Settings::reopenForTesting();
+        QCOMPARE(Settings::string(QStringLiteral("y")), std::optional<QString>(QStringLiteral("ok")));
+    }
+
+    void sleepEndsOnTimeOrEarlyOnCancel()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!runTask([] { return Async::sleep(50ms); }));
+        QVERIFY(clock.elapsed() >= 45);
+
+        Cancellation cancel;
+        QTimer::singleShot(30, [cancel] { cancel.cancel(); });
+        clock.restart();
+        QVERIFY(isCancelled(runTask([cancel] { return Async::sleep(10s, cancel); })));
+        QVERIFY(clock.elapsed() < 5000);
+
+        // Already cancelled: no wait at all.
+        QVERIFY(isCancelled(runTask([cancel] { return Async::sleep(10s, cancel); })));
+    }
+
+    void cancellingAbortsTheAwaitedReply()
+    {
+        QTcpServer silent; // accepts and never answers
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        QNetworkAccessManager nam;
+        auto *reply = nam.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()))));
+        Cancellation cancel;
+        QTimer::singleShot(100, [cancel] { cancel.cancel(); });
+        QVERIFY(isCancelled(runTask([reply, cancel] { return Async::finished(reply, cancel); })));
+        QVERIFY(reply->isFinished());
+        QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
+        reply->deleteLater();
+    }
+
+    void onCancelRunsOnceAndAtOnceWhenAlreadyCancelled()
+    {
+        Cancellation c;
+        int calls = 0;
+        QObject ctx;
+        c.onCancel(&ctx, [&] { ++calls; });
+        c.cancel();
+        c.cancel();
+        QCOMPARE(calls, 1);
+        c.onCancel(&ctx, [&] { ++calls; });
+        QCOMPARE(calls, 2);
+        QVERIFY(c.isCancelled());
+        QVERIFY_THROWS_EXCEPTION(Cancelled, c.throwIfCancelled());
+    }
+
+    void tokenGoesOnlyToHttpsOrLoopback_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("https") << "https://api.example.com/" << true;
+        QTest::newRow("https upper-case scheme") << "HTTPS://api.example.com/" << true;
+        QTest::newRow("http remote") << "http://api.example.com/" << false;
+        QTest::newRow("http 127.0.0.1") << "http://127.0.0.1:8080/" << true;
+        QTest::newRow("http 127.8.9.1") << "http://127.8.9.1/" << true;
+        QTest::newRow("http ::1") << "http://[::1]:9000/" << true;
+        QTest::newRow("http localhost") << "http://localhost:9000/" << true;
+        QTest::newRow("http lookalike host") << "http://127.0.0.1.example.com/" << false;
+        QTest::newRow("ftp") << "ftp://127.0.0.1/" << false;
+        QTest::newRow("not a url") << "api/ai" << false;
+    }
+    void tokenGoesOnlyToHttpsOrLoopback()
+    {
+        QFETCH(QString, url);
+        QTEST(Origin::mayCarryToken(QUrl(url)), "allowed");
+    }
+
+    void secondInstanceRaisesTheFirstAndLeaves()
+    {
+        QTemporaryDir dir;
+        SingleInstance first(QStringLiteral("t"), dir.path());
+        QVERIFY(first.claim());
+        QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+
+        // The second copy is another process in real life; a lock held by this process counts
+        // as held, so a second object here behaves as a second launch.
+        QProcess second;
+        second.setProgram(QCoreApplication::applicationFilePath());
+        second.setArguments({QStringLiteral("-secondinstance"), dir.path()});
+        second.start();
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(raised.size(), 1, 10000);
+        QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 3);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Child mode of secondInstanceRaisesTheFirstAndLeaves: claim and report.
+    if (argc == 3 && qstrcmp(argv[1], "-secondinstance") == 0) {
+        QCoreApplication app(argc, argv);
+        SingleInstance s(QStringLiteral("t"), QString::fromLocal8Bit(argv[2]));
+        return s.claim() ? 2 : 3;
+    }
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QCoreApplication app(argc, argv);
+    TestPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_platform.moc"

@@ -1,0 +1,165 @@
+// Runs against a real secret service (a private gnome-keyring started by the test runner), and
+// with a scripted backend where the secret service cannot be made to refuse on demand.
+#include "ExtraTime.h"
+#include "Keychain.h"
+#include "Secrets.h"
+
+#include <QTest>
+
+namespace {
+
+// A secret service in memory, with switches to refuse writes and a count of lookups.
+class FakeBackend final : public Keychain::Backend
+{
+public:
+    QHash<QString, QByteArray> items[2];
+    bool refuse[2] = {false, false};
+    int lookups = 0;
+
+    std::optional<QByteArray> lookup(const QString &key, Keychain::Variant v) override
+    {
+        ++lookups;
+        auto &m = items[int(v)];
+        if (!m.contains(key))
+            return std::nullopt;
+        return m.value(key);
+    }
+    void remove(const QString &key, Keychain::Variant v) override { items[int(v)].remove(key); }
+    bool add(const QString &key, const QByteArray &value, Keychain::Variant v) override
+    {
+        if (refuse[int(v)])
+            return false;
+        items[int(v)].insert(key, value);
+        return true;
+    }
+};
+
+const QString service = QString::fromLatin1(Keychain::service);
+
+} // namespace
+
+class TestKeychain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        Keychain::setBackendForTesting(nullptr);
+        Secrets::clear(service, QStringLiteral("token"));
+        Secrets::clear(service, QStringLiteral("mcp"));
+    }
+
+    void roundTripThroughTheSecretService()
+    {
+        Keychain::write(QStringLiteral("s3cr3t-tøken"), QStringLiteral("token"));
+        QCOMPARE(Secrets::lookup(service, QStringLiteral("token")), std::optional<QByteArray>("s3cr3t-t\xc3\xb8ken"));
+        Keychain::forgetMemoryForTesting(); // as after a relaunch
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("s3cr3t-tøken")));
+        QVERIFY(!Keychain::read(QStringLiteral("mcp")));
+    }
+
+    void emptyOrNoValueDeletes_data()
+    {
+        QTest::addColumn<std::optional<QString>>("value");
+        QTest::newRow("empty string") << std::optional<QString>(QString());
+        QTest::newRow("no value") << std::optional<QString>();
+    }
+    void emptyOrNoValueDeletes()
+    {
+        QFETCH(std::optional<QString>, value);
+        Keychain::write(QStringLiteral("abc"), QStringLiteral("token"));
+        Keychain::write(value, QStringLiteral("token"));
+        QVERIFY(!Keychain::read(QStringLiteral("token")));
+        QVERIFY(!Secrets::lookup(service, QStringLiteral("token")));
+    }
+
+    void sessionOnlyItemIsFoundThenReplaced()
+    {
+        QVERIFY(Secrets::store(service, QStringLiteral("token"), "old", Secrets::Collection::Session));
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("old")));
+        Keychain::write(QStringLiteral("new"), QStringLiteral("token"));
+        Keychain::forgetMemoryForTesting();
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("new")));
+    }
+
+    void invalidUtf8OrEmptyReadsAsAbsent()
+    {
+        QVERIFY(Secrets::store(service, QStringLiteral("token"), "\xff\xfe", Secrets::Collection::Default));
+        QVERIFY(!Keychain::read(QStringLiteral("token")));
+    }
+
+    // The algorithm, where the real service cannot be steered.
+    void absenceIsNotCached()
+    {
+        FakeBackend fake;
+        Keychain::setBackendForTesting(&fake);
+        QVERIFY(!Keychain::read(QStringLiteral("token")));
+        const int first = fake.lookups;
+        QVERIFY(first > 0);
+        QVERIFY(!Keychain::read(QStringLiteral("token")));
+        QCOMPARE(fake.lookups, 2 * first);
+        Keychain::setBackendForTesting(nullptr);
+    }
+
+    void presenceIsCachedAndLegacyItemMoves()
+    {
+        FakeBackend fake;
+        Keychain::setBackendForTesting(&fake);
+        fake.items[int(Keychain::Variant::Legacy)].insert(QStringLiteral("token"), "legacy");
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("legacy")));
+        const int lookups = fake.lookups;
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("legacy")));
+        QCOMPARE(fake.lookups, lookups);
+
+        Keychain::write(QStringLiteral("fresh"), QStringLiteral("token"));
+        QVERIFY(!fake.items[int(Keychain::Variant::Legacy)].contains(QStringLiteral("token")));
+        QCOMPARE(fake.items[int(Keychain::Variant::Default)].value(QStringLiteral("token")), QByteArray("fresh"));
+        Keychain::setBackendForTesting(nullptr);
+    }
+
+    void refusedByDefaultFallsBackToLegacy()
+    {
+        FakeBackend fake;
+        fake.refuse[int(Keychain::Variant::Default)] = true;
+        Keychain::setBackendForTesting(&fake);
+        Keychain::write(QStringLiteral("v"), QStringLiteral("mcp"));
+        QCOMPARE(fake.items[int(Keychain::Variant::Legacy)].value(QStringLiteral("mcp")), QByteArray("v"));
+        Keychain::setBackendForTesting(nullptr);
+    }
+
+    void refusedEverywhereLivesInMemory()
+    {
+        // Also run with no secret service at all (see CMakeLists.txt): the same must hold.
+        Keychain::write(QStringLiteral("only-here"), QStringLiteral("token"));
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("only-here")));
+
+        FakeBackend fake;
+        fake.refuse[0] = fake.refuse[1] = true;
+        Keychain::setBackendForTesting(&fake);
+        Keychain::write(QStringLiteral("mem"), QStringLiteral("token"));
+        QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("mem")));
+        Keychain::forgetMemoryForTesting(); // the next run starts without it
+        QVERIFY(!Keychain::read(QStringLiteral("token")));
+        Keychain::setBackendForTesting(nullptr);
+    }
+
+    void extraTimeEndsOnce()
+    {
+        const int ended = ExtraTime::endedCount();
+        ExtraTime grant(QStringLiteral("tamsor-job"));
+        QVERIFY(grant.id() != ExtraTime::invalid);
+        grant.end();
+        grant.end();
+        QCOMPARE(ExtraTime::endedCount(), ended + 1);
+        QCOMPARE(grant.id(), ExtraTime::invalid);
+
+        ExtraTime expired(QStringLiteral("tamsor-job"));
+        expired.expire();
+        expired.end();
+        QCOMPARE(ExtraTime::endedCount(), ended + 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestKeychain)
+#include "tst_keychain.moc"

@@ -1,0 +1,116 @@
+#include "StandIn.h"
+
+#include "Json.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+StandIn::StandIn(bool demo)
+{
+    QStringList args{QStringLiteral(TAMSOR_STANDIN_SCRIPT), QStringLiteral("--port"), QStringLiteral("0")};
+    if (demo)
+        args << QStringLiteral("--demo");
+    m_process.setProgram(QStringLiteral("python3"));
+    m_process.setArguments(args);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start();
+    if (!m_process.waitForStarted(5000))
+        return;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime())))
+            break;
+        while (m_process.canReadLine()) {
+            const auto line = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("LISTENING "))) {
+                m_port = quint16(line.mid(10).toUInt());
+                return;
+            }
+            m_output += line + QLatin1Char('\n');
+        }
+    }
+}
+
+StandIn::~StandIn()
+{
+    m_process.kill();
+    m_process.waitForFinished(2000);
+}
+
+QUrl StandIn::base() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(m_port));
+}
+
+QJsonObject StandIn::control(const QByteArray &verb, const QString &action, const QJsonObject &body) const
+{
+    QNetworkAccessManager nam;
+    QNetworkRequest request(base().resolved(QUrl(QStringLiteral("__standin/") + action)));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    QNetworkReply *reply = verb == "GET" ? nam.get(request) : nam.post(request, Json::compact(body));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const auto answer = Json::parseObject(reply->readAll());
+    reply->deleteLater();
+    return answer;
+}
+
+void StandIn::script(const QJsonArray &rules, bool replace)
+{
+    control("POST", QStringLiteral("rules"), {{QStringLiteral("rules"), rules}, {QStringLiteral("replace"), replace}});
+}
+
+void StandIn::reset()
+{
+    control("POST", QStringLiteral("reset"));
+}
+
+QList<StandIn::Request> StandIn::requests() const
+{
+    QList<Request> out;
+    for (const auto &item : Json::objects(control("GET", QStringLiteral("requests")), QLatin1StringView("requests"))) {
+        Request r;
+        r.method = Json::str(item, QLatin1StringView("method"));
+        r.path = Json::str(item, QLatin1StringView("path"));
+        r.body = Json::str(item, QLatin1StringView("body")).toUtf8();
+        const auto headers = Json::object(item, QLatin1StringView("headers"));
+        for (auto it = headers.begin(); it != headers.end(); ++it)
+            r.headers.insert(it.key().toLower(), it.value().toString());
+        out << r;
+    }
+    return out;
+}
+
+QString StandIn::output()
+{
+    while (m_process.waitForReadyRead(50) || m_process.canReadLine()) {
+        while (m_process.canReadLine())
+            m_output += QString::fromUtf8(m_process.readLine());
+        if (!m_process.canReadLine())
+            break;
+    }
+    return m_output;
+}
+
+QJsonObject StandIn::Request::json() const
+{
+    return Json::parseObject(body);
+}
+
+QJsonObject StandIn::answer(const QString &action, int status, const QJsonObject &json, const QString &path)
+{
+    return {{QStringLiteral("path"), path},
+            {QStringLiteral("query"), QJsonObject{{QStringLiteral("action"), action}}},
+            {QStringLiteral("status"), status},
+            {QStringLiteral("json"), json}};
+}
+
+QJsonObject StandIn::event(const QString &name, const QJsonObject &data, double pause)
+{
+    return {{QStringLiteral("event"), name}, {QStringLiteral("data"), data}, {QStringLiteral("pause"), pause}};
+}

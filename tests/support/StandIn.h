@@ -1,0 +1,49 @@
+#pragma once
+// Drives tools/standin/standin.py from a test: starts it on a free loopback port, scripts its
+// answers per test and reads back the requests it received.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QProcess>
+#include <QUrl>
+
+class StandIn
+{
+public:
+    struct Request
+    {
+        QString method;
+        QString path; // relative, with the query, as sent
+        QHash<QString, QString> headers; // names in lower case
+        QByteArray body;
+        [[nodiscard]] QJsonObject json() const;
+    };
+
+    // demo: also answer like the demo service where no rule matches.
+    explicit StandIn(bool demo = false);
+    ~StandIn();
+
+    [[nodiscard]] bool running() const { return m_port > 0; }
+    [[nodiscard]] QUrl base() const; // "http://127.0.0.1:<port>/"
+    [[nodiscard]] quint16 port() const { return m_port; }
+
+    // Adds rules (see standin.py); replace drops the earlier ones first.
+    void script(const QJsonArray &rules, bool replace = false);
+    void script(const QJsonObject &rule) { script(QJsonArray{rule}); }
+    void reset();
+    [[nodiscard]] QList<Request> requests() const;
+    // Lines the service printed (the demo prints sign-in codes there).
+    [[nodiscard]] QString output();
+
+    // Builders for common rules.
+    static QJsonObject answer(const QString &action, int status, const QJsonObject &json,
+                              const QString &path = QStringLiteral("api/ai"));
+    static QJsonObject event(const QString &name, const QJsonObject &data, double pause = 0);
+
+private:
+    QJsonObject control(const QByteArray &verb, const QString &action, const QJsonObject &body = {}) const;
+
+    QProcess m_process;
+    quint16 m_port = 0;
+    QString m_output;
+};

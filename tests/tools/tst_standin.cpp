@@ -1,0 +1,134 @@
+// The stand-in service is what every network test stands on: check that its scripting does
+// what the tests rely on.
+#include "Json.h"
+#include "StandIn.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTest>
+
+class TestStandIn : public QObject
+{
+    Q_OBJECT
+
+    struct Read
+    {
+        QList<QPair<qint64, QByteArray>> pieces; // arrival time (ms) and bytes
+        QNetworkReply::NetworkError error = QNetworkReply::NoError;
+        int status = 0;
+        QByteArray all() const
+        {
+            QByteArray out;
+            for (const auto &p : pieces)
+                out += p.second;
+            return out;
+        }
+    };
+
+    Read fetch(const QUrl &url, const QByteArray &verb = "GET", const QByteArray &body = {})
+    {
+        QNetworkAccessManager nam;
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer t0k3n");
+        auto *reply = nam.sendCustomRequest(request, verb, body);
+        Read read;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [&] { read.pieces.append({clock.elapsed(), reply->readAll()}); });
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (const auto rest = reply->readAll(); !rest.isEmpty())
+            read.pieces.append({clock.elapsed(), rest});
+        read.error = reply->error();
+        read.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        reply->deleteLater();
+        return read;
+    }
+
+private Q_SLOTS:
+    void answersScriptedJsonAndRecordsRequests()
+    {
+        StandIn s;
+        QVERIFY(s.running());
+        s.script(StandIn::answer(QStringLiteral("me"), 403, {{QStringLiteral("error"), QStringLiteral("no")}}));
+        const auto read = fetch(s.base().resolved(QUrl(QStringLiteral("api/ai?action=me"))), "POST", R"({"a":1})");
+        QCOMPARE(read.status, 403);
+        QCOMPARE(Json::parseObject(read.all()).value(QStringLiteral("error")).toString(), QStringLiteral("no"));
+
+        const auto requests = s.requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, QStringLiteral("POST"));
+        QCOMPARE(requests[0].path, QStringLiteral("api/ai?action=me"));
+        QCOMPARE(requests[0].headers.value(QStringLiteral("authorization")), QStringLiteral("Bearer t0k3n"));
+        QCOMPARE(requests[0].json().value(QStringLiteral("a")).toInt(), 1);
+    }
+
+    void rulesMatchInOrderAndRunOut()
+    {
+        StandIn s;
+        auto once = StandIn::answer(QStringLiteral("me"), 500, {});
+        once.insert(QStringLiteral("times"), 1);
+        s.script(QJsonArray{once, StandIn::answer(QStringLiteral("me"), 200, {})});
+        const auto url = s.base().resolved(QUrl(QStringLiteral("api/ai?action=me")));
+        QCOMPARE(fetch(url).status, 500);
+        QCOMPARE(fetch(url).status, 200);
+        QCOMPARE(fetch(url).status, 200);
+        QCOMPARE(fetch(s.base().resolved(QUrl(QStringLiteral("api/ai?action=other")))).status, 404);
+    }
+
+    void streamArrivesInPiecesAndEndsCleanly()
+    {
+        StandIn s;
+        QJsonObject rule{{QStringLiteral("path"), QStringLiteral("api/ai")},
+                         {QStringLiteral("events"),
+                          QJsonArray{StandIn::event(QStringLiteral("route"), {{QStringLiteral("n"), 1}}),
+                                     StandIn::event(QStringLiteral("text"), {{QStringLiteral("t"), QStringLiteral("a")}}, 0.3),
+                                     StandIn::event(QStringLiteral("done"), {}, 0.3)}}};
+        s.script(rule);
+        const auto read = fetch(s.base().resolved(QUrl(QStringLiteral("api/ai?action=run"))), "POST", "{}");
+        QCOMPARE(read.error, QNetworkReply::NoError);
+        QVERIFY2(read.pieces.size() >= 3, "each event should arrive as it is written");
+        QVERIFY(read.pieces.last().first - read.pieces.first().first >= 500);
+        const auto text = QString::fromUtf8(read.all());
+        QVERIFY(text.contains(QLatin1String("event: route\ndata: {\"n\": 1}\n")));
+        QVERIFY(text.contains(QLatin1String("event: done\n")));
+    }
+
+    void cutStreamIsAnErrorNotACleanEnd()
+    {
+        StandIn s;
+        QJsonObject rule{{QStringLiteral("path"), QStringLiteral("api/ai")},
+                         {QStringLiteral("cut_after"), 1},
+                         {QStringLiteral("events"),
+                          QJsonArray{StandIn::event(QStringLiteral("route"), {}),
+                                     StandIn::event(QStringLiteral("done"), {}, 0.1)}}};
+        s.script(rule);
+        const auto read = fetch(s.base().resolved(QUrl(QStringLiteral("api/ai?action=run"))), "POST", "{}");
+        QVERIFY(read.error != QNetworkReply::NoError);
+        QVERIFY(read.all().contains("event: route"));
+        QVERIFY(!read.all().contains("event: done"));
+    }
+
+    void demoSignsInWithPrintedCodeAndStreamsAJob()
+    {
+        StandIn s(true);
+        const auto api = [&](const QString &path) { return s.base().resolved(QUrl(path)); };
+        QCOMPARE(fetch(api(QStringLiteral("api/ai?action=me"))).status, 401);
+        QCOMPARE(fetch(api(QStringLiteral("api/account?action=start")), "POST", R"({"email":"a@b.co"})").status, 200);
+        const auto out = s.output();
+        const auto code = out.section(QLatin1String("a@b.co: "), 1).left(6);
+        QCOMPARE(code.size(), 6);
+        const auto verify = fetch(api(QStringLiteral("api/account?action=verify")), "POST",
+                                  QStringLiteral(R"({"email":"a@b.co","code":"%1"})").arg(code).toUtf8());
+        QCOMPARE(verify.status, 200);
+        QVERIFY(!Json::str(Json::parseObject(verify.all()), QLatin1StringView("token")).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStandIn)
+#include "tst_standin.moc"
