@@ -66,6 +66,24 @@ public:
         const char *what() const noexcept override { return "job lost"; }
     };
 
+    // The resume cursor of one job run, shared by its live stream, the stream's foreground
+    // watchdog and the follower that continues it. Main thread only.
+    struct Place
+    {
+        // Counted events handed on so far; sent to the service as "after".
+        qint64 seen = 0;
+        // "done", "more" or "budget" was handed on.
+        bool ended = false;
+        // "error" was handed on.
+        bool failed = false;
+        // When the last event, counted or not, was handed on (monotonic clock).
+        std::chrono::steady_clock::time_point heard = std::chrono::steady_clock::time_point::min();
+
+        void note(const QString &name, const QJsonObject &data);
+        // Partial-picture updates are not filed in the service's log, so they are not counted.
+        [[nodiscard]] static bool counted(const QString &name, const QJsonObject &data);
+    };
+
     using EventHandler = std::function<void(const QString &name, const QJsonObject &data)>;
 
     // Waits and limits of the client. The defaults are the real ones; tests shrink them.
@@ -73,6 +91,13 @@ public:
     {
         std::chrono::milliseconds request{90'000}; // per service request
         std::chrono::milliseconds stream{310'000}; // longest silence of an event stream
+        std::chrono::milliseconds quick{1'000}; // follower pause while events keep coming
+        std::chrono::milliseconds slow{2'000}; // follower pause otherwise
+        std::chrono::milliseconds recent{4'000}; // "events keep coming": one within this time
+        std::chrono::milliseconds watchdog{3'000}; // grace after the app comes back
+        // A follower that hears no counted event for this long gives up: a log that never
+        // says done, or a 2xx answer that is not the log at all (a captive portal).
+        std::chrono::milliseconds giveUp{15 * 60'000};
     };
 
     static API &shared();
@@ -90,6 +115,15 @@ public:
     // POSTs body and reads the answer as a server-sent event stream, handing each event to
     // onEvent as its line arrives. Returns when the service closes the stream.
     QCoro::Task<> stream(QString path, QJsonObject body, EventHandler onEvent, Cancellation cancel = {});
+
+    // Runs a streamed job that survives a cut connection and a stay in the background: tags the
+    // body with the job id, follows the job's event log when the stream ends before the job,
+    // and sends the request once more (resend) when the service never got it.
+    QCoro::Task<> live(QString path, QJsonObject body, QUuid job, bool resend, EventHandler onEvent,
+                       Cancellation cancel = {});
+    // Polls the job's event log from the cursor on, handing on every event not yet seen, until
+    // the service says the job is done. Throws Lost when the service does not know the job.
+    QCoro::Task<> follow(QUuid job, std::shared_ptr<Place> from, EventHandler onEvent, Cancellation cancel = {});
 
     // Account actions.
     QCoro::Task<QString> startSignIn(QString email);

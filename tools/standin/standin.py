@@ -7,7 +7,8 @@ server-sent event streams) and nothing more.
 Scripting (tests): rules are matched in order against each request; the first match answers.
   POST /__standin/rules     {"rules": [rule, ...], "replace": false}
   POST /__standin/reset     forget rules, recorded requests and demo state
-  GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body"}, ...]}
+  GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body", "at"}, ...]}
+                            ("at": when it arrived, in seconds of a monotonic clock)
 A rule:
   {"method": "POST", "path": "api/ai", "query": {"action": "run"}, "times": 1,
    "status": 200, "headers": {...}, "json": {...} | "body": "raw text", "delay": 0.5,
@@ -49,6 +50,7 @@ def log(*parts):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True  # answers go out at once, not after a delayed ACK
     server_version = "TamsorStandIn/1"
 
     def log_message(self, fmt, *args):  # quiet: requests are recorded, not printed
@@ -161,6 +163,7 @@ class Handler(BaseHTTPRequestHandler):
                 "path": self.path.lstrip("/"),
                 "headers": {k: v for k, v in self.headers.items()},
                 "body": body.decode("utf-8", "replace"),
+                "at": time.monotonic(),
             })
             rule = self._match(method, path, query)
 
