@@ -1,11 +1,11 @@
 #include "Catalogue.h"
 
+#include "API.h"
 #include "Json.h"
 #include "Lang.h"
 #include "Settings.h"
 
 #include <QSet>
-#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -180,7 +180,7 @@ QCoro::Task<QJsonObject> Catalogue::fetch(QString profile, QString lang)
 {
     if (m_source)
         co_return co_await m_source(std::move(profile), std::move(lang));
-    throw std::runtime_error("no service client");
+    co_return co_await API::shared().studios(std::move(profile), std::move(lang));
 }
 
 // ---- pictures and colours -------------------------------------------------------------------
