@@ -229,10 +229,12 @@ private Q_SLOTS:
 
         QSignalSpy settling(&job, &Job::settlingChanged);
         bool awaited = false;
-        auto wait = [&]() -> QCoro::Task<> {
+        // Held in a variable: the coroutine refers to the lambda's captures while it runs.
+        auto waitBody = [&]() -> QCoro::Task<> {
             co_await job.settled();
             awaited = true;
-        }();
+        };
+        auto wait = waitBody();
         QTRY_VERIFY_WITH_TIMEOUT(awaited, 20000);
         QVERIFY(!job.settling());
         QCOMPARE(settling.count(), 1);
@@ -255,10 +257,11 @@ private Q_SLOTS:
     {
         Job job(QStringLiteral("x"));
         bool awaited = false;
-        auto wait = [&]() -> QCoro::Task<> {
+        auto waitBody = [&]() -> QCoro::Task<> {
             co_await job.settled();
             awaited = true;
-        }();
+        };
+        auto wait = waitBody();
         QVERIFY(awaited);
     }
 };
