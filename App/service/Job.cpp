@@ -5,6 +5,7 @@
 #include "Ids.h"
 #include "Json.h"
 #include "Lang.h"
+#include "PendingJobs.h"
 #include "mine/Creation.h"
 
 #include <QCoro/QCoroSignal>
@@ -188,15 +189,13 @@ Job::Job(const Creation &c, QObject *parent)
     m_done = true;
 }
 
-Job *Job::resumed(const QUuid &id, const QString &text, const QString &title, std::optional<QUuid> thread,
-                  const QDateTime &started, QObject *parent)
+Job::Job(const PendingWork &work, QObject *parent)
+    : Job(work.id, work.text, parent)
 {
-    auto *job = new Job(id, text, parent);
-    if (thread)
-        job->m_thread = *thread;
-    job->m_title = title;
-    job->m_started = started;
-    return job;
+    if (work.thread)
+        m_thread = *work.thread;
+    m_title = work.title;
+    m_started = work.date;
 }
 
 // Events

@@ -27,6 +27,7 @@
 #include <optional>
 
 struct Creation;
+struct PendingWork;
 struct JobMediaOutcome;
 
 class Job : public QObject
@@ -154,12 +155,10 @@ public:
     explicit Job(const QString &brief, std::optional<QUuid> thread = std::nullopt, QObject *parent = nullptr);
     // A finished job rebuilt from a kept creation.
     explicit Job(const Creation &creation, QObject *parent = nullptr);
-    // A job rebuilt to resume unfinished work: the record's id, text, title, thread (a new one
-    // when it has none) and start date; everything else starts empty and is filled again
-    // from the service's event log.
-    [[nodiscard]] static Job *resumed(const QUuid &id, const QString &text, const QString &title,
-                                      std::optional<QUuid> thread, const QDateTime &started,
-                                      QObject *parent = nullptr);
+    // A job rebuilt to resume an unfinished run: the record's id, text (as the brief), title,
+    // thread (a new one when it has none) and start date; everything else starts empty and is
+    // filled again from the service's event log.
+    explicit Job(const PendingWork &work, QObject *parent = nullptr);
 
     // Applies one server event. Never fails: every key is read with a type test and a default.
     // Call on the main thread, one event at a time, in stream order.

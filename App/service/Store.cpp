@@ -4,6 +4,7 @@
 #include "Json.h"
 #include "Keychain.h"
 #include "Lang.h"
+#include "PendingJobs.h"
 #include "Settings.h"
 #include "SignOn.h"
 
@@ -106,15 +107,11 @@ QCoro::Task<> Store::signOut()
         // Signing out here does not depend on the service hearing of it.
     }
     SignOn::signedOutHere();
-    forgetPendingWork();
+    // Unfinished work belongs to the account that started it.
+    PendingJobs::shared().clear();
     setSignedIn(false);
     setEmail(std::nullopt);
     setPoints(std::nullopt);
-}
-
-void Store::forgetPendingWork()
-{
-    // The pending-work list (PendingJobs::shared().clear()) joins here.
 }
 
 void Store::startRefresh()

@@ -106,9 +106,6 @@ Q_SIGNALS:
     void modelsChanged();
 
 private:
-    // Unfinished work belongs to the account that started it.
-    void forgetPendingWork();
-
     [[nodiscard]] QVariant qmlEmail() const;
     [[nodiscard]] QVariant qmlName() const;
     [[nodiscard]] QVariant qmlPoints() const;

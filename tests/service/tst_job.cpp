@@ -1,6 +1,7 @@
 #include "Files.h"
 #include "Ids.h"
 #include "Job.h"
+#include "PendingJobs.h"
 #include "Settings.h"
 #include "mine/Creation.h"
 #include "tst_job_fixture.h"
@@ -157,18 +158,24 @@ private Q_SLOTS:
         QVERIFY(job.started().secsTo(QDateTime::currentDateTimeUtc()) < 5);
     }
 
-    void resumed_data()
+    void fromPendingWork_data()
     {
         QTest::addColumn<std::optional<QUuid>>("thread");
         QTest::newRow("with a thread") << std::optional<QUuid>(Ids::fresh());
         QTest::newRow("without a thread") << std::optional<QUuid>();
     }
-    void resumed()
+    void fromPendingWork()
     {
         QFETCH(std::optional<QUuid>, thread);
-        const auto id = Ids::fresh();
-        const auto date = QDateTime::currentDateTimeUtc().addSecs(-1800);
-        std::unique_ptr<Job> job(Job::resumed(id, QStringLiteral("Plan a trip"), QStringLiteral("Trip"), thread, date));
+        PendingWork work;
+        work.id = Ids::fresh();
+        work.text = QStringLiteral("Plan a trip");
+        work.title = QStringLiteral("Trip");
+        work.thread = thread;
+        work.date = QDateTime::currentDateTimeUtc().addSecs(-1800);
+        const auto id = work.id;
+        const auto date = work.date;
+        auto job = std::make_unique<Job>(work);
         QCOMPARE(job->id(), id);
         QCOMPARE(job->brief(), QStringLiteral("Plan a trip"));
         QCOMPARE(job->title(), QStringLiteral("Trip"));
@@ -307,7 +314,10 @@ private Q_SLOTS:
 
     void doneCountsWholeSeconds()
     {
-        std::unique_ptr<Job> job(Job::resumed(Ids::fresh(), {}, {}, {}, QDateTime::currentDateTimeUtc().addMSecs(-5900)));
+        PendingWork work;
+        work.id = Ids::fresh();
+        work.date = QDateTime::currentDateTimeUtc().addMSecs(-5900);
+        auto job = std::make_unique<Job>(work);
         job->take(QStringLiteral("done"), {});
         QCOMPARE(job->seconds(), std::optional<int>(5));
     }

@@ -1,6 +1,9 @@
 #include "API.h"
+#include "Await.h"
 #include "Keychain.h"
+#include "Files.h"
 #include "Lang.h"
+#include "PendingJobs.h"
 #include "Settings.h"
 #include "SignOn.h"
 #include "StandIn.h"
@@ -39,24 +42,6 @@ struct FakeKeychain : Keychain::Backend
         return true;
     }
 };
-
-// Runs a coroutine to its end on the test's event loop.
-template <class Fn>
-bool run(Fn &&fn, int timeoutMs = 10000)
-{
-    bool finished = false;
-    // Held in a variable: the coroutine refers to the lambda's captures while it runs.
-    auto taskBody = [&]() -> QCoro::Task<> {
-        co_await fn();
-        finished = true;
-    };
-    auto task = taskBody();
-    QElapsedTimer clock;
-    clock.start();
-    while (!finished && clock.elapsed() < timeoutMs)
-        QTest::qWait(5);
-    return finished;
-}
 
 const QString token = QStringLiteral("token");
 
@@ -181,7 +166,7 @@ private Q_SLOTS:
         store.setPoints(old);
         store.setModels({{QStringLiteral("old"), true}});
         m_service.script(StandIn::answer(QStringLiteral("me"), 200, answer));
-        QVERIFY(run([&] { return store.refresh(); }));
+        Await::result(store.refresh());
         const auto got = fields(store);
         for (auto it = expected.begin(); it != expected.end(); ++it)
             QVERIFY2(got.value(it.key()) == it.value(),
@@ -219,7 +204,7 @@ private Q_SLOTS:
         Store store;
         store.setEmail(QStringLiteral("sara@example.com"));
         QSignalSpy changed(&store, &Store::signedInChanged);
-        QVERIFY(run([&] { return store.refresh(); }));
+        Await::result(store.refresh());
         QCOMPARE(store.signedIn(), signedIn);
         QCOMPARE(changed.count(), signedIn ? 0 : 1);
         QCOMPARE(store.email(), std::optional<QString>(QStringLiteral("sara@example.com")));
@@ -233,7 +218,7 @@ private Q_SLOTS:
     {
         Store store;
         QVERIFY(!store.signedIn());
-        QVERIFY(run([&] { return store.refresh(); }));
+        Await::result(store.refresh());
         QVERIFY(m_service.requests().isEmpty());
     }
 
@@ -273,7 +258,7 @@ private Q_SLOTS:
         };
         auto task = taskBody();
         QTest::qWait(50);
-        QVERIFY(run([&] { return store.signOut(); }));
+        Await::result(store.signOut());
         QTRY_VERIFY(finished);
         QVERIFY(!store.signedIn());
         QVERIFY(!store.email());
@@ -292,7 +277,11 @@ private Q_SLOTS:
         store.setPoints(Points{});
         store.setModels({{QStringLiteral("openai"), false}});
         store.setLang(QStringLiteral("ar"));
-        QVERIFY(run([&] { return store.signOut(); }));
+        PendingWork work;
+        work.id = QUuid::createUuid();
+        work.text = QStringLiteral("Plan a trip");
+        PendingJobs::shared().add(work);
+        Await::result(store.signOut());
         SignOn::setSignedOutHereHandler({});
 
         const auto requests = m_service.requests();
@@ -302,6 +291,10 @@ private Q_SLOTS:
         QCOMPARE(requests[0].headers.value("authorization"), QStringLiteral("Bearer session-token-0123456789"));
         QVERIFY(!Keychain::read(token));
         QCOMPARE(signedOutHere, 1);
+        // Nothing is left to resume, in memory or in the file.
+        QVERIFY(PendingJobs::shared().items().isEmpty());
+        QVERIFY(PendingJobs::shared().takeLeftovers().isEmpty());
+        QCOMPARE(Files::read(PendingJobs::shared().path()).trimmed(), QByteArray("[]"));
         QVERIFY(!store.signedIn());
         QVERIFY(!store.email());
         QVERIFY(!store.points());
@@ -317,7 +310,7 @@ private Q_SLOTS:
         m_service.script(StandIn::answer(QStringLiteral("logout"), 503, {}, QStringLiteral("api/account")));
         Store store;
         store.setEmail(QStringLiteral("sara@example.com"));
-        QVERIFY(run([&] { return store.signOut(); }));
+        Await::result(store.signOut());
         QVERIFY(!store.signedIn());
         QVERIFY(!store.email());
         QVERIFY(!Keychain::read(token));
