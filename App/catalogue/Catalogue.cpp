@@ -54,10 +54,8 @@ Catalogue::Catalogue(QObject *parent) : QObject(parent)
     const auto kept = Settings::value(cacheKey(Lang::current()));
     if (kept.typeId() != QMetaType::QByteArray)
         return;
-    const auto bytes = kept.toByteArray();
-    // Json::parseObject cannot tell an empty object from garbage; both leave the start values
-    // in effect, since an empty answer and the start values agree on everything.
-    take(Json::parseObject(bytes));
+    // Bytes that are not a JSON object read as an empty answer, which leaves the start values.
+    take(Json::parseObject(kept.toByteArray()));
 }
 
 void Catalogue::take(const QJsonObject &answer)
@@ -111,8 +109,8 @@ QRegularExpression Catalogue::compileRule(const QString &pattern)
     return rule;
 }
 
-QString Catalogue::firstMatch(const QStringList &order, const QHash<QString, QRegularExpression> &rules,
-                              const QString &typed)
+std::optional<QString> Catalogue::firstMatch(const QStringList &order,
+                                            const QHash<QString, QRegularExpression> &rules, const QString &typed)
 {
     const auto text = typed.trimmed();
     for (const auto &key : order) {
@@ -120,15 +118,15 @@ QString Catalogue::firstMatch(const QStringList &order, const QHash<QString, QRe
         if (rule != rules.cend() && rule->match(text).hasMatch())
             return key;
     }
-    return {};
+    return std::nullopt;
 }
 
 std::optional<StudioInfo> Catalogue::studioFor(const QString &typed) const
 {
     const auto key = firstMatch(m_order, m_rules, typed);
-    if (key.isNull())
+    if (!key)
         return std::nullopt;
-    return info(key);
+    return info(*key);
 }
 
 std::optional<StudioInfo> Catalogue::info(const QString &key) const

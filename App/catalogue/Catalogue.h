@@ -71,9 +71,10 @@ public:
     // has no studio record (the walk does not go on) or no rule matched. A rule that gives up
     // (the engine's match limit) counts as no match.
     [[nodiscard]] std::optional<StudioInfo> studioFor(const QString &typed) const;
-    // The walk itself: the first key of order whose rule matches the trimmed text, else null.
-    [[nodiscard]] static QString firstMatch(const QStringList &order, const QHash<QString, QRegularExpression> &rules,
-                                            const QString &typed);
+    // The walk itself: the first key of order whose rule matches the trimmed text.
+    [[nodiscard]] static std::optional<QString> firstMatch(const QStringList &order,
+                                                           const QHash<QString, QRegularExpression> &rules,
+                                                           const QString &typed);
 
     // The first studio with exactly this key.
     [[nodiscard]] std::optional<StudioInfo> info(const QString &key) const;

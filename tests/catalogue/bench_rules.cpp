@@ -59,7 +59,7 @@ void walkNoMatch(benchmark::State &state)
     const auto text = typed();
     for (auto _ : state)
         benchmark::DoNotOptimize(Catalogue::firstMatch(r.order, r.rules, text));
-    if (!Catalogue::firstMatch(r.order, r.rules, text).isNull())
+    if (Catalogue::firstMatch(r.order, r.rules, text))
         state.SkipWithError("a rule matched");
 }
 BENCHMARK(walkNoMatch)->Unit(benchmark::kMicrosecond)->Repetitions(15)->ReportAggregatesOnly(true);

@@ -338,8 +338,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("answer");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("studio"); // empty: no studio
+        QTest::addColumn<QString>("studio");
 
+        const QString none = u"(none)"_s;
         const QByteArray shop = R"({
             "studios":[
               {"key":"logo","match":"\\b(logo|brand)\\b|شعار"},
@@ -355,26 +356,28 @@ private Q_SLOTS:
         QTest::newRow("Arabic word") << shop << u"أريد شعار لمتجري"_s << u"logo"_s;
         QTest::newRow("Arabic other studio") << shop << u"صمّم ملصق للعرض"_s << u"poster"_s;
         QTest::newRow("first in order wins") << shop << u"a poster with my brand"_s << u"logo"_s;
-        QTest::newRow("word boundary holds") << shop << u"the logotype"_s << QString();
-        QTest::newRow("nothing matches") << shop << u"tell me a joke"_s << QString();
-        QTest::newRow("studio outside the order is never matched") << shop << u"zebra"_s << QString();
+        QTest::newRow("word boundary holds") << shop << u"the logotype"_s << none;
+        QTest::newRow("nothing matches") << shop << u"tell me a joke"_s << none;
+        QTest::newRow("studio outside the order is never matched") << shop << u"zebra"_s << none;
         QTest::newRow("text is trimmed") << shop << u"  hello \n"_s << u"exact"_s;
-        QTest::newRow("inner text is not trimmed") << shop << u"hello there"_s << QString();
+        QTest::newRow("inner text is not trimmed") << shop << u"hello there"_s << none;
         QTest::newRow("Arabic word boundary") << shop << u"اكتب كتاب قصير"_s << u"arabicword"_s;
-        QTest::newRow("Arabic word boundary inside a word") << shop << u"كتابة"_s << QString();
-        QTest::newRow("empty text") << shop << QString() << QString();
+        QTest::newRow("Arabic word boundary inside a word") << shop << u"كتابة"_s << none;
+        QTest::newRow("empty text") << shop << QString() << none;
 
         QTest::newRow("invalid rule gives no rule, others unaffected")
             << rulesAnswer({{u"bad"_s, u"[logo"_s}, {u"good"_s, u"logo"_s}}, {u"bad"_s, u"good"_s}) << u"[logo"_s
             << u"good"_s;
         QTest::newRow("a later studio with the same key and a broken rule removes the rule")
-            << rulesAnswer({{u"a"_s, u"logo"_s}, {u"a"_s, u"(logo"_s}}, {u"a"_s}) << u"logo"_s << QString();
+            << rulesAnswer({{u"a"_s, u"logo"_s}, {u"a"_s, u"(logo"_s}}, {u"a"_s}) << u"logo"_s << none;
         QTest::newRow("a later studio with the same key replaces the rule")
             << rulesAnswer({{u"a"_s, u"logo"_s}, {u"a"_s, u"poster"_s}}, {u"a"_s}) << u"poster"_s << u"a"_s;
         // Runs into the engine's match limit on this text: no match, and the walk goes on.
         QTest::newRow("a rule that gives up counts as no match")
             << rulesAnswer({{u"slow"_s, u"(a|aa)+$"_s}, {u"next"_s, u"a"_s}}, {u"slow"_s, u"next"_s})
             << QString(QString(200, u'a') + u'!') << u"next"_s;
+        QTest::newRow("a studio with an empty key") << rulesAnswer({{QString(), u"blank"_s}}, {QString()})
+                                                     << u"blank"_s << QString();
     }
 
     void route()
@@ -385,7 +388,7 @@ private Q_SLOTS:
         Catalogue c;
         apply(c, QJsonDocument::fromJson(answer).object());
         const auto found = c.studioFor(typed);
-        QCOMPARE(found ? found->key : QString(), studio);
+        QCOMPARE(found ? found->key : u"(none)"_s, studio);
     }
 
     // The walk ends at the first key whose rule matches, even when that key has no studio
@@ -396,7 +399,7 @@ private Q_SLOTS:
                                                       {u"logo"_s, Catalogue::compileRule(u"logo"_s)}};
         QCOMPARE(Catalogue::firstMatch({u"ghost"_s, u"logo"_s}, rules, u"logo"_s), u"ghost"_s);
         QCOMPARE(Catalogue::firstMatch({u"none"_s, u"logo"_s}, rules, u"logo"_s), u"logo"_s);
-        QVERIFY(Catalogue::firstMatch({u"logo"_s}, rules, u"poster"_s).isNull());
+        QVERIFY(!Catalogue::firstMatch({u"logo"_s}, rules, u"poster"_s));
 
         // Duplicate keys: the rule is the last studio's, the record the first one's.
         Catalogue c;
