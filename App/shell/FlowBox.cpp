@@ -22,7 +22,7 @@ void FlowBox::setStyle(Style style)
     if (style == m_style)
         return;
     m_style = style;
-    Q_EMIT layoutChanged();
+    Q_EMIT styleChanged();
     relayout();
 }
 
@@ -31,7 +31,7 @@ void FlowBox::setSpacing(double spacing)
     if (spacing == m_spacing)
         return;
     m_spacing = spacing;
-    Q_EMIT layoutChanged();
+    Q_EMIT spacingChanged();
     relayout();
 }
 
@@ -40,7 +40,7 @@ void FlowBox::setLine(double line)
     if (line == m_line)
         return;
     m_line = line;
-    Q_EMIT layoutChanged();
+    Q_EMIT lineChanged();
     relayout();
 }
 
@@ -49,7 +49,7 @@ void FlowBox::setMirrored(bool mirrored)
     if (mirrored == m_mirrored)
         return;
     m_mirrored = mirrored;
-    Q_EMIT layoutChanged();
+    Q_EMIT mirroredChanged();
     relayout();
 }
 

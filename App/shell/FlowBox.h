@@ -19,13 +19,13 @@ class FlowBox : public QQuickItem
     Q_OBJECT
     QML_ELEMENT
     // Flow or FlowLayout behaviour (see above).
-    Q_PROPERTY(Style style READ style WRITE setStyle NOTIFY layoutChanged)
+    Q_PROPERTY(Style style READ style WRITE setStyle NOTIFY styleChanged)
     // Gap between neighbours in a row.
-    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY layoutChanged)
+    Q_PROPERTY(double spacing READ spacing WRITE setSpacing NOTIFY spacingChanged)
     // Gap between rows.
-    Q_PROPERTY(double line READ line WRITE setLine NOTIFY layoutChanged)
+    Q_PROPERTY(double line READ line WRITE setLine NOTIFY lineChanged)
     // Rows run right to left (the layout's mirroring for Arabic).
-    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY layoutChanged)
+    Q_PROPERTY(bool mirrored READ mirrored WRITE setMirrored NOTIFY mirroredChanged)
 
 public:
     enum class Style { Flow, FlowLayout };
@@ -43,7 +43,10 @@ public:
     void setMirrored(bool mirrored);
 
 Q_SIGNALS:
-    void layoutChanged();
+    void styleChanged();
+    void spacingChanged();
+    void lineChanged();
+    void mirroredChanged();
 
 protected:
     void updatePolish() override;

@@ -32,6 +32,7 @@ Column {
 
     MakingBox {
         id: box
+        objectName: "box"
         width: root.width
         height: root.width / root.aspect
         t: clock.t

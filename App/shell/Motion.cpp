@@ -27,7 +27,8 @@ QVariantList Motion::spring()
 {
     static const QVariantList points = [] {
         // Denser where the curve bends most; each piece is the cubic Hermite of its ends.
-        const double knots[] = {0, 0.04, 0.08, 0.12, 0.16, 0.2, 0.25, 0.3, 0.36, 0.43, 0.52, 0.64, 0.8, 1.0};
+        // At most ten pieces: Qt 6.4's spline easing writes past its buffers beyond that.
+        const double knots[] = {0, 0.05, 0.1, 0.16, 0.24, 0.34, 0.48, 0.68, 1.0};
         QVariantList list;
         for (size_t i = 1; i < std::size(knots); ++i) {
             const double a = knots[i - 1], b = knots[i], h = b - a;

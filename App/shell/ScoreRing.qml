@@ -20,6 +20,8 @@ Item {
     // The number in the middle, in the language's digits.
     readonly property string number: Math.round(shown).toLocaleString(Qt.locale(Lang.arabic ? "ar" : "en"), "f", 0)
     readonly property real fraction: Math.max(0, Math.min(1, shown / 100))
+    // No arc at all at 0: a round cap would still draw a dot.
+    readonly property color arcColor: fraction > 0 ? Ink.mint : "transparent"
 
     implicitWidth: size
     implicitHeight: size
@@ -46,8 +48,7 @@ Item {
             }
         }
         ShapePath {
-            // No arc at all at 0: a round cap would still draw a dot.
-            strokeColor: root.fraction > 0 ? Ink.mint : "transparent"
+            strokeColor: root.arcColor
             strokeWidth: 5
             fillColor: "transparent"
             capStyle: ShapePath.RoundCap
@@ -63,6 +64,7 @@ Item {
     }
 
     Text {
+        objectName: "number"
         anchors.centerIn: parent
         text: root.number
         color: Ink.mint

@@ -66,6 +66,7 @@ Item {
             }
             Text {
                 id: label
+                objectName: "label"
                 width: parent.width
                 text: root.text
                 font.pixelSize: 15
@@ -74,6 +75,7 @@ Item {
                 wrapMode: Text.Wrap
             }
             Shimmer {
+                objectName: "shimmer"
                 target: label
                 anchors.fill: label
                 opacity: label.opacity

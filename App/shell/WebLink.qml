@@ -13,18 +13,22 @@ Item {
     property url url
     signal dismissed()
 
+    // The sheet is up, and the browser it shows (null while none).
     readonly property bool shown: sheet.opened
+    readonly property Item browser: browserLoader.item
+    // Closes the sheet as Done would.
+    function close() { sheet.close() }
     onUrlChanged: show()
     Component.onCompleted: show()
 
     function show() {
-        browser.active = false
+        browserLoader.active = false
         if (root.url.toString() === "") {
             sheet.close()
             return
         }
-        browser.address = root.url
-        browser.active = true
+        browserLoader.address = root.url
+        browserLoader.active = true
         sheet.open()
     }
 
@@ -33,6 +37,7 @@ Item {
         parent: T.Overlay.overlay
         modal: true
         dim: true
+        focus: true
         closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
         anchors.centerIn: parent
         width: parent ? Math.min(parent.width - 48, 1100) : 0
@@ -40,7 +45,7 @@ Item {
         padding: 10
 
         onClosed: {
-            browser.active = false
+            browserLoader.active = false
             if (root.url.toString() !== "")
                 root.dismissed()
         }
@@ -62,12 +67,12 @@ Item {
         contentItem: Item {
             clip: true
             Loader {
-                id: browser
+                id: browserLoader
                 property url address
                 anchors.fill: parent
                 active: false
                 sourceComponent: InAppBrowser {
-                    url: browser.address
+                    url: browserLoader.address
                     onDone: sheet.close()
                 }
             }
