@@ -46,17 +46,17 @@ Item {
         y: at.y
         width: size
         height: size
-        opacity: 0.22
+        // The blobs' faintness is part of their colour, so the glow can be dithered smoothly.
         SoftDisc {
             anchors.fill: parent
-            color: root._from
+            color: Qt.rgba(root._from.r, root._from.g, root._from.b, 0.22)
             blur: 90
             opacity: 1 - root._mix
             visible: opacity > 0
         }
         SoftDisc {
             anchors.fill: parent
-            color: root._to
+            color: Qt.rgba(root._to.r, root._to.g, root._to.b, 0.22)
             blur: 90
             opacity: root._mix
         }
@@ -69,9 +69,8 @@ Item {
         y: at.y
         width: size
         height: size
-        color: Ink.mint
+        color: Qt.rgba(Ink.mint.r, Ink.mint.g, Ink.mint.b, 0.12)
         blur: 90
-        opacity: 0.12
     }
 
     SequentialAnimation on drift {

@@ -5,7 +5,6 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <QUrl>
 #include <cmath>
 
@@ -71,21 +70,6 @@ int boxRadius(double s)
     return std::max(0, int(std::lround((ideal - 1.0) / 2.0)));
 }
 
-// erfc-shaped falloff of a blurred straight edge, as gradient stops from the inside out.
-void edgeStops(QGradient &g, double inner, double outer, const QColor &color)
-{
-    // inner..outer spans the soft edge: radius - 3σ .. radius + 3σ, as fractions of the end radius.
-    constexpr int steps = 24;
-    for (int i = 0; i <= steps; ++i) {
-        const double u = double(i) / steps;           // 0 .. 1 across the edge
-        const double z = (u - 0.5) * 6.0;             // -3σ .. 3σ in units of σ
-        const double a = 0.5 * std::erfc(z / std::sqrt(2.0));
-        QColor c = color;
-        c.setAlphaF(float(color.alphaF() * a));
-        g.setColorAt(std::clamp(inner + (outer - inner) * u, 0.0, 1.0), c);
-    }
-}
-
 } // namespace
 
 QImage blurred(const QImage &image, double blurRadius, bool clampEdges)
@@ -101,43 +85,49 @@ QImage blurred(const QImage &image, double blurRadius, bool clampEdges)
 
 QImage disc(const QColor &color, int diameter, double blurRadius)
 {
-    static QCache<QString, QImage> cache(64 * 1024 * 1024 / 1024); // cost in KiB
+    static QCache<QString, QImage> cache(64 * 1024); // KiB
     diameter = std::max(1, diameter);
     const QString key = QStringLiteral("%1/%2/%3").arg(color.rgba()).arg(diameter).arg(blurRadius);
     if (auto *hit = cache.object(key))
         return *hit;
     const int e = reach(blurRadius);
     const int side = diameter + 2 * e;
+    const double radius = diameter / 2.0;
+    const double s = sigma(blurRadius);
+    const double centre = side / 2.0;
+
+    // Strength by distance from the centre, in quarter points. Far from the centre
+    // (radius >> σ) a blurred disc falls off like a blurred straight edge (erfc); a small disc
+    // never reaches full strength in its middle.
+    const double peak = s > 0.01 ? std::erf(radius / (std::sqrt(2.0) * s)) : 1.0;
+    const int steps = int(std::ceil((radius + e + 2) * 4));
+    std::vector<float> profile(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double d = i / 4.0;
+        const double a = s > 0.01 ? peak * 0.5 * std::erfc((d - radius) / (std::sqrt(2.0) * s))
+                                  : std::clamp(radius - d + 0.5, 0.0, 1.0);
+        profile[size_t(i)] = float(a * color.alphaF());
+    }
+
+    // Faint glows have few alpha levels to step through and show rings; an ordered dither
+    // spreads each step over neighbouring pixels.
+    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    {
-        QPainter p(&img);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(side / 2.0, side / 2.0);
-        const double radius = diameter / 2.0;
-        const double s = sigma(blurRadius);
-        if (s <= 0.01) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(color);
-            p.drawEllipse(centre, radius, radius);
-        } else {
-            // Far from the centre (radius >> σ) a blurred disc falls off like a blurred edge.
-            const double end = radius + 3 * s;
-            QRadialGradient g(centre, end);
-            if (radius - 3 * s > 0)
-                g.setColorAt(0, color);
-            edgeStops(g, (radius - 3 * s) / end, 1.0, color);
-            // A small disc never reaches full strength at its centre.
-            if (radius < 3 * s) {
-                const double peak = std::erf(radius / (std::sqrt(2.0) * s));
-                QGradientStops stops = g.stops();
-                for (auto &stop : stops)
-                    stop.second.setAlphaF(float(stop.second.alphaF() * peak));
-                g.setStops(stops);
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        const double dy = y + 0.5 - centre;
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - centre;
+            const double at = std::sqrt(dx * dx + dy * dy) * 4;
+            const int i = int(at);
+            float a = 0;
+            if (i < steps) {
+                const float f = float(at - i);
+                a = profile[size_t(i)] * (1 - f) + profile[size_t(i) + 1] * f;
             }
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            p.drawEllipse(centre, end, end);
+            const int level = std::clamp(int(a * 255.0f + (bayer[y & 3][x & 3] + 0.5f) / 16.0f), 0, 255);
+            line[x] = qPremultiply(qRgba(red, green, blue, level));
         }
     }
     cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));

@@ -2,8 +2,9 @@
 // lifted cards of text, drawn by the software renderer (as in the tests and on machines
 // without a GPU). Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/tests/shell/bench_kit
-// "Frame" is one frame of the running scene (synchronise, render, present); "FullRedraw"
-// draws the whole window from scratch (a grab), the worst case of a frame.
+// "Frame" is one frame of the running scene (synchronise, render, present), which redraws only
+// what moved; "FullFrame" is a frame that must redraw the whole window (a veil over everything
+// changes), the worst case.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -57,6 +58,14 @@ Window {
             }
         }
     }
+
+    // Changing it makes the next frame redraw the whole window.
+    Rectangle {
+        objectName: "veil"
+        anchors.fill: parent
+        color: "#01000000"
+        opacity: 0
+    }
 }
 )";
 
@@ -88,22 +97,19 @@ void Frame(benchmark::State &state)
         state.SetIterationTime(oneFrame());
 }
 
-void FullRedraw(benchmark::State &state)
+void FullFrame(benchmark::State &state)
 {
+    auto *veil = window->findChild<QObject *>(QStringLiteral("veil"));
     for (auto _ : state) {
-        QCoreApplication::processEvents();
-        QElapsedTimer clock;
-        clock.start();
-        const QImage image = window->grabWindow();
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        benchmark::DoNotOptimize(image.constBits());
+        veil->setProperty("opacity", veil->property("opacity").toDouble() > 0 ? 0.0 : 1.0);
+        state.SetIterationTime(oneFrame());
     }
 }
 
 } // namespace
 
 BENCHMARK(Frame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
-BENCHMARK(FullRedraw)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFrame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -126,6 +132,10 @@ int main(int argc, char **argv)
     QEventLoop settle;
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);
     settle.exec();
+
+    // TAMSOR_BENCH_SHOT=<png> keeps a picture of what was measured.
+    if (const auto shot = qEnvironmentVariable("TAMSOR_BENCH_SHOT"); !shot.isEmpty())
+        window->grabWindow().save(shot);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
