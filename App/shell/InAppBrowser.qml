@@ -193,6 +193,7 @@ Item {
         source: "WebPane.qml"
         onLoaded: {
             item.allow = root.allowed
+            item.home = root._start
             item.url = root._start
         }
     }

@@ -8,6 +8,8 @@ WebEngineView {
     id: view
     // Whether an address may be shown.
     property var allow: function (address) { return false }
+    // The address the browser opened with, to return to when there is no page to go back to.
+    property url home
 
     profile: WebEngineProfile {
         offTheRecord: true
@@ -17,10 +19,21 @@ WebEngineView {
     settings.javascriptCanOpenWindows: false
     settings.localContentCanAccessFileUrls: false
     settings.localContentCanAccessRemoteUrls: false
+    // Links to other schemes (mailto:, app callbacks, ...) never hand off to outside programs.
+    settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
 
     onNavigationRequested: function (request) {
         if (!view.allow(request.url))
             request.reject()
+    }
+    // Some pages (about:blank) load without asking: once one has loaded, step back off it.
+    onLoadingChanged: function (info) {
+        if (!view.loading && view.url.toString() !== "" && !view.allow(view.url)) {
+            if (view.canGoBack)
+                view.goBack()
+            else
+                view.url = view.home
+        }
     }
     // A link that asks for a new window opens here instead.
     onNewWindowRequested: function (request) {
