@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "Ids.h"
+#include "JobMedia.h"
 #include "Lang.h"
 
 #include <QCoreApplication>
@@ -690,3 +691,13 @@ QCoro::Task<QUrl> join(QUrl video, QUrl song)
 }
 
 } // namespace Mixer
+
+namespace {
+// Jobs put songs under videos through this mixer; the job model sits below this library, so
+// the mixer is handed to it when the library loads.
+void offerToJobs()
+{
+    JobMedia::setMixer([](QUrl video, QUrl song) { return Mixer::join(std::move(video), std::move(song)); });
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(offerToJobs)
