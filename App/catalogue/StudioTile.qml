@@ -1,5 +1,6 @@
 import QtQuick
 import Tamsor.Catalogue
+import Tamsor.Shell
 
 // One studio in the home screen's grid: its icon on a rounded tile in the colour of its group,
 // above its name. It takes the full width of its cell; the grid wraps it in a button.
@@ -8,9 +9,6 @@ Item {
 
     // The studio shown (a studioInfo record).
     property var studio
-
-    // From the style kit: the main text colour.
-    readonly property color inkColor: "#12131C"
 
     readonly property color hue: Catalogue.hue(studio ? studio.group : "")
 
@@ -78,13 +76,13 @@ Item {
                 }
             }
 
-            // From the style kit: the studio's symbol, 21 pt semibold, white.
-            Text {
+            // The studio's symbol, 21 pt semibold, white.
+            Symbol {
                 anchors.centerIn: parent
-                text: "\u2726"
+                name: tile.studio ? tile.studio.icon : ""
+                size: 21
+                bold: true
                 color: "white"
-                font.pixelSize: 21
-                font.weight: Font.DemiBold
             }
         }
 
@@ -97,7 +95,7 @@ Item {
                 width: parent.width
                 height: parent.height
                 text: tile.studio ? tile.studio.name : ""
-                color: tile.inkColor
+                color: Ink.ink
                 font.pixelSize: 12
                 font.weight: Font.DemiBold
                 horizontalAlignment: Text.AlignHCenter

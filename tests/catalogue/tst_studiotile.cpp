@@ -1,5 +1,6 @@
 // The studio tile as the home screen's grid shows it, in English and mirrored in Arabic, and
 // the catalogue's pictures as views load them. Screenshots go to $TAMSOR_SHOTS when it is set.
+#include "Appearance.h"
 #include "Catalogue.h"
 #include "Settings.h"
 
@@ -41,11 +42,12 @@ const char *gridScene = R"(
 import QtQuick
 import Tamsor.Catalogue
 import Tamsor.Service
+import Tamsor.Shell
 
 Rectangle {
     width: 4 * 96 + 2 * 16
     height: 2 * 110 + 2 * 16
-    color: "#F3F4F8"
+    color: Ink.paper
     LayoutMirroring.enabled: Lang.arabic
     LayoutMirroring.childrenInherit: true
 
@@ -140,14 +142,19 @@ private Q_SLOTS:
     void grid_data()
     {
         QTest::addColumn<QString>("lang");
-        QTest::newRow("en") << u"en"_s;
-        QTest::newRow("ar") << u"ar"_s;
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("en light") << u"en"_s << u"light"_s;
+        QTest::newRow("ar light") << u"ar"_s << u"light"_s;
+        QTest::newRow("en dark") << u"en"_s << u"dark"_s;
+        QTest::newRow("ar dark") << u"ar"_s << u"dark"_s;
     }
 
     void grid()
     {
         QFETCH(QString, lang);
+        QFETCH(QString, scheme);
         Settings::set(u"lang"_s, lang);
+        Appearance::shared().setForced(scheme);
         const bool ar = lang == u"ar"_s;
         apply(ar ? answerAr : answerEn);
 
@@ -158,7 +165,7 @@ private Q_SLOTS:
         QTRY_COMPARE(gridItem->childItems().size(), 9); // eight tiles and the repeater
         QTest::qWait(200); // let the canvases paint
         const auto image = view->grabWindow();
-        keep(image, u"studio-tiles-"_s + lang + u".png"_s);
+        keep(image, u"studio-tiles-"_s + lang + u'-' + scheme + u".png"_s);
 
         const auto tiles = gridItem->childItems();
         for (auto *tile : tiles) {
