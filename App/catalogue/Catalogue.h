@@ -25,8 +25,6 @@
 class Catalogue : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // Every studio of the profile, in the service's order.
     Q_PROPERTY(QList<StudioInfo> studios READ studios NOTIFY studiosChanged)
     // Groups for the filter chips, names in the interface language.
@@ -135,4 +133,16 @@ private:
     QStringList m_order;
     QHash<QString, QRegularExpression> m_rules;
     Source m_source;
+};
+
+// QML's Catalogue is the app's one instance. Qt 6.4 builds a singleton with a public default
+// constructor by itself and only falls back to create(), so the factory sits on this stand-in.
+struct CatalogueSingleton
+{
+    Q_GADGET
+    QML_FOREIGN(Catalogue)
+    QML_NAMED_ELEMENT(Catalogue)
+    QML_SINGLETON
+public:
+    static Catalogue *create(QQmlEngine *engine, QJSEngine *js) { return Catalogue::create(engine, js); }
 };

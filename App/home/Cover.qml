@@ -1,0 +1,47 @@
+import QtQuick
+import Tamsor.Shell
+
+// A presentation over the whole window (onboarding, the voice conversation): it rises a
+// little and fades in, and nothing under it takes the pointer. Its view is built only while
+// it is shown or fading away.
+Item {
+    id: cover
+    // The cover is presented.
+    property bool shown: false
+    // What it shows.
+    property alias sourceComponent: view.sourceComponent
+    // The view, once built.
+    readonly property alias item: view.item
+
+    visible: opacity > 0
+    opacity: shown ? 1 : 0
+    transform: Translate {
+        y: cover.shown ? 0 : cover.height * 0.06
+        Behavior on y {
+            Spring {
+                response: 0.4
+            }
+        }
+    }
+    Behavior on opacity {
+        Spring {
+            response: 0.4
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Ink.paper
+    }
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+    Loader {
+        id: view
+        anchors.fill: parent
+        active: cover.shown || cover.opacity > 0
+    }
+}

@@ -1,0 +1,773 @@
+#include "Home.h"
+
+#include "Catalogue.h"
+#include "Creation.h"
+#include "Lang.h"
+#include "Settings.h"
+#include "Store.h"
+#include "Text.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QJSValue>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMetaProperty>
+#include <QQmlPropertyMap>
+#include <QTimer>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
+namespace {
+// The strip's reach and the commit rule of the edge swipe, in points.
+constexpr double minimumDrag = 12;
+constexpr double edgeReach = 28;
+constexpr double verticalLimit = 80;
+constexpr double follow = 0.85;
+// How far a flick coasts: a scroll view slowing by 0.2 % a millisecond comes to rest after
+// about half a second's worth of its speed.
+constexpr double coastSeconds = 0.5;
+
+template<class T>
+bool assign(T &field, const T &value)
+{
+    if (field == value)
+        return false;
+    field = value;
+    return true;
+}
+
+// What a view hands over, with a JS object or array turned into plain maps and lists.
+QVariant plain(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<QJSValue>())
+        return value.value<QJSValue>().toVariant();
+    return value;
+}
+
+// A field of what a view hands over: a JS object, a QObject or a value type.
+QVariant field(const QVariant &handed, const char *name)
+{
+    const auto value = plain(handed);
+    const auto type = value.metaType();
+    if (type.id() == QMetaType::QVariantMap)
+        return value.toMap().value(QLatin1String(name));
+    if (type.id() == QMetaType::QJsonObject)
+        return value.toJsonObject().value(QLatin1String(name)).toVariant();
+    if (type.flags() & QMetaType::PointerToQObject) {
+        auto *object = value.value<QObject *>();
+        return object ? object->property(name) : QVariant();
+    }
+    if (const auto *meta = type.metaObject()) {
+        const int index = meta->indexOfProperty(name);
+        if (index >= 0)
+            return meta->property(index).readOnGadget(value.constData());
+    }
+    return {};
+}
+
+// Undefined and null from a view mean "not given".
+std::optional<QString> given(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool rightToLeft()
+{
+    return Store::shared().lang() == QLatin1String("ar");
+}
+} // namespace
+
+Home::Home(QObject *parent, QObject *dictation)
+    : QObject(parent)
+    , m_dictation(dictation)
+    , m_catalogue(&Catalogue::shared())
+    , m_profile(Settings::string(QStringLiteral("profile")).value_or(QStringLiteral("me")))
+{
+    m_wait = [](std::chrono::milliseconds time, QObject *context, std::function<void()> then) {
+        QTimer::singleShot(time, Qt::PreciseTimer, context, std::move(then));
+    };
+
+    // Only an on-screen keyboard reports itself here; a desktop keyboard never hides the bar.
+    if (qGuiApp) {
+        auto *input = QGuiApplication::inputMethod();
+        connect(input, &QInputMethod::visibleChanged, this, [this, input] { setKeyboardUp(input->isVisible()); });
+    }
+
+    connect(&Store::shared(), &Store::pointsChanged, this, &Home::pointsLabelChanged);
+
+    if (m_dictation) {
+        if (!m_dictation->parent())
+            m_dictation->setParent(this);
+        const auto *meta = m_dictation->metaObject();
+        const int words = meta->indexOfProperty("words");
+        if (words >= 0 && meta->property(words).hasNotifySignal()) {
+            const int slot = metaObject()->indexOfSlot("dictationChanged()");
+            connect(m_dictation, meta->property(words).notifySignal(), this, metaObject()->method(slot));
+        }
+    }
+}
+
+Home::~Home() = default;
+
+// --- Screens and the toast ---
+
+void Home::go(Screen screen)
+{
+    if (assign(m_screen, screen))
+        Q_EMIT screenChanged();
+}
+
+void Home::back()
+{
+    switch (m_screen) {
+    case Screen::Tabs:
+        return;
+    case Screen::Result:
+        go(m_studio ? Screen::Studio : Screen::Tabs);
+        return;
+    case Screen::Studio:
+    case Screen::Make:
+    case Screen::Build:
+    case Screen::Brief:
+    case Screen::Ideas:
+        go(Screen::Tabs);
+        return;
+    }
+}
+
+std::chrono::milliseconds Home::toastTime(const QString &message)
+{
+    return Text::graphemeCount(message) <= 40 ? 1800ms : 5000ms;
+}
+
+void Home::say(const QString &message)
+{
+    setToast(message);
+    // A newer message is cleared by its own timer, not by this one.
+    m_wait(toastTime(message), this, [this, message] {
+        if (m_toast == message)
+            setToast(std::nullopt);
+    });
+}
+
+void Home::start()
+{
+    m_starting.emplace(startTask());
+    checkSetup();
+}
+
+QCoro::Task<> Home::startTask()
+{
+    QPointer<Home> self(this);
+    co_await loadHome();
+    if (!self)
+        co_return;
+    pickUpWork();
+}
+
+void Home::checkSetup()
+{
+    if (!Settings::boolean(QStringLiteral("setupDone")).value_or(false))
+        setSettingUp(true);
+}
+
+void Home::sheetDismissed()
+{
+    setSheet(std::nullopt);
+}
+
+QString Home::raw(Sheet sheet)
+{
+    switch (sheet) {
+    case Sheet::Menu:
+        return QStringLiteral("menu");
+    case Sheet::Wallet:
+        return QStringLiteral("wallet");
+    case Sheet::Context:
+        return QStringLiteral("context");
+    }
+    return {};
+}
+
+std::optional<Home::Sheet> Home::sheetNamed(const QString &raw)
+{
+    for (auto sheet : {Sheet::Menu, Sheet::Wallet, Sheet::Context})
+        if (raw == Home::raw(sheet))
+            return sheet;
+    return std::nullopt;
+}
+
+// --- The callbacks of the other screens ---
+
+void Home::studioBack()
+{
+    go(Screen::Tabs);
+}
+
+void Home::studioRun(const QString &brief, const QVariant &prompt, const QVariant &model)
+{
+    runStudio(brief, given(prompt), given(model));
+}
+
+void Home::resultFixIt(Job *job, const QString &text)
+{
+    if (!job)
+        return;
+    again(job, job->brief() + QStringLiteral("\n\n") + tr2(QStringLiteral("Also"), QStringLiteral("أيضًا"))
+                   + QStringLiteral(": ") + text,
+          false);
+}
+
+void Home::resultBack()
+{
+    go(m_studio ? Screen::Studio : Screen::Tabs);
+}
+
+void Home::resultNotRight(const QString &reason)
+{
+    if (m_job)
+        notRight(m_job, reason);
+}
+
+void Home::resultRetry(bool bestAI)
+{
+    if (m_job)
+        again(m_job, std::nullopt, bestAI);
+}
+
+void Home::resultNext(Job *job, const QString &step)
+{
+    if (job)
+        carry(job, step);
+}
+
+void Home::resultInstead(Job *job, const QString &kind)
+{
+    if (job)
+        instead(job, kind);
+}
+
+void Home::resultEdit()
+{
+    resultBack();
+}
+
+void Home::resultFollowUp(Job *job, const QString &question)
+{
+    if (job)
+        followUp(job, question);
+}
+
+void Home::rewriteRunHere(const QString &prompt, const QVariant &kind, const QVariant &model)
+{
+    runRewritten(prompt, given(kind), given(model));
+}
+
+void Home::makeBack()
+{
+    go(Screen::Tabs);
+}
+
+void Home::makeOpen(const QString &key, const QString &words)
+{
+    openStudioKey(key, words);
+}
+
+void Home::makeMakeMedia(const QString &kind, const QString &words)
+{
+    media(kind, words);
+}
+
+void Home::makeAttachTo(const QString &text, const QVariantList &photos, const QVariantList &files)
+{
+    // A brief for another page in the shown page's studio.
+    if (m_page)
+        startBrief(m_page->property("studio"), text, QVariant(), photos, files);
+}
+
+void Home::buildBack()
+{
+    go(Screen::Tabs);
+}
+
+void Home::briefBack()
+{
+    go(Screen::Tabs);
+}
+
+void Home::briefDone(bool skip)
+{
+    if (m_brief)
+        finishBrief(m_brief, skip);
+}
+
+void Home::ideasBack()
+{
+    go(Screen::Tabs);
+}
+
+void Home::ideasPick(const QString &title, const QString &text, const QString &kind)
+{
+    runIdea(title, text, kind);
+}
+
+void Home::ideasAnswer(const QString &question)
+{
+    answer(question, QString(), m_ideas ? m_ideas->property("photos").toList() : QVariantList());
+}
+
+void Home::ideasRetry()
+{
+    if (m_ideas)
+        QMetaObject::invokeMethod(m_ideas, "load", Q_ARG(QString, Store::shared().lang()));
+}
+
+void Home::libraryUse(const QVariant &card)
+{
+    const auto id = field(card, "id").toString();
+    // Until the studio model is part of the app, a studio is the map of what its screen reads.
+    auto *studio = new QQmlPropertyMap(this);
+    studio->insert(QStringLiteral("words"), QString());
+    studio->insert(QStringLiteral("libraryId"), QVariant());
+    studio->insert(QStringLiteral("title"), field(card, "title").toString());
+    studio->insert(QStringLiteral("picture"), Catalogue::picture(field(card, "cat").toString(), id));
+    studio->insert(QStringLiteral("kind"), QStringLiteral("general"));
+    studio->insert(QStringLiteral("pid"), id);
+    open(studio);
+}
+
+void Home::mineOpen(const QVariant &creation)
+{
+    const auto value = plain(creation);
+    auto record = value.value<QJsonObject>();
+    if (value.metaType().id() == QMetaType::QVariantMap)
+        record = QJsonObject::fromVariantMap(value.toMap());
+    if (const auto kept = Creation::fromJson(record))
+        openCreation(*kept);
+}
+
+void Home::mineOpenPage(const QVariant &saved)
+{
+    openSaved(plain(saved));
+}
+
+void Home::mineOpenProject(const QVariant &project)
+{
+    // Until the build session is part of the app, it is the map of what its screen reads.
+    auto *session = new QQmlPropertyMap(this);
+    session->insert(QStringLiteral("projectId"), field(project, "id").toString());
+    session->insert(QStringLiteral("title"), field(project, "title").toString());
+    session->insert(QStringLiteral("slug"), field(project, "slug"));
+    setBuilding(session);
+    setBuildFirst(std::nullopt);
+    setBuildFiles({});
+    go(Screen::Build);
+}
+
+void Home::mineStart()
+{
+    setTab(Tab::Create);
+}
+
+void Home::talkRun(const QString &text)
+{
+    setTalking(false);
+    startAny(text);
+}
+
+void Home::setupViewDone()
+{
+    setSettingUp(false);
+}
+
+void Home::menuOpen(const QString &sheet)
+{
+    if (const auto named = sheetNamed(sheet))
+        setSheet(named);
+}
+
+// --- The top bar ---
+
+void Home::chooseProfile(const QString &key)
+{
+    m_catalogue->switchTo(key);
+    // The key is stored before the catalogue is asked again.
+    if (assign(m_profile, Settings::string(QStringLiteral("profile")).value_or(QStringLiteral("me"))))
+        Q_EMIT profileChanged();
+}
+
+QString Home::pointsLabel(const std::optional<Points> &points, const QLocale &locale)
+{
+    if (!points)
+        return QStringLiteral("…");
+    if (points->kind == QLatin1String("owner"))
+        return tr2(QStringLiteral("Owner"), QStringLiteral("المالك"));
+    return locale.toString(points->left);
+}
+
+QString Home::pointsLabel() const
+{
+    return pointsLabel(Store::shared().points(), QLocale::system());
+}
+
+bool Home::owner() const
+{
+    const auto points = Store::shared().points();
+    return points && points->kind == QLatin1String("owner");
+}
+
+// --- The edge swipe ---
+
+QPointF Home::predictedEnd(QPointF translation, QPointF velocity)
+{
+    return translation + velocity * coastSeconds;
+}
+
+void Home::edgeDragChanged(QPointF start, QPointF translation, double width)
+{
+    if (m_screen == Screen::Tabs)
+        return;
+    if (!m_dragBegun) {
+        if (std::hypot(translation.x(), translation.y()) < minimumDrag)
+            return;
+        m_dragBegun = true;
+    }
+    const bool mirrored = rightToLeft();
+    const bool fromEdge = mirrored ? start.x() > width - edgeReach : start.x() < edgeReach;
+    if (!fromEdge && !m_swiping)
+        return;
+    // Away from the leading edge is positive in both directions.
+    const double dx = mirrored ? -translation.x() : translation.x();
+    if (dx <= 0)
+        return;
+    if (std::abs(translation.y()) >= verticalLimit && !m_swiping)
+        return;
+    setSwipeSpringsBack(false);
+    setSwiping(true);
+    const double offset = std::min(width, follow * dx);
+    setSwipe(mirrored ? -offset : offset);
+}
+
+void Home::edgeDragEnded(QPointF translation, QPointF velocity)
+{
+    m_dragBegun = false;
+    if (!m_swiping)
+        return;
+    setSwiping(false);
+    const double sign = rightToLeft() ? -1 : 1;
+    const double d = sign * translation.x();
+    const double p = sign * predictedEnd(translation, velocity).x();
+    if (commits(d, p)) {
+        setSwipeSpringsBack(false);
+        setSwipe(0);
+        back();
+    } else {
+        setSwipeSpringsBack(true);
+        setSwipe(0);
+    }
+}
+
+// --- What the callbacks lead to (the least, until the router and runner stand) ---
+
+QCoro::Task<> Home::loadHome()
+{
+    co_return;
+}
+
+void Home::startAny(const QString &) { }
+
+void Home::answer(const QString &, const QString &, const QVariantList &) { }
+
+void Home::openStudioKey(const QString &, const QString &) { }
+
+void Home::media(const QString &, const QString &) { }
+
+void Home::open(QObject *studio)
+{
+    if (!studio)
+        return;
+    adopt(studio);
+    setStudio(studio);
+    go(Screen::Studio);
+}
+
+void Home::startBrief(const QVariant &, const QString &, const QVariant &, const QVariantList &, const QVariantList &) { }
+
+void Home::finishBrief(QObject *, bool) { }
+
+void Home::again(Job *, const std::optional<QString> &, bool) { }
+
+QCoro::Task<> Home::notRight(Job *, QString)
+{
+    co_return;
+}
+
+void Home::carry(Job *, const QString &) { }
+
+void Home::instead(Job *, const QString &) { }
+
+void Home::runStudio(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
+
+void Home::runRewritten(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
+
+void Home::runIdea(const QString &, const QString &, const QString &) { }
+
+void Home::followUp(Job *, const QString &) { }
+
+void Home::openCreation(const Creation &creation)
+{
+    // Going back from a kept result leads to the tabs, not to an earlier studio.
+    setStudio(nullptr);
+    setJob(new Job(creation, this));
+    go(Screen::Result);
+}
+
+void Home::openSaved(const QVariant &) { }
+
+// --- State ---
+
+void Home::adopt(QObject *model)
+{
+    if (model && !model->parent())
+        model->setParent(this);
+}
+
+void Home::dictationChanged()
+{
+    if (m_dictation && m_dictation->property("on").toBool())
+        setTyping(m_dictation->property("words").toString());
+}
+
+void Home::setTab(Tab v)
+{
+    if (assign(m_tab, v))
+        Q_EMIT tabChanged();
+}
+
+void Home::setStudio(QObject *v)
+{
+    adopt(v);
+    if (m_studio != v) {
+        m_studio = v;
+        Q_EMIT studioChanged();
+    }
+}
+
+void Home::setJob(Job *v)
+{
+    adopt(v);
+    if (m_job != v) {
+        m_job = v;
+        Q_EMIT jobChanged();
+    }
+}
+
+void Home::setPage(QObject *v)
+{
+    adopt(v);
+    if (m_page != v) {
+        m_page = v;
+        Q_EMIT pageChanged();
+    }
+}
+
+void Home::setBuilding(QObject *v)
+{
+    adopt(v);
+    if (m_building != v) {
+        m_building = v;
+        Q_EMIT buildingChanged();
+    }
+}
+
+void Home::setBuildFirst(const std::optional<QString> &v)
+{
+    if (assign(m_buildFirst, v))
+        Q_EMIT buildFirstChanged();
+}
+
+void Home::setBuildFiles(const QVariantList &v)
+{
+    if (assign(m_buildFiles, v))
+        Q_EMIT buildFilesChanged();
+}
+
+void Home::setBrief(QObject *v)
+{
+    adopt(v);
+    if (m_brief != v) {
+        m_brief = v;
+        Q_EMIT briefChanged();
+    }
+}
+
+void Home::setIdeas(QObject *v)
+{
+    adopt(v);
+    if (m_ideas != v) {
+        m_ideas = v;
+        Q_EMIT ideasChanged();
+    }
+}
+
+void Home::setTrending(const QVariantList &v)
+{
+    if (assign(m_trending, v))
+        Q_EMIT trendingChanged();
+}
+
+void Home::setCats(const QVariantList &v)
+{
+    if (assign(m_cats, v))
+        Q_EMIT catsChanged();
+}
+
+void Home::setTotal(int v)
+{
+    if (assign(m_total, v))
+        Q_EMIT totalChanged();
+}
+
+void Home::setSheet(std::optional<Sheet> v)
+{
+    const bool dismissed = m_sheet.has_value() && m_sheet != v;
+    if (!assign(m_sheet, v))
+        return;
+    Q_EMIT sheetChanged();
+    if (dismissed)
+        checkSetup();
+}
+
+void Home::setSheetRaw(const QString &raw)
+{
+    setSheet(sheetNamed(raw));
+}
+
+void Home::setTalking(bool v)
+{
+    if (assign(m_talking, v))
+        Q_EMIT talkingChanged();
+}
+
+void Home::setToast(const std::optional<QString> &v)
+{
+    if (assign(m_toast, v))
+        Q_EMIT toastChanged();
+}
+
+void Home::setTyping(const QString &v)
+{
+    if (assign(m_typing, v))
+        Q_EMIT typingChanged();
+}
+
+void Home::setHomePhotos(const QVariantList &v)
+{
+    if (assign(m_homePhotos, v))
+        Q_EMIT homePhotosChanged();
+}
+
+void Home::setReadingFiles(bool v)
+{
+    if (assign(m_readingFiles, v))
+        Q_EMIT readingFilesChanged();
+}
+
+void Home::setHomeFiles(const QVariantList &v)
+{
+    if (assign(m_homeFiles, v))
+        Q_EMIT homeFilesChanged();
+}
+
+void Home::setHomePhotoItems(const QVariantList &v)
+{
+    if (assign(m_homePhotoItems, v))
+        Q_EMIT homePhotoItemsChanged();
+}
+
+void Home::setAttaching(bool v)
+{
+    if (assign(m_attaching, v))
+        Q_EMIT attachingChanged();
+}
+
+void Home::setSettingUp(bool v)
+{
+    if (assign(m_settingUp, v))
+        Q_EMIT settingUpChanged();
+}
+
+void Home::setPickingPhoto(bool v)
+{
+    if (assign(m_pickingPhoto, v))
+        Q_EMIT pickingPhotoChanged();
+}
+
+void Home::setPickingFile(bool v)
+{
+    if (assign(m_pickingFile, v))
+        Q_EMIT pickingFileChanged();
+}
+
+void Home::setImproving(bool v)
+{
+    if (assign(m_improving, v))
+        Q_EMIT improvingChanged();
+}
+
+void Home::setImproved(const std::optional<QString> &v)
+{
+    if (assign(m_improved, v))
+        Q_EMIT improvedChanged();
+}
+
+void Home::setQmlImproved(const QVariant &v)
+{
+    setImproved(given(v));
+}
+
+void Home::setComposing(bool v)
+{
+    if (assign(m_composing, v))
+        Q_EMIT composingChanged();
+}
+
+void Home::setAllStudios(bool v)
+{
+    if (assign(m_allStudios, v))
+        Q_EMIT allStudiosChanged();
+}
+
+void Home::setGroup(const QString &v)
+{
+    if (assign(m_group, v))
+        Q_EMIT groupChanged();
+}
+
+void Home::setSwipe(double v)
+{
+    if (assign(m_swipe, v))
+        Q_EMIT swipeChanged();
+}
+
+void Home::setSwiping(bool v)
+{
+    if (assign(m_swiping, v))
+        Q_EMIT swipingChanged();
+}
+
+void Home::setSwipeSpringsBack(bool v)
+{
+    if (assign(m_swipeSpringsBack, v))
+        Q_EMIT swipeSpringsBackChanged();
+}
+
+void Home::setKeyboardUp(bool v)
+{
+    if (assign(m_keyboardUp, v))
+        Q_EMIT keyboardUpChanged();
+}

@@ -1,0 +1,105 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Home
+import Tamsor.Service
+import Tamsor.Shell
+
+// The floating bar of the four tabs at the bottom of the tabs screen, on a translucent
+// capsule. The selected tab is a filled accent capsule; the order follows the reading
+// direction.
+Item {
+    id: bar
+    // The home screen's state.
+    property Home home
+
+    implicitHeight: 52 + 12
+
+    readonly property var tabs: [
+        { tab: Home.Create, title: Lang.t("Create", "أنشئ"), symbol: "sparkles" },
+        { tab: Home.Library, title: Lang.t("Library", "المكتبة"), symbol: "books.vertical.fill" },
+        { tab: Home.Rewrite, title: Lang.t("Rewrite", "إعادة كتابة"), symbol: "wand.and.stars" },
+        { tab: Home.Mine, title: Lang.t("Mine", "أعمالي"), symbol: "square.grid.2x2.fill" }
+    ]
+
+    Lift {
+        anchors.fill: parent
+        radius: height / 2
+    }
+    // The desktop has no frosted material in this Qt: a translucent card with a fine rule.
+    Rectangle {
+        anchors.fill: parent
+        radius: height / 2
+        color: Qt.rgba(Ink.card.r, Ink.card.g, Ink.card.b, 0.82)
+        border.width: 1
+        border.color: Ink.rule
+    }
+
+    Row {
+        id: row
+        anchors.fill: parent
+        anchors.margins: 6
+        spacing: 4
+
+        Repeater {
+            model: bar.tabs
+            delegate: TabButton {
+                required property var modelData
+                width: (row.width - 3 * row.spacing) / 4
+                height: 52
+                home: bar.home
+                tab: modelData.tab
+                title: modelData.title
+                symbol: modelData.symbol
+            }
+        }
+    }
+
+    // One tab: its title beside its symbol.
+    component TabButton: T.AbstractButton {
+        id: button
+        property Home home
+        property int tab
+        property string title
+        property string symbol
+        readonly property bool selected: home !== null && home.tab === tab
+        readonly property color tint: selected ? Ink.paper : Ink.ink2
+
+        objectName: "tab-" + symbol
+        Accessible.name: title
+        Accessible.role: Accessible.PageTab
+        Accessible.checked: selected
+        onClicked: home.tab = tab
+
+        background: Rectangle {
+            radius: height / 2
+            color: button.selected ? Ink.indigo : "transparent"
+        }
+        contentItem: Item {
+            Row {
+                anchors.centerIn: parent
+                spacing: 6
+                Symbol {
+                    id: glyph
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: button.symbol
+                    size: 13
+                    bold: true
+                    color: button.tint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    // Shrinks to 0.7 of its size when the bar is narrow.
+                    width: Math.min(implicitWidth, button.width - 24 - glyph.width - 6)
+                    text: button.title
+                    font.pixelSize: 13
+                    font.weight: Font.Bold
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 9
+                    elide: Text.ElideRight
+                    color: button.tint
+                }
+            }
+        }
+        Press {}
+    }
+}

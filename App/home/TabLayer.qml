@@ -1,0 +1,29 @@
+import QtQuick
+import Tamsor.Shell
+
+// One tab's view inside the tabs layer: the selected one shows, and a change of tab
+// cross-fades over 0.25 s (ease-in-out). Its content is built while it shows or fades away.
+Item {
+    id: layer
+    // This tab is the selected one.
+    property bool shown: false
+    // The tabs themselves are on screen (or fading).
+    property bool parentLive: true
+    readonly property bool live: parentLive && (shown || opacity > 0)
+    default property alias content: holder.data
+
+    opacity: shown ? 1 : 0
+    visible: opacity > 0
+    Behavior on opacity {
+        NumberAnimation {
+            duration: 250
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Motion.easeInOut
+        }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
+    }
+}

@@ -1,0 +1,185 @@
+#pragma once
+// A Home whose router, runner and follow-ups only write down how they were called, so a test
+// can see which operation each callback of the other screens leads to.
+#include "Creation.h"
+#include "Home.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QStringList>
+
+class RecordingHome : public Home
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // Every call so far, one line each: "operation(argument|argument|...)".
+    Q_PROPERTY(QStringList calls READ calls NOTIFY callsChanged)
+
+public:
+    using Home::Home;
+
+    [[nodiscard]] QStringList calls() const { return m_calls; }
+    Q_INVOKABLE void forget()
+    {
+        m_calls.clear();
+        Q_EMIT callsChanged();
+    }
+    // An on-screen keyboard comes or goes.
+    Q_INVOKABLE void pretendKeyboard(bool up) { setKeyboardUp(up); }
+    // A model of the given screen ("studio", "page", "building", "brief", "ideas") with these
+    // fields, then that screen.
+    Q_INVOKABLE void show(const QString &which, const QVariantMap &fields)
+    {
+        auto *model = new QQmlPropertyMap(this);
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            model->insert(it.key(), it.value());
+        if (which == QLatin1String("studio")) {
+            setStudio(model);
+            go(Screen::Studio);
+        } else if (which == QLatin1String("page")) {
+            setPage(model);
+            go(Screen::Make);
+        } else if (which == QLatin1String("building")) {
+            setBuilding(model);
+            go(Screen::Build);
+        } else if (which == QLatin1String("brief")) {
+            setBrief(model);
+            go(Screen::Brief);
+        } else if (which == QLatin1String("ideas")) {
+            setIdeas(model);
+            go(Screen::Ideas);
+        }
+    }
+    // A job on the result screen.
+    Q_INVOKABLE void showJob(const QString &brief, const QString &text)
+    {
+        auto *job = new Job(brief);
+        job->take(QStringLiteral("text"), QJsonObject{{QStringLiteral("t"), text}});
+        job->take(QStringLiteral("answered"), QJsonObject());
+        setJob(job);
+        go(Screen::Result);
+    }
+
+    // What loadHome() waits for before it returns; set by a test to hold the start task.
+    std::function<QCoro::Task<>()> loading;
+
+    QCoro::Task<> loadHome() override
+    {
+        note(QStringLiteral("loadHome()"));
+        if (loading)
+            co_await loading();
+        note(QStringLiteral("loadHome() returned"));
+    }
+    void pickUpWork() override { note(QStringLiteral("pickUpWork()")); }
+    void startAny(const QString &text) override { note(QStringLiteral("startAny(%1)").arg(text)); }
+    void answer(const QString &text, const QString &title, const QVariantList &photos) override
+    {
+        note(QStringLiteral("answer(%1|%2|%3)").arg(text, title, list(photos)));
+    }
+    void openStudioKey(const QString &key, const QString &words) override
+    {
+        note(QStringLiteral("openStudioKey(%1|%2)").arg(key, words));
+    }
+    void media(const QString &kind, const QString &words) override
+    {
+        note(QStringLiteral("media(%1|%2)").arg(kind, words));
+    }
+    void open(QObject *studio) override
+    {
+        note(QStringLiteral("open(%1)").arg(studio ? studio->property("title").toString() : QStringLiteral("null")));
+        Home::open(studio);
+    }
+    void startBrief(const QVariant &then, const QString &text, const QVariant &photo, const QVariantList &photos,
+                    const QVariantList &files) override
+    {
+        note(QStringLiteral("startBrief(%1|%2|%3|%4|%5)")
+                 .arg(then.toString(), text, photo.isValid() ? photo.toString() : QStringLiteral("none"),
+                      list(photos), list(files)));
+    }
+    void finishBrief(QObject *brief, bool skip) override
+    {
+        note(QStringLiteral("finishBrief(%1|%2)").arg(brief->property("text").toString(), flag(skip)));
+    }
+    void again(Job *job, const std::optional<QString> &brief, bool bestAI) override
+    {
+        note(QStringLiteral("again(%1|%2|%3)").arg(job->brief(), brief.value_or(QStringLiteral("none")), flag(bestAI)));
+    }
+    QCoro::Task<> notRight(Job *job, QString reason) override
+    {
+        note(QStringLiteral("notRight(%1|%2)").arg(job->brief(), reason));
+        co_return;
+    }
+    void carry(Job *job, const QString &step) override { note(QStringLiteral("carry(%1|%2)").arg(job->brief(), step)); }
+    void instead(Job *job, const QString &kind) override
+    {
+        note(QStringLiteral("instead(%1|%2)").arg(job->brief(), kind));
+    }
+    void runStudio(const QString &brief, const std::optional<QString> &prompt,
+                   const std::optional<QString> &model) override
+    {
+        note(QStringLiteral("runStudio(%1|%2|%3)").arg(brief, opt(prompt), opt(model)));
+    }
+    void runRewritten(const QString &prompt, const std::optional<QString> &kind,
+                      const std::optional<QString> &model) override
+    {
+        note(QStringLiteral("runRewritten(%1|%2|%3)").arg(prompt, opt(kind), opt(model)));
+    }
+    void runIdea(const QString &title, const QString &text, const QString &kind) override
+    {
+        note(QStringLiteral("runIdea(%1|%2|%3)").arg(title, text, kind));
+    }
+    void followUp(Job *earlier, const QString &question) override
+    {
+        note(QStringLiteral("followUp(%1|%2)").arg(earlier->brief(), question));
+    }
+    void openCreation(const Creation &creation) override
+    {
+        note(QStringLiteral("openCreation(%1)").arg(creation.brief));
+        Home::openCreation(creation);
+    }
+    void openSaved(const QVariant &saved) override
+    {
+        note(QStringLiteral("openSaved(%1)").arg(saved.toMap().value(QStringLiteral("studio")).toString()));
+    }
+
+Q_SIGNALS:
+    void callsChanged();
+
+private:
+    void note(const QString &call)
+    {
+        m_calls << call;
+        Q_EMIT callsChanged();
+    }
+    static QString flag(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+    static QString opt(const std::optional<QString> &v) { return v.value_or(QStringLiteral("none")); }
+    static QString list(const QVariantList &v)
+    {
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(v)).toJson(QJsonDocument::Compact));
+    }
+
+    QStringList m_calls;
+};
+
+// What a Quick Test needs beside the home screen: user defaults written as other parts of the
+// app would, and where screenshots go.
+class HomeTestKit : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+public:
+    Q_INVOKABLE void setting(const QString &key, const QVariant &value) { Settings::set(key, value); }
+    // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
+    Q_INVOKABLE QString shotsFolder() const
+    {
+        const auto folder = qEnvironmentVariable("TAMSOR_SHOTS");
+        if (!folder.isEmpty())
+            QDir().mkpath(folder);
+        return folder;
+    }
+};

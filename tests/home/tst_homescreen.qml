@@ -1,0 +1,352 @@
+import QtQuick
+import QtTest
+import Tamsor.Home
+import Tamsor.HomeTest
+import Tamsor.Service
+
+// The home screen in a window, in English and in Arabic: the tab bar and its tabs, the screen
+// layers, every screen's callbacks reaching the handler of the same name, the toast, the
+// sheet with the onboarding check, the edge swipe with a real pointer, and screenshots of the
+// tabs screen.
+Item {
+    id: window
+    width: 1100
+    height: 760
+
+    Component {
+        id: screenMaker
+        Item {
+            id: frame
+            property alias screen: homeScreen
+            property alias home: recorder
+            anchors.fill: parent
+            LayoutMirroring.enabled: Store.lang === "ar"
+            LayoutMirroring.childrenInherit: true
+            HomeScreen {
+                id: homeScreen
+                anchors.fill: parent
+                home: RecordingHome {
+                    id: recorder
+                }
+            }
+        }
+    }
+
+    function find(item, test) {
+        if (!item)
+            return null
+        if (test(item))
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const found = find(kids[i], test)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function named(root, name) {
+        return find(root, i => i.objectName === name)
+    }
+    function placeholder(root, typeName) {
+        return find(root, i => i.typeName === typeName && i.visible)
+    }
+    // The shown screen of that type, once it is on screen.
+    function screenNamed(typeName) {
+        let found = null
+        test.tryVerify(() => (found = placeholder(test.frame.Window.contentItem, typeName)) !== null, 3000,
+                       typeName + " on screen")
+        return found
+    }
+
+    TestCase {
+        id: test
+        name: "HomeScreen"
+        when: windowShown
+
+        property var frame: null
+
+        function open(lang, setupDone) {
+            Store.lang = lang
+            HomeTestKit.setting("setupDone", setupDone === undefined ? true : setupDone)
+            frame = createTemporaryObject(screenMaker, window)
+            verify(frame)
+            waitForRendering(frame)
+            return frame.home
+        }
+
+        function init() {
+            Store.lang = "en"
+        }
+
+        function settle() {
+            wait(900) // the screen spring comes to rest
+        }
+
+        function test_tabBar_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_tabBar(data) {
+            const home = open(data.lang)
+            const bar = named(frame, "tabBar")
+            verify(bar.visible)
+            compare(home.tab, Home.Create)
+            const buttons = ["tab-sparkles", "tab-books.vertical.fill", "tab-wand.and.stars", "tab-square.grid.2x2.fill"]
+                .map(n => named(bar, n))
+            const titles = data.lang === "ar" ? ["أنشئ", "المكتبة", "إعادة كتابة", "أعمالي"]
+                                              : ["Create", "Library", "Rewrite", "Mine"]
+            for (let i = 0; i < 4; ++i)
+                compare(buttons[i].title, titles[i])
+            // The first tab sits at the leading edge: the left one, or the right one in Arabic.
+            const first = buttons[0].mapToItem(frame, 0, 0).x
+            const last = buttons[3].mapToItem(frame, 0, 0).x
+            verify(data.lang === "ar" ? first > last : first < last)
+
+            mouseClick(buttons[1])
+            compare(home.tab, Home.Library)
+            screenNamed("Library46Screen")
+            mouseClick(buttons[1]) // the selected tab again changes nothing
+            compare(home.tab, Home.Library)
+            mouseClick(buttons[3])
+            compare(home.tab, Home.Mine)
+            screenNamed("MineScreen")
+            compare(home.screen, Home.Tabs)
+
+            // An on-screen keyboard hides the bar; it comes back when the keyboard goes.
+            home.pretendKeyboard(true)
+            verify(!bar.visible)
+            home.pretendKeyboard(false)
+            verify(bar.visible)
+
+            // A pushed screen hides the bar and shows the edge strip on the leading edge.
+            const strip = named(frame, "edgeStrip")
+            verify(!strip.visible)
+            home.show("studio", { title: "Essay", kind: "general" })
+            verify(!bar.visible)
+            verify(strip.visible)
+            const x = strip.mapToItem(frame, 0, 0).x
+            if (data.lang === "ar")
+                compare(x, frame.width - strip.width)
+            else
+                compare(x, 0)
+        }
+
+        // Every callback of every screen reaches its handler.
+        function test_callbacks() {
+            const home = open("en")
+            home.forget()
+            home.show("studio", { title: "Essay", kind: "general" })
+            let s = screenNamed("StudioScreen")
+            verify(s)
+            compare(s.studio.title, "Essay")
+            s.run("Draw a fox", "A red fox", undefined)
+            s.say("Saved")
+            compare(home.toast, "Saved")
+            compare(home.calls, ["runStudio(Draw a fox|A red fox|none)"])
+            s.back()
+            compare(home.screen, Home.Tabs)
+
+            home.forget()
+            home.showJob("Plan my week", "Monday: rest")
+            settle()
+            s = screenNamed("ResultScreen")
+            verify(s)
+            compare(s.job, home.job)
+            s.fixIt(s.job, "Shorter")
+            s.notRight("Too long")
+            s.retry(true)
+            s.next(s.job, "video")
+            s.instead(s.job, "image")
+            s.followUp(s.job, "And Sunday?")
+            compare(home.calls, ["again(Plan my week|Plan my week\n\nAlso: Shorter|false)",
+                                 "notRight(Plan my week|Too long)", "again(Plan my week|none|true)",
+                                 "carry(Plan my week|video)", "instead(Plan my week|image)",
+                                 "followUp(Plan my week|And Sunday?)"])
+            s.edit()
+            compare(home.screen, Home.Studio) // a studio is still held
+            home.showJob("Plan my week", "")
+            screenNamed("ResultScreen").back()
+            compare(home.screen, Home.Studio)
+
+            home.forget()
+            home.show("page", { studio: "essay" })
+            s = screenNamed("MakeScreen")
+            verify(s)
+            s.open("cv", "My CV")
+            s.makeMedia("image", "A logo")
+            s.attachTo("More", ["photo"], [])
+            compare(home.calls, ["openStudioKey(cv|My CV)", "media(image|A logo)",
+                                 "startBrief(essay|More|none|[\"photo\"]|[])"])
+            s.back()
+            compare(home.screen, Home.Tabs)
+
+            home.forget()
+            home.show("brief", { text: "A shop for my bakery" })
+            s = screenNamed("BriefScreen")
+            s.done(true)
+            compare(home.calls, ["finishBrief(A shop for my bakery|true)"])
+            s.back()
+            compare(home.screen, Home.Tabs)
+
+            home.forget()
+            home.show("ideas", { photos: ["p"] })
+            s = screenNamed("PhotoIdeasScreen")
+            s.pick("Beach", "At the beach", "social")
+            s.answer("What breed?")
+            compare(home.calls, ["runIdea(Beach|At the beach|social)", "answer(What breed?||[\"p\"])"])
+            s.back()
+            compare(home.screen, Home.Tabs)
+
+            home.show("building", { title: "Bakery" })
+            s = screenNamed("BuildScreen")
+            compare(s.session.title, "Bakery")
+            s.back()
+            compare(home.screen, Home.Tabs)
+
+            home.forget()
+            home.tab = Home.Library
+            settle()
+            screenNamed("Library46Screen").use({ id: "7", title: "Cover letter", cat: "career" })
+            compare(home.calls, ["open(Cover letter)"])
+            compare(home.screen, Home.Studio)
+            home.studioBack()
+
+            home.forget()
+            home.tab = Home.Rewrite
+            settle()
+            screenNamed("RewriteScreen").runHere("Write a haiku", undefined, "gpt")
+            compare(home.calls, ["runRewritten(Write a haiku|none|gpt)"])
+
+            home.forget()
+            home.tab = Home.Mine
+            settle()
+            s = screenNamed("MineScreen")
+            s.openPage({ studio: "essay" })
+            s.openProject({ id: "p-1", title: "Shop", slug: "shop" })
+            compare(home.screen, Home.Build)
+            compare(home.building.projectId, "p-1")
+            compare(home.calls, ["openSaved(essay)"])
+            home.buildBack()
+            settle()
+            screenNamed("MineScreen").start()
+            compare(home.tab, Home.Create)
+            compare(home.screen, Home.Tabs)
+
+            home.forget()
+            home.talking = true
+            settle()
+            s = screenNamed("Talk")
+            verify(s)
+            s.run("Book a table")
+            compare(home.talking, false)
+            compare(home.calls, ["startAny(Book a table)"])
+        }
+
+        // Another page object is a new page screen; the same one keeps its screen.
+        function test_pageScreenIdentity() {
+            const home = open("en")
+            home.show("page", { studio: "essay" })
+            const first = screenNamed("MakeScreen")
+            home.show("page", { studio: "cv" })
+            const second = screenNamed("MakeScreen")
+            verify(second !== first)
+            // A result run again keeps its screen.
+            home.showJob("One", "")
+            settle()
+            const result = screenNamed("ResultScreen")
+            home.showJob("Two", "")
+            compare(screenNamed("ResultScreen"), result)
+            compare(result.job.brief, "Two")
+        }
+
+        function test_toast() {
+            const home = open("en")
+            const toast = named(frame, "toast")
+            verify(!toast.visible)
+            home.say("Prompt copied")
+            tryVerify(() => toast.visible && toast.y === 8)
+            compare(toast.text, "Prompt copied")
+            tryVerify(() => !toast.visible, 4000)
+        }
+
+        // The sheet, the menu's rows, and the onboarding check when a sheet goes away.
+        function test_sheets() {
+            const home = open("en", true)
+            compare(home.settingUp, false)
+            verify(!named(frame.Window.contentItem, "setupCover").visible)
+            home.openMenu()
+            screenNamed("MenuSheet")
+            HomeTestKit.setting("setupDone", false) // "Set up again"
+            screenNamed("MenuSheet").open("wallet")
+            compare(home.sheet, "wallet")
+            compare(home.settingUp, true)
+            screenNamed("SetupView")
+            screenNamed("SetupView").done()
+            compare(home.settingUp, false)
+            HomeTestKit.setting("setupDone", true)
+            keyClick(Qt.Key_Escape)
+            tryCompare(home, "sheet", "")
+            compare(home.settingUp, false)
+        }
+
+        function test_setupCoverAtFirstStart() {
+            const home = open("en", false)
+            compare(home.settingUp, true)
+            tryVerify(() => named(frame.Window.contentItem, "setupCover").opacity === 1)
+        }
+
+        // Real pointer drags from the edge strip, in both directions.
+        function test_edgeSwipe_data() {
+            return [
+                { tag: "en, far: back", lang: "en", to: 200, steps: 8, commit: true },
+                { tag: "en, short and slow: springs back", lang: "en", to: 60, steps: 12, commit: false },
+                { tag: "ar, far: back", lang: "ar", to: 200, steps: 8, commit: true },
+                { tag: "ar, short and slow: springs back", lang: "ar", to: 60, steps: 12, commit: false }
+            ]
+        }
+        function test_edgeSwipe(data) {
+            const home = open(data.lang)
+            home.show("studio", { title: "Essay", kind: "general" })
+            settle()
+            const ar = data.lang === "ar"
+            const startX = ar ? frame.width - 6 : 6
+            const y = 300
+            mousePress(frame, startX, y)
+            for (let i = 1; i <= data.steps; ++i) {
+                const dx = data.to * i / data.steps
+                mouseMove(frame, ar ? startX - dx : startX + dx, y, 40)
+            }
+            verify(home.swiping, "swiping after the drag")
+            // The screen follows at 85 % of the drag, away from the leading edge.
+            verify(ar ? home.swipe < 0 : home.swipe > 0)
+            fuzzyCompare(Math.abs(home.swipe), 0.85 * data.to, 2)
+            wait(200) // come to rest before letting go: no flick
+            mouseRelease(frame, ar ? startX - data.to : startX + data.to, y)
+            compare(home.swiping, false)
+            compare(home.screen, data.commit ? Home.Tabs : Home.Studio)
+            tryCompare(home, "swipe", 0)
+        }
+
+        function test_backKey() {
+            const home = open("en")
+            home.show("studio", { title: "Essay" })
+            frame.forceActiveFocus()
+            keySequence(StandardKey.Back)
+            compare(home.screen, Home.Tabs)
+        }
+
+        // Screenshots of the tabs screen, for looking at.
+        function test_shot_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_shot(data) {
+            const home = open(data.lang)
+            home.say(data.lang === "ar" ? "تم نسخ الموجّه" : "Prompt copied")
+            wait(700)
+            const image = grabImage(frame)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                image.save(shots + "/home-tabs-" + data.lang + ".png")
+        }
+    }
+}
