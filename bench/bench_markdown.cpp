@@ -10,10 +10,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace {
+
+// Time this thread has run: a flush is not charged for the moments the machine ran other work.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A long answer of mixed blocks, cut to the given number of characters.
 QString answer(qsizetype size)
@@ -51,8 +59,7 @@ void streamAnswer(benchmark::State &state)
 {
     const QString full = answer(state.range(0));
     constexpr qsizetype chunk = 10;
-    // Per flush, the fastest of the iterations: what the flush itself costs, without the
-    // moments the machine was busy elsewhere.
+    // Per flush, the fastest of the iterations: what the flush itself costs.
     std::vector<double> best;
     double slowestSeen = 0;
     for (auto _ : state) {
@@ -64,12 +71,12 @@ void streamAnswer(benchmark::State &state)
             // What the job hands over: the addition, or the text so far in a buffer of its own
             // (so nothing is learnt from the buffer being the same as last time).
             const QString given = Whole ? full.first(end) : full.sliced(at, end - at);
-            const auto start = std::chrono::steady_clock::now();
+            const double start = threadSeconds();
             if constexpr (Whole)
                 model.setText(given);
             else
                 model.append(given);
-            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = threadSeconds() - start;
             total += seconds;
             if (best.size() <= flush)
                 best.push_back(seconds);
@@ -116,6 +123,22 @@ void BM_ParseWholeAnswer(benchmark::State &state)
         benchmark::DoNotOptimize(Markdown::blocks(full));
 }
 BENCHMARK(BM_ParseWholeAnswer)->Arg(200 * 1000)->Unit(benchmark::kMillisecond);
+
+// Inline Markdown over 100,000 characters of one repeated pattern that could make a careless
+// parser rescan the rest of the text at every occurrence; all of these should stay in the
+// tens of milliseconds.
+void BM_InlinePathological(benchmark::State &state)
+{
+    static const char *patterns[] = {"[a](", "<a", "&#", "*a", "``a", "![x]("};
+    const char *pattern = patterns[state.range(0)];
+    QString text;
+    while (text.size() < 100000)
+        text += QString::fromLatin1(pattern);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inlineMarkdownText(text));
+    state.SetLabel(pattern);
+}
+BENCHMARK(BM_InlinePathological)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -102,7 +102,7 @@ Item {
             from: 0
             to: Math.max(1, player.duration)
             enabled: player.seekable
-            value: pressed ? value : player.position
+            value: player.position
             onMoved: player.position = value
         }
         Text {

@@ -93,7 +93,9 @@ const QHash<QString, QString> &namedEntities()
 std::pair<QString, qsizetype> entityAt(QStringView s, qsizetype pos)
 {
     static const QRegularExpression re(QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|([A-Za-z][A-Za-z0-9]{0,31}));"));
-    const auto m = re.match(s, pos, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    // The longest reference is 41 characters; a short subject keeps a run of "&#" linear.
+    const auto m = re.match(s.sliced(pos, std::min<qsizetype>(48, s.size() - pos)), 0, QRegularExpression::NormalMatch,
+                            QRegularExpression::AnchorAtOffsetMatchOption);
     if (!m.hasMatch())
         return {{}, 0};
     if (m.hasCaptured(3)) {
@@ -317,8 +319,9 @@ private:
                     p += 2;
                     continue;
                 }
-                if (ch == u'(')
-                    ++depth;
+                // Deeper nesting is not an address (and keeps a run of "[x](" linear).
+                if (ch == u'(' && ++depth > 32)
+                    return -1;
                 else if (ch == u')' && depth-- == 0)
                     break;
                 ++p;
@@ -385,9 +388,16 @@ private:
         static const QRegularExpression email(QStringLiteral(
             "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?"
             "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?)*)>"));
+        // An autolink ends at the first ">" and holds no "<" nor blank: only that much is read.
+        qsizetype end = m_pos + 1;
+        while (end < m_s.size() && m_s[end] != u'>' && m_s[end] != u'<' && m_s[end].unicode() > 0x20)
+            ++end;
+        if (end >= m_s.size() || m_s[end] != u'>')
+            return false;
+        const QStringView candidate = m_s.sliced(m_pos, end + 1 - m_pos);
         for (const auto *re : {&uri, &email}) {
-            const auto m = re->match(m_s, m_pos, QRegularExpression::NormalMatch,
-                                         QRegularExpression::AnchorAtOffsetMatchOption);
+            const auto m = re->match(candidate, 0, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption);
             if (!m.hasMatch())
                 continue;
             const QString shown = m.captured(1);

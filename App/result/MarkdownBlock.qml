@@ -84,7 +84,8 @@ Item {
                 visible: !dot.visible
                 anchors.left: parent.left
                 y: itemText.baselineOffset - baselineOffset
-                text: block.marker
+                // A right-to-left mark makes "1." read as Arabic numbering does in an Arabic item.
+                text: (block.rightToLeft ? "\u200F" : "") + block.marker
                 textFormat: Text.PlainText
                 font.pixelSize: 16
                 font.bold: true

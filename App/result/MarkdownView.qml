@@ -44,6 +44,7 @@ Column {
     }
 
     Repeater {
+        objectName: "blockRepeater"
         model: blocks
         delegate: MarkdownBlock {
             width: view.width

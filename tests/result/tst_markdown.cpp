@@ -3,6 +3,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -210,6 +211,48 @@ private Q_SLOTS:
     {
         QFETCH(QString, source);
         QTEST(::inlineMarkdown(source), "html");
+    }
+
+    // Whatever the answer holds, the rich text has only our own tags, properly nested, and
+    // shows exactly the plain text.
+    void inlineOutputIsAlwaysSafe()
+    {
+        static const QRegularExpression tag(QStringLiteral("<(/?)(i|b|s|code|a|br/)(?: href=\"([^\"<>]*)\")?>"));
+        const QString alphabet = QStringLiteral("*_~`[]()<>&!\\\"' \n#;:/.@ahjtpsx1\u0627");
+        QRandomGenerator random(7);
+        for (int round = 0; round < 3000; ++round) {
+            QString source;
+            const int length = int(random.bounded(40));
+            for (int i = 0; i < length; ++i)
+                source += alphabet[int(random.bounded(int(alphabet.size())))];
+            if (random.bounded(4) == 0)
+                source += QStringLiteral("[x](javascript:y) <http://a.b> `c` **d**");
+            const InlineText out = inlineMarkdownText(source);
+            QString shown;
+            QStringList open;
+            qsizetype at = 0;
+            for (auto it = tag.globalMatch(out.html); it.hasNext();) {
+                const auto m = it.next();
+                shown += out.html.sliced(at, m.capturedStart() - at);
+                at = m.capturedEnd();
+                const QString name = m.captured(2);
+                if (name == u"br/") {
+                    shown += u'\n';
+                } else if (m.captured(1).isEmpty()) {
+                    open << name;
+                    if (name == u"a")
+                        QVERIFY2(Markdown::mayOpen(m.captured(3)), qPrintable(source));
+                } else {
+                    QVERIFY2(!open.isEmpty() && open.takeLast() == name, qPrintable(source));
+                }
+            }
+            shown += out.html.sliced(at);
+            QVERIFY2(open.isEmpty(), qPrintable(source));
+            QVERIFY2(!shown.contains(u'<') && !shown.contains(u'>') && !shown.contains(u'"'), qPrintable(source));
+            shown.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            QCOMPARE(shown, out.plain);
+        }
     }
 
     void inlinePlainText()
