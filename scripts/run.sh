@@ -25,7 +25,7 @@ case "$current" in
       log=$(mktemp)
       python3 tools/standin/standin.py --demo --port "${TAMSOR_DEMO_PORT:-8787}" > >(tee "$log") &
       demo_pid=$!
-      trap 'kill $demo_pid 2>/dev/null || true' EXIT
+      trap 'kill $demo_pid 2>/dev/null || true' EXIT INT TERM
       for _ in $(seq 50); do grep -q LISTENING "$log" && break; sleep 0.1; done
       port=$(awk '/LISTENING/{print $2; exit}' "$log")
       python3 - "$settings" "http://127.0.0.1:$port/" <<'PY'
