@@ -58,7 +58,7 @@ Item {
         AnswerText {
             text: block.html
             font.pixelSize: 16
-            lineHeight: 1.15
+            lineSpacing: 3
             onLinkActivated: link => block.linkActivated(link)
         }
     }
@@ -99,7 +99,7 @@ Item {
                 anchors.right: parent.right
                 text: block.html
                 font.pixelSize: 16
-                lineHeight: 1.15
+                lineSpacing: 3
                 onLinkActivated: link => block.linkActivated(link)
             }
         }

@@ -243,6 +243,17 @@ Item {
             compare(linkSpy.count, 2)
         }
 
+        // Other views render table cells and list rows through the same inline rules.
+        function test_inlineMarkdownForOtherViews() {
+            verify(Markdown.inlineMarkdown("**a** <b>").includes("<b>a</b> &lt;b&gt;"))
+            verify(!Markdown.inlineMarkdown("[x](javascript:y)").includes("href"))
+            compare(Markdown.direction("**مرحبا** hello"), "rtl")
+            compare(Markdown.direction("[hello](https://e.com) مرحبا"), "ltr")
+            compare(Markdown.direction("123"), "")
+            verify(Markdown.mayOpen("https://e.com"))
+            verify(!Markdown.mayOpen("javascript:alert(1)"))
+        }
+
         // A rich answer on screen, for a person to look at (shots/answer-<lang>.png).
         function test_screenshot() {
             view.streaming = true
