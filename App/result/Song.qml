@@ -83,7 +83,7 @@ Item {
                 horizontalAlignment: Text.AlignLeft
                 text: Lang.t("Your song", "أغنيتك")
                 font.pixelSize: 18
-                font.weight: Font.Black
+                font.weight: Font.ExtraBold
                 color: Tints.ink
             }
             Text {
