@@ -78,6 +78,7 @@ QList<StandIn::Request> StandIn::requests() const
         r.method = Json::str(item, QLatin1StringView("method"));
         r.path = Json::str(item, QLatin1StringView("path"));
         r.body = Json::str(item, QLatin1StringView("body")).toUtf8();
+        r.at = Json::number(item, QLatin1StringView("at"));
         const auto headers = Json::object(item, QLatin1StringView("headers"));
         for (auto it = headers.begin(); it != headers.end(); ++it)
             r.headers.insert(it.key().toLower(), it.value().toString());

@@ -16,6 +16,7 @@ public:
         QString path; // relative, with the query, as sent
         QHash<QString, QString> headers; // names in lower case
         QByteArray body;
+        double at = 0; // arrival, seconds on the stand-in's monotonic clock
         [[nodiscard]] QJsonObject json() const;
     };
 

@@ -7,21 +7,29 @@ server-sent event streams) and nothing more.
 Scripting (tests): rules are matched in order against each request; the first match answers.
   POST /__standin/rules     {"rules": [rule, ...], "replace": false}
   POST /__standin/reset     forget rules, recorded requests and demo state
-  GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body"}, ...]}
+  GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body", "at"}, ...]}
+                            ("at": when it arrived, in seconds of a monotonic clock)
 A rule:
   {"method": "POST", "path": "api/ai", "query": {"action": "run"}, "times": 1,
    "status": 200, "headers": {...}, "json": {...} | "body": "raw text", "delay": 0.5,
-   "events": [{"event": "route", "data": {...}, "pause": 0.1} | {"raw": "any line"}],
-   "cut_after": 3, "hang": false}
+   "events": [{"event": "route", "data": {...}, "pause": 0.1} | {"raw": "any line"}
+              | {"bytes": "exact text, no line break added"}],
+   "cut_after": 3, "hang": false, "log": true}
 With "events" the answer is an event stream sent in chunks as the events are written; a clean
 end sends the closing chunk, "cut_after" N drops the connection after N events without it,
 and "hang" keeps the stream open and silent until the client goes away.
+With "log" the stream's job (the "job" key of the request body) is filed in a job log, as the
+service does: every named event except partial-picture "job" updates, whether or not the
+stream gets to send it. "job_events" requests that no rule answers are then answered from it
+({"events": the events after "after", "done": true}); "log": {"done": false} files a job
+that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status",
 "run" with a plausible streamed answer and "job_events" from the same job log.
 """
 import argparse
 import json
+import os
 import random
 import secrets
 import socket
@@ -32,7 +40,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 LOCK = threading.Lock()
-STATE = {"rules": [], "requests": []}
+STATE = {"rules": [], "requests": [], "logs": {}}
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}}
 
 
@@ -42,6 +50,7 @@ def log(*parts):
 
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    disable_nagle_algorithm = True  # answers go out at once, not after a delayed ACK
     server_version = "TamsorStandIn/1"
 
     def log_message(self, fmt, *args):  # quiet: requests are recorded, not printed
@@ -88,7 +97,9 @@ class Handler(BaseHTTPRequestHandler):
                 pause = float(ev.get("pause", 0) or 0)
                 if pause > 0:
                     time.sleep(pause)
-                if "raw" in ev:
+                if "bytes" in ev:
+                    self._chunk(str(ev["bytes"]).encode())
+                elif "raw" in ev:
                     self._chunk((str(ev["raw"]) + "\n").encode())
                 else:
                     lines = ""
@@ -152,11 +163,23 @@ class Handler(BaseHTTPRequestHandler):
                 "path": self.path.lstrip("/"),
                 "headers": {k: v for k, v in self.headers.items()},
                 "body": body.decode("utf-8", "replace"),
+                "at": time.monotonic(),
             })
             rule = self._match(method, path, query)
 
         if rule is not None:
+            if rule.get("log") and "events" in rule:
+                file_job_log(rule, body)
             return self._answer(rule)
+        if path == "api/ai" and query.get("action") == "job_events":
+            with LOCK:
+                logged = STATE["logs"].get(query.get("id", ""))
+            if logged is not None:
+                try:
+                    after = max(0, int(query.get("after", "0") or 0))
+                except ValueError:
+                    after = 0
+                return self._send_json(200, {"events": logged["events"][after:], "done": logged["done"]})
         if DEMO["enabled"]:
             return Demo(self, method, path, query, body).answer()
         self._send(404, ("no rule for %s %s" % (method, self.path)).encode(), "text/plain")
@@ -207,6 +230,7 @@ class Handler(BaseHTTPRequestHandler):
             if action == "reset" and method == "POST":
                 STATE["rules"].clear()
                 STATE["requests"].clear()
+                STATE["logs"].clear()
                 DEMO["codes"].clear()
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
@@ -216,6 +240,28 @@ class Handler(BaseHTTPRequestHandler):
             if action == "health":
                 return self._send_json(200, {"ok": True})
         self._send_json(404, {"error": "unknown control action"})
+
+
+def file_job_log(rule, body):
+    """Files the scripted job's events under the request's job id, as the service's log has them."""
+    try:
+        job = json.loads(body or b"{}").get("job")
+    except (ValueError, AttributeError):
+        job = None
+    if not isinstance(job, str):
+        return
+    events = []
+    for ev in rule["events"]:
+        name = ev.get("event")
+        if name is None:
+            continue
+        data = ev.get("data", {})
+        if name == "job" and isinstance(data, dict) and data and "partial" in data:
+            continue  # partial-picture updates are not kept in the log
+        events.append({"event": name, "data": data if isinstance(data, dict) else {}})
+    options = rule["log"] if isinstance(rule["log"], dict) else {}
+    with LOCK:
+        STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
 class Demo:
@@ -370,6 +416,16 @@ def main():
     parser.add_argument("--demo", action="store_true", help="answer sign-in, me and runs like the service")
     args = parser.parse_args()
     DEMO["enabled"] = args.demo
+    # A test that crashes cannot stop its stand-in: leave with the parent instead of holding
+    # its output pipe open for ever.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     ThreadingHTTPServer.daemon_threads = True
     server = ThreadingHTTPServer((args.host, args.port), Handler)
     log("LISTENING %d" % server.server_address[1])

@@ -1,0 +1,183 @@
+#include "API.h"
+
+#include "ApiReply.h"
+#include "Json.h"
+#include "Keychain.h"
+#include "Lang.h"
+#include "Origin.h"
+#include "Settings.h"
+#include "SignOn.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QThread>
+
+#ifndef TAMSOR_SERVICE_ORIGIN
+#error "TAMSOR_SERVICE_ORIGIN must name the built-in service origin"
+#endif
+
+namespace {
+
+API *&instance()
+{
+    static API *api = nullptr;
+    return api;
+}
+
+API::Pace &paceRef()
+{
+    static API::Pace pace;
+    return pace;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+API::Failure::Failure(QString message, int status)
+    : message(std::move(message))
+    , status(status)
+{
+}
+
+const char *API::Failure::what() const noexcept
+{
+    m_what = message.toUtf8();
+    return m_what.constData();
+}
+
+API::Transport::Transport(QNetworkReply::NetworkError code, QString message)
+    : code(code)
+    , message(std::move(message))
+{
+}
+
+const char *API::Transport::what() const noexcept
+{
+    m_what = message.toUtf8();
+    return m_what.constData();
+}
+
+QString API::statusSentence(int status)
+{
+    const auto n = QString::number(status);
+    if (status < 500)
+        return tr2(QStringLiteral("Tamsor AI couldn't do that (%1). Tap Try again.").arg(n),
+                   QStringLiteral("تعذّر ذلك على تامسور (%1). اضغط حاول مجددًا.").arg(n));
+    return tr2(QStringLiteral("Tamsor's server took too long (%1). Tap Try again.").arg(n),
+               QStringLiteral("تأخر خادم تامسور (%1). اضغط حاول مجددًا.").arg(n));
+}
+
+QString API::streamSentence(int status)
+{
+    const auto n = QString::number(status);
+    return tr2(QStringLiteral("Tamsor AI didn't answer (%1). Try again.").arg(n),
+               QStringLiteral("لم يجب تامسور (%1). حاول مرة أخرى.").arg(n));
+}
+
+QString API::droppedSentence()
+{
+    return tr2(QStringLiteral("The connection dropped before this reached Tamsor. Try again."),
+               QStringLiteral("انقطع الاتصال قبل أن يصل هذا إلى تامسور. حاول مرة أخرى."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The instance
+
+API::API()
+{
+    const auto configured = Settings::string(QStringLiteral("apiBase"));
+    m_base = QUrl(configured ? *configured : QStringLiteral(TAMSOR_SERVICE_ORIGIN));
+    m_calls = new QNetworkAccessManager(this);
+}
+
+API &API::shared()
+{
+    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (!instance())
+        instance() = new API;
+    return *instance();
+}
+
+void API::reopenForTesting()
+{
+    if (instance())
+        instance()->deleteLater();
+    instance() = nullptr;
+}
+
+void API::setPaceForTesting(const Pace &pace)
+{
+    paceRef() = pace;
+}
+
+const API::Pace &API::pace()
+{
+    return paceRef();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Requests
+
+API::Built API::request(const QString &path, const QString &method, const std::optional<QJsonObject> &body) const
+{
+    Built built;
+    const QUrl url = m_base.resolved(QUrl(path));
+    built.request = QNetworkRequest(url);
+    built.request.setTransferTimeout(int(pace().request.count()));
+    // The token never leaves for plain http off this machine, nor for any other origin a
+    // redirect might point at.
+    if (Origin::mayCarryToken(url)) {
+        if (const auto token = Keychain::read(QStringLiteral("token"))) {
+            built.request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
+            built.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                       QNetworkRequest::SameOriginRedirectPolicy);
+            built.token = token;
+        }
+    }
+    if (body) {
+        built.request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        built.body = Json::compact(*body);
+        built.hasBody = true;
+    }
+    built.verb = method.toUtf8();
+    return built;
+}
+
+void API::refused(const std::optional<QString> &sent)
+{
+    // Several requests may be in flight: a late 401 for a token that has since been replaced
+    // must not delete the new one.
+    if (Keychain::read(QStringLiteral("token")) != sent)
+        return;
+    Keychain::write(std::nullopt, QStringLiteral("token"));
+    SignOn::refused();
+}
+
+QCoro::Task<QJsonObject> API::call(QString path, QString method, std::optional<QJsonObject> body, Cancellation cancel)
+{
+    auto built = request(path, method, body);
+    const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body,
+                                                    built.hasBody, cancel);
+    const auto object = Json::parseObject(answer.body);
+    if (answer.status == 401 && path.startsWith(QLatin1String("api/ai")))
+        refused(built.token);
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return object;
+    if (const auto error = Json::optStr(object, QLatin1StringView("error")))
+        throw Failure(*error, answer.status);
+    throw Failure(statusSentence(answer.status), answer.status);
+}
+
+QCoro::Task<QString> API::text(QString path, QJsonObject body, Cancellation cancel)
+{
+    auto built = request(path, QStringLiteral("POST"), body);
+    const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel);
+    if (answer.status >= 200 && answer.status <= 299)
+        co_return QString::fromUtf8(answer.body);
+    const auto n = QString::number(answer.status);
+    throw Failure(tr2(QStringLiteral("Couldn't lay out the PDF (%1).").arg(n),
+                      QStringLiteral("تعذّر تجهيز ملف PDF (%1).").arg(n)),
+                  answer.status);
+}

@@ -1,0 +1,65 @@
+#include "ApiReply.h"
+
+#include "API.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+namespace ApiReply {
+
+void Later::operator()(QObject *object) const
+{
+    if (object)
+        object->deleteLater();
+}
+
+QNetworkReply *send(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &verb,
+                    const QByteArray &body, bool hasBody)
+{
+    if (verb == "GET" && !hasBody)
+        return nam.get(request);
+    if (verb == "POST" && hasBody)
+        return nam.post(request, body);
+    if (verb == "PUT" && hasBody)
+        return nam.put(request, body);
+    if (verb == "DELETE" && !hasBody)
+        return nam.deleteResource(request);
+    return nam.sendCustomRequest(request, verb, body);
+}
+
+int status(const QNetworkReply *reply)
+{
+    const auto attribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return attribute.isValid() ? attribute.toInt() : 0;
+}
+
+bool answered(const QNetworkReply *reply)
+{
+    const int error = reply->error();
+    if (error == QNetworkReply::NoError)
+        return true;
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    // Qt reports 4xx and 5xx statuses as errors of their own (content, protocol, server
+    // codes); those are answers. A network-layer error after the head means the body was cut
+    // (or a redirect was refused), and a protocol failure that the body was garbled.
+    return error >= 100 && error != QNetworkReply::ProtocolFailure;
+}
+
+void throwTransport(const QNetworkReply *reply)
+{
+    throw API::Transport(reply->error(), reply->errorString());
+}
+
+QCoro::Task<Answer> exchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb, QByteArray body,
+                             bool hasBody, Cancellation cancel)
+{
+    cancel.throwIfCancelled();
+    std::unique_ptr<QNetworkReply, Later> reply(send(nam, request, verb, body, hasBody));
+    co_await Async::finished(reply.get(), cancel);
+    if (!answered(reply.get()))
+        throwTransport(reply.get());
+    co_return Answer{status(reply.get()), reply->readAll()};
+}
+
+} // namespace ApiReply

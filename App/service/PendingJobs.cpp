@@ -1,0 +1,187 @@
+#include "PendingJobs.h"
+
+#include "Files.h"
+#include "Ids.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLockFile>
+#include <algorithm>
+
+namespace {
+
+std::optional<QString> string(const QJsonObject &o, QLatin1StringView key)
+{
+    const auto value = o.value(key);
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
+}
+
+// A stored UUID: text in the 8-4-4-4-12 form (either case, no braces).
+std::optional<QUuid> uuid(const QJsonValue &value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const auto text = value.toString();
+    if (text.size() != 36)
+        return std::nullopt;
+    const auto id = QUuid::fromString(text);
+    if (id.isNull() && text != QLatin1String("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+// An optional key: absent or null is no value; anything else must parse.
+template<typename T, typename Read>
+bool optional(const QJsonObject &o, QLatin1StringView key, std::optional<T> &out, Read read)
+{
+    const auto value = o.value(key);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    out = read(value);
+    return out.has_value();
+}
+
+} // namespace
+
+QString PendingWork::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Run:
+        return QStringLiteral("run");
+    case Kind::Page:
+        return QStringLiteral("page");
+    case Kind::Build:
+        return QStringLiteral("build");
+    }
+    return {};
+}
+
+std::optional<PendingWork::Kind> PendingWork::kindFrom(const QString &name)
+{
+    if (name == QLatin1String("run"))
+        return Kind::Run;
+    if (name == QLatin1String("page"))
+        return Kind::Page;
+    if (name == QLatin1String("build"))
+        return Kind::Build;
+    return std::nullopt;
+}
+
+QJsonObject PendingWork::toJson() const
+{
+    QJsonObject o{{QStringLiteral("id"), Ids::stored(id)},
+                  {QStringLiteral("kind"), kindName(kind)},
+                  {QStringLiteral("text"), text},
+                  {QStringLiteral("title"), title},
+                  {QStringLiteral("studio"), studio},
+                  {QStringLiteral("date"), RefDate::fromDateTime(date)}};
+    if (thread)
+        o.insert(QStringLiteral("thread"), Ids::stored(*thread));
+    if (page)
+        o.insert(QStringLiteral("page"), Ids::stored(*page));
+    if (steer)
+        o.insert(QStringLiteral("steer"), *steer);
+    if (project)
+        o.insert(QStringLiteral("project"), *project);
+    return o;
+}
+
+std::optional<PendingWork> PendingWork::fromJson(const QJsonObject &o)
+{
+    PendingWork w;
+    const auto id = uuid(o.value(QLatin1String("id")));
+    const auto kind = string(o, QLatin1StringView("kind"));
+    const auto text = string(o, QLatin1StringView("text"));
+    const auto title = string(o, QLatin1StringView("title"));
+    const auto studio = string(o, QLatin1StringView("studio"));
+    const auto date = o.value(QLatin1String("date"));
+    if (!id || !kind || !text || !title || !studio || !date.isDouble())
+        return std::nullopt;
+    const auto parsedKind = kindFrom(*kind);
+    if (!parsedKind)
+        return std::nullopt;
+    w.id = *id;
+    w.kind = *parsedKind;
+    w.text = *text;
+    w.title = *title;
+    w.studio = *studio;
+    w.date = RefDate::toDateTime(date.toDouble());
+    const auto text_ = [](const QJsonValue &v) { return v.isString() ? std::optional(v.toString()) : std::nullopt; };
+    if (!optional(o, QLatin1StringView("thread"), w.thread, uuid) || !optional(o, QLatin1StringView("page"), w.page, uuid) ||
+        !optional(o, QLatin1StringView("steer"), w.steer, text_) ||
+        !optional(o, QLatin1StringView("project"), w.project, text_))
+        return std::nullopt;
+    return w;
+}
+
+PendingJobs &PendingJobs::shared()
+{
+    static PendingJobs list(Files::dataDir());
+    return list;
+}
+
+PendingJobs::PendingJobs(const QString &folder, const QDateTime &now)
+    : m_path(folder + QStringLiteral("/pending.json"))
+    , m_lock(std::make_unique<QLockFile>(folder + QStringLiteral("/pending.json.lock")))
+{
+    // Two copies of the app resuming the same work would run it twice and overwrite each
+    // other's file. A lock left by a copy that died is taken over.
+    m_lock->setStaleLockTime(0);
+    Files::ensurePrivateDir(folder);
+    m_owner = m_lock->tryLock(0);
+    if (!m_owner)
+        return;
+
+    const auto document = QJsonDocument::fromJson(Files::read(m_path));
+    if (!document.isArray())
+        return;
+    const auto cutoff = now.addSecs(-86400);
+    // One bad record costs only itself: the next save would otherwise erase every other
+    // unfinished job along with it.
+    for (const auto &value : document.array()) {
+        const auto work = value.isObject() ? PendingWork::fromJson(value.toObject()) : std::nullopt;
+        if (work && work->date > cutoff)
+            m_items.append(*work);
+    }
+    m_left = m_items;
+}
+
+PendingJobs::~PendingJobs() = default;
+
+void PendingJobs::add(const PendingWork &work)
+{
+    m_items.removeIf([&](const PendingWork &w) { return w.id == work.id; });
+    m_items.append(work);
+    save();
+}
+
+void PendingJobs::remove(const QUuid &id)
+{
+    m_items.removeIf([&](const PendingWork &w) { return w.id == id; });
+    save();
+}
+
+QList<PendingWork> PendingJobs::takeLeftovers()
+{
+    auto out = std::exchange(m_left, {});
+    std::stable_sort(out.begin(), out.end(), [](const PendingWork &a, const PendingWork &b) { return a.date > b.date; });
+    return out;
+}
+
+void PendingJobs::clear()
+{
+    m_items.clear();
+    m_left.clear();
+    save();
+}
+
+void PendingJobs::save() const
+{
+    if (!m_owner)
+        return;
+    QJsonArray array;
+    for (const auto &work : m_items)
+        array.append(work.toJson());
+    // A failed write keeps the change in memory; the next save catches the file up.
+    Files::writeAtomic(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
