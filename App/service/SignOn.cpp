@@ -6,6 +6,11 @@ std::function<void()> &handler()
     static std::function<void()> h;
     return h;
 }
+std::function<void()> &signedOutHandler()
+{
+    static std::function<void()> h;
+    return h;
+}
 } // namespace
 
 namespace SignOn {
@@ -19,6 +24,17 @@ void refused()
 {
     if (handler())
         handler()();
+}
+
+void setSignedOutHereHandler(std::function<void()> h)
+{
+    signedOutHandler() = std::move(h);
+}
+
+void signedOutHere()
+{
+    if (signedOutHandler())
+        signedOutHandler()();
 }
 
 } // namespace SignOn

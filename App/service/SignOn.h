@@ -8,4 +8,10 @@ namespace SignOn {
 void setRefusedHandler(std::function<void()> handler);
 // Called by the client after it has deleted a refused token; does nothing without a handler.
 void refused();
+
+// Installs what runs when the user signs out in this app: from then on the menu-bar sign-on
+// must not sign in silently.
+void setSignedOutHereHandler(std::function<void()> handler);
+// Called by the app state's sign-out; does nothing without a handler.
+void signedOutHere();
 } // namespace SignOn

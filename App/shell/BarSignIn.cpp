@@ -90,6 +90,7 @@ void BarSignIn::start(Handler changed)
 {
     shared().m_changed = std::move(changed);
     SignOn::setRefusedHandler([] { BarSignIn::refused(); });
+    SignOn::setSignedOutHereHandler([] { BarSignIn::signedOutHere(); });
     listen();
     detach(renewIfNeeded());
 }
