@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 
 // Text of an answer block: escaped rich text from the Markdown model, wrapped, aligned to the
 // leading edge of its block (the block mirrors itself when it reads right to left).
@@ -12,7 +13,12 @@ Text {
     textFormat: Text.RichText
     wrapMode: Text.Wrap
     horizontalAlignment: Text.AlignLeft
-    color: Tints.ink
+    color: Ink.ink
+    // The block's rich text.
+    property string html
+    // Links take the app's accent, as the platform's links take the window's tint (rich text
+    // takes link colours from a style sheet only).
+    text: "<style>a { color: " + Ink.indigo + "; }</style>" + html
     lineHeight: lineSpacing > 0 ? (metrics.height + lineSpacing) / metrics.height : 1
 
     FontMetrics {

@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 import QtQuick.Controls
 import QtMultimedia
 import Tamsor.Service
@@ -75,11 +76,11 @@ Item {
                              ? Lang.t("Pause", "إيقاف مؤقت") : Lang.t("Play", "تشغيل")
             onClicked: film.toggle()
             contentItem: Item {
-                PlayPauseIcon {
+                Symbol {
                     anchors.centerIn: parent
-                    width: 16
-                    height: 16
-                    pause: player.playbackState === MediaPlayer.PlayingState
+                    name: player.playbackState === MediaPlayer.PlayingState ? "pause.fill" : "play.fill"
+                    size: 14
+                    color: "white"
                 }
             }
         }
@@ -126,12 +127,13 @@ Item {
             checked: audio.muted
             onToggled: audio.muted = checked
             Accessible.name: audio.muted ? Lang.t("Sound on", "تشغيل الصوت") : Lang.t("Mute", "كتم الصوت")
-            contentItem: Text {
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                text: audio.muted ? "🔇" : "🔊"
-                font.pixelSize: 15
-                color: "white"
+            contentItem: Item {
+                Symbol {
+                    anchors.centerIn: parent
+                    name: audio.muted ? "speaker.slash" : "speaker.wave.2"
+                    size: 14
+                    color: "white"
+                }
             }
         }
     }

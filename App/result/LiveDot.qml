@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 
 // The dot that follows an answer while it streams: it breathes between 0.55 and 1.0 of its size.
 Rectangle {
@@ -8,7 +9,7 @@ Rectangle {
     width: 12
     height: 12
     radius: 6
-    color: Tints.ink
+    color: Ink.ink
     scale: phase
     opacity: phase * 0.65 + 0.35
 

@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 
 // The view of one block of a Markdown answer (a row of MarkdownModel). The block is laid out in
 // its own reading direction: mirrored when it reads right to left, never when it is code.
@@ -45,7 +46,7 @@ Item {
                 id: headingText
                 y: 4
                 width: parent.width
-                text: block.html
+                html: block.html
                 font.pixelSize: block.level <= 2 ? 21 : 18
                 font.bold: true
                 onLinkActivated: link => block.linkActivated(link)
@@ -56,7 +57,7 @@ Item {
     Component {
         id: para
         AnswerText {
-            text: block.html
+            html: block.html
             font.pixelSize: 16
             lineSpacing: 3
             onLinkActivated: link => block.linkActivated(link)
@@ -77,7 +78,7 @@ Item {
                 width: 6
                 height: 6
                 radius: 3
-                color: Tints.indigo
+                color: Ink.indigo
             }
             Text {
                 id: number
@@ -89,7 +90,7 @@ Item {
                 textFormat: Text.PlainText
                 font.pixelSize: 16
                 font.bold: true
-                color: Tints.indigo
+                color: Ink.indigo
             }
             AnswerText {
                 id: itemText
@@ -97,7 +98,7 @@ Item {
                 anchors.left: (dot.visible ? dot : number).right
                 anchors.leftMargin: 8
                 anchors.right: parent.right
-                text: block.html
+                html: block.html
                 font.pixelSize: 16
                 lineSpacing: 3
                 onLinkActivated: link => block.linkActivated(link)
@@ -128,7 +129,7 @@ Item {
             Rectangle {
                 width: parent.width
                 height: 1
-                color: Tints.rule
+                color: Ink.rule
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 import QtQuick.Controls
 import QtMultimedia
 import Tamsor.Service
@@ -36,13 +37,14 @@ Item {
         }
     }
 
-    LiftShadow {
+    Lift {
+        anchors.fill: parent
         radius: 24
     }
     Rectangle {
         anchors.fill: parent
         radius: 24
-        color: Tints.card
+        color: Ink.card
     }
 
     Row {
@@ -60,15 +62,16 @@ Item {
             onClicked: song.tap()
             background: Rectangle {
                 radius: 30
-                color: Tints.aura("music")
-                scale: button.pressed ? 0.97 : 1
-                Behavior on scale { NumberAnimation { duration: 120 } }
+                color: Ink.aura("music")
             }
             contentItem: Item {
-                PlayPauseIcon {
+                Symbol {
                     objectName: "playIcon"
                     anchors.centerIn: parent
-                    pause: song.playing
+                    name: song.playing ? "pause.fill" : "play.fill"
+                    size: 22
+                    bold: true
+                    color: "white"
                 }
             }
         }
@@ -84,14 +87,14 @@ Item {
                 text: Lang.t("Your song", "أغنيتك")
                 font.pixelSize: 18
                 font.weight: Font.ExtraBold
-                color: Tints.ink
+                color: Ink.ink
             }
             Text {
                 width: parent.width
                 horizontalAlignment: Text.AlignLeft
                 text: Lang.t("Tap to play", "اضغط للتشغيل")
                 font.pixelSize: 13
-                color: Tints.ink3
+                color: Ink.ink3
             }
         }
     }

@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 
 // A pipe table: a grid on a rounded card that scrolls sideways when it is wider than the view.
 // The first row is the header. Every column is as wide as its widest cell, each cell between
@@ -65,7 +66,7 @@ Item {
             width: column.width
             height: column.height
             radius: 16
-            color: Tints.card
+            color: Ink.card
 
             Column {
                 id: column
@@ -91,9 +92,9 @@ Item {
                                 radius: 16
                                 roundTop: rowItem.index === 0
                                 roundBottom: rowItem.index === rows.count - 1
-                                color: rowItem.header ? Qt.rgba(Tints.indigo.r, Tints.indigo.g, Tints.indigo.b, 0.12)
+                                color: rowItem.header ? Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.12)
                                      : rowItem.index % 2 === 1 ? "transparent"
-                                     : Qt.rgba(Tints.paper.r, Tints.paper.g, Tints.paper.b, 0.5)
+                                     : Qt.rgba(Ink.paper.r, Ink.paper.g, Ink.paper.b, 0.5)
                             }
                             Row {
                                 id: cellRow
@@ -112,13 +113,14 @@ Item {
                                             x: 12
                                             y: 10
                                             width: table.columnWidth(parent.index)
-                                            text: parent.index < rowItem.modelData.length ? rowItem.modelData[parent.index] : ""
+                                            text: "<style>a { color: " + Ink.indigo + "; }</style>"
+                                                  + (parent.index < rowItem.modelData.length ? rowItem.modelData[parent.index] : "")
                                             textFormat: Text.RichText
                                             wrapMode: Text.Wrap
                                             horizontalAlignment: Text.AlignLeft
                                             font.pixelSize: rowItem.header ? 13 : 14
                                             font.bold: rowItem.header || parent.index === 0
-                                            color: rowItem.header ? Tints.indigo : Tints.ink
+                                            color: rowItem.header ? Ink.indigo : Ink.ink
                                             onLinkActivated: link => table.linkActivated(link)
                                             HoverHandler {
                                                 cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
@@ -133,7 +135,7 @@ Item {
                             visible: rowItem.index > 0 && rowItem.index < rows.count - 1
                             width: cellRow.width
                             height: 1
-                            color: Tints.rule
+                            color: Ink.rule
                         }
                     }
                 }

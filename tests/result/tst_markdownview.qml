@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 import QtTest
 import Tamsor.Result
 import Tamsor.Service
@@ -20,7 +21,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            color: Tints.paper
+            color: Ink.paper
         }
         MarkdownView {
             id: view
@@ -119,7 +120,7 @@ Item {
             const column = grid.children[0]
             const rowsRepeater = items(column.children).find(c => c instanceof Repeater)
             compare(rowsRepeater.count, 4)
-            const indigo = Tints.indigo, paper = Tints.paper
+            const indigo = Ink.indigo, paper = Ink.paper
             for (let r = 0; r < 4; ++r) {
                 const row = rowsRepeater.itemAt(r)
                 const background = findChild(row, "rowBackground")
@@ -137,7 +138,7 @@ Item {
                     const text = findChild(cells[c], "cellText")
                     compare(text.font.pixelSize, r === 0 ? 13 : 14)
                     compare(text.font.bold, r === 0 || c === 0)
-                    verify(Qt.colorEqual(text.color, r === 0 ? Tints.indigo : Tints.ink))
+                    verify(Qt.colorEqual(text.color, r === 0 ? Ink.indigo : Ink.ink))
                     verify(cells[c].width >= 90 + 24 && cells[c].width <= 240 + 24)
                 }
             }

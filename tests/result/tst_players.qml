@@ -1,4 +1,5 @@
 import QtQuick
+import Tamsor.Shell
 import QtTest
 import QtMultimedia
 import Tamsor.Result
@@ -18,7 +19,7 @@ Item {
 
         Rectangle {
             anchors.fill: parent
-            color: Tints.paper
+            color: Ink.paper
         }
         Column {
             x: 40
@@ -52,26 +53,26 @@ Item {
             const button = findChild(song, "playButton")
             const icon = findChild(song, "playIcon")
             compare(song.player, null, "no player before a tap")
-            compare(icon.pause, false)
+            compare(icon.name, "play.fill")
 
             mouseClick(button)
             verify(song.player !== null)
             compare(song.player.source, song.url)
             compare(song.playing, true)
-            compare(icon.pause, true)
+            compare(icon.name, "pause.fill")
             const player = song.player
 
             mouseClick(button)
             compare(song.player, player, "the same player is kept")
             compare(song.playing, false)
-            compare(icon.pause, false)
+            compare(icon.name, "play.fill")
 
             // Playback ending by itself (here: stopped) leaves the button as it was.
             mouseClick(button)
             compare(song.playing, true)
             song.player.stop()
             compare(song.playing, true)
-            compare(icon.pause, true)
+            compare(icon.name, "pause.fill")
             mouseClick(button)
             compare(song.playing, false)
         }
