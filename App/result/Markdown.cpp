@@ -153,21 +153,33 @@ void Markdown::Stream::finish(Pending &state, QList<Block> &out)
     flushTable(state.table, out);
 }
 
-void Markdown::Stream::advance(const QString &text)
+void Markdown::Stream::feed(QStringView more)
 {
-    qsizetype from = m_consumed;
-    for (qsizetype end = text.indexOf(u'\n', from); end >= 0; end = text.indexOf(u'\n', from)) {
-        line(m_pending, m_closed, QStringView(text).sliced(from, end - from));
-        from = end + 1;
+    m_fed += more.size();
+    for (qsizetype end = more.indexOf(u'\n'); end >= 0; end = more.indexOf(u'\n')) {
+        if (m_line.isEmpty()) {
+            line(m_pending, m_closed, more.first(end));
+        } else {
+            m_line += more.first(end);
+            line(m_pending, m_closed, m_line);
+            m_line.clear();
+        }
+        more = more.sliced(end + 1);
     }
-    m_consumed = from;
+    m_line += more;
 }
 
-QList<Markdown::Block> Markdown::Stream::tail(const QString &text) const
+void Markdown::Stream::rewindLine()
+{
+    m_fed -= m_line.size();
+    m_line.clear();
+}
+
+QList<Markdown::Block> Markdown::Stream::tail() const
 {
     Pending state = m_pending;
     QList<Block> out;
-    line(state, out, QStringView(text).sliced(std::min(m_consumed, text.size())));
+    line(state, out, m_line);
     finish(state, out);
     return out;
 }
@@ -176,15 +188,16 @@ void Markdown::Stream::reset()
 {
     m_pending = {};
     m_closed.clear();
-    m_consumed = 0;
+    m_line.clear();
+    m_fed = 0;
 }
 
 QList<Markdown::Block> Markdown::blocks(const QString &text)
 {
     Stream stream;
-    stream.advance(text);
+    stream.feed(text);
     QList<Block> all = stream.closed();
-    all.append(stream.tail(text));
+    all.append(stream.tail());
     return all;
 }
 

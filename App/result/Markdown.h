@@ -41,19 +41,20 @@ public:
 
     // The same parse, kept between calls for a text that grows. Lines that have ended (a "\n"
     // followed them) are read once; what they closed is final. The open block and the unfinished
-    // last line are read again on every call, which is all a growing text can change.
+    // last line are read again on every call of tail(), which is all a growing text can change.
     class Stream
     {
     public:
-        // Reads the lines of text that ended since the last call. text must begin with the text
-        // of the earlier calls up to consumed(); otherwise reset() first.
-        void advance(const QString &text);
-        // Where the next unread line of the text begins.
-        [[nodiscard]] qsizetype consumed() const { return m_consumed; }
+        // Reads more of the text: every line it ends, once. Keeps the unfinished last line.
+        void feed(QStringView more);
+        // Where the unfinished last line begins in all the text fed so far.
+        [[nodiscard]] qsizetype consumed() const { return m_fed - m_line.size(); }
+        // Forgets the unfinished last line, so the text may go on differently after consumed().
+        void rewindLine();
         // Blocks that no later line can change.
         [[nodiscard]] const QList<Block> &closed() const { return m_closed; }
-        // The blocks that follow closed() if text ended here: the open block and the last line.
-        [[nodiscard]] QList<Block> tail(const QString &text) const;
+        // The blocks that follow closed() if the text ended here: the open block and the last line.
+        [[nodiscard]] QList<Block> tail() const;
         void reset();
 
     private:
@@ -69,7 +70,8 @@ public:
 
         Pending m_pending;
         QList<Block> m_closed;
-        qsizetype m_consumed = 0;
+        QString m_line;
+        qsizetype m_fed = 0;
     };
 
     // The first strong letter of the text decides its direction: true for right to left

@@ -25,21 +25,38 @@ QString kindName(Markdown::Block::Kind kind)
 
 MarkdownModel::MarkdownModel(QObject *parent) : QAbstractListModel(parent) {}
 
+QString MarkdownModel::text() const
+{
+    if (!m_more.empty()) {
+        qsizetype size = m_text.size();
+        for (const QString &more : m_more)
+            size += more.size();
+        m_text.reserve(size);
+        for (const QString &more : m_more)
+            m_text += more;
+        m_more.clear();
+    }
+    return m_text;
+}
+
 void MarkdownModel::setText(const QString &text)
 {
-    if (text == m_text)
+    const QString current = this->text();
+    if (text == current)
         return;
     // Lines already read stay valid only if the new text still begins with them.
     const qsizetype seen = m_stream.consumed();
-    const bool grows = text.size() >= seen && QStringView(text).first(seen) == QStringView(m_text).first(seen);
+    const bool grows = text.size() >= seen && QStringView(text).first(seen) == QStringView(current).first(seen);
     qsizetype firstOpen = m_stream.closed().size();
-    if (!grows) {
+    if (grows) {
+        m_stream.rewindLine();
+    } else {
         m_stream.reset();
         firstOpen = 0;
     }
     m_text = text;
-    m_stream.advance(m_text);
-    apply(firstOpen, m_stream.closed(), m_stream.tail(m_text));
+    m_stream.feed(QStringView(text).sliced(m_stream.consumed()));
+    apply(firstOpen, m_stream.closed(), m_stream.tail());
     Q_EMIT textChanged();
 }
 
@@ -48,9 +65,9 @@ void MarkdownModel::append(const QString &more)
     if (more.isEmpty())
         return;
     const qsizetype firstOpen = m_stream.closed().size();
-    m_text += more;
-    m_stream.advance(m_text);
-    apply(firstOpen, m_stream.closed(), m_stream.tail(m_text));
+    m_more.push_back(more);
+    m_stream.feed(more);
+    apply(firstOpen, m_stream.closed(), m_stream.tail());
     Q_EMIT textChanged();
 }
 

@@ -10,6 +10,8 @@
 #include <QAbstractListModel>
 #include <QQmlEngine>
 
+#include <deque>
+
 class MarkdownModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -33,7 +35,7 @@ public:
 
     explicit MarkdownModel(QObject *parent = nullptr);
 
-    [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] QString text() const;
     // Takes a whole new text. Checking that it still begins with the lines already read costs
     // one comparison of that much text; use append() where the caller knows the text only grew.
     void setText(const QString &text);
@@ -63,7 +65,10 @@ private:
     // Makes rows from `from` on equal to the given blocks, reporting only what differs.
     void apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail);
 
-    QString m_text;
+    // The text is m_text followed by the additions in m_more: appending never moves the text
+    // read so far, so no flush pays for copying a long answer into a larger buffer.
+    mutable QString m_text;
+    mutable std::deque<QString> m_more;
     Markdown::Stream m_stream;
     QList<Row> m_rows;
 };

@@ -306,12 +306,16 @@ private Q_SLOTS:
     void streamingMatchesAFullParse_data()
     {
         QTest::addColumn<quint32>("seed");
-        for (quint32 seed : {1u, 2u, 3u, 17u, 4242u})
-            QTest::addRow("seed %u", seed) << seed;
+        QTest::addColumn<bool>("viaAppend");
+        for (quint32 seed : {1u, 2u, 3u, 17u, 4242u}) {
+            QTest::addRow("whole text, seed %u", seed) << seed << false;
+            QTest::addRow("appended, seed %u", seed) << seed << true;
+        }
     }
     void streamingMatchesAFullParse()
     {
         QFETCH(quint32, seed);
+        QFETCH(bool, viaAppend);
         QRandomGenerator random(seed);
         const QString full = richAnswer();
 
@@ -328,12 +332,16 @@ private Q_SLOTS:
             at = std::min(full.size(), at + 1 + qsizetype(random.bounded(12)));
             const QString text = full.first(at);
             firstTouched = INT_MAX;
-            model.setText(text);
+            if (viaAppend)
+                model.append(text.sliced(model.text().size()));
+            else
+                model.setText(text);
+            QCOMPARE(model.text(), text);
             QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(text)));
             QVERIFY2(firstTouched >= closedBefore,
                      qPrintable(QStringLiteral("row %1 was closed but changed at %2").arg(firstTouched).arg(at)));
             Markdown::Stream reference;
-            reference.advance(text);
+            reference.feed(text);
             closedBefore = reference.closed().size();
         }
     }
@@ -355,6 +363,32 @@ private Q_SLOTS:
         model.setText("# Head\n\nfirst para grows\n- item");
         QCOMPARE(changed.size(), 1);
         QCOMPARE(inserted.size(), 1);
+    }
+
+    void wholeTextAfterAppendedText_data()
+    {
+        QTest::addColumn<QString>("appended");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("grows") << "# A\n\npara" << "# A\n\npara more\n- b";
+        QTest::newRow("unfinished line changes") << "abc\nde" << "abc\ndX";
+        QTest::newRow("unfinished line shrinks") << "abc\ndefg" << "abc\nd";
+        QTest::newRow("closed line changes") << "abc\ndef" << "abX\ndef";
+        QTest::newRow("emptied") << "abc\ndef" << "";
+    }
+    void wholeTextAfterAppendedText()
+    {
+        QFETCH(QString, appended);
+        QFETCH(QString, then);
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype at = 0; at < appended.size(); at += 3)
+            model.append(appended.sliced(at, std::min<qsizetype>(3, appended.size() - at)));
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(appended)));
+        model.setText(then);
+        QCOMPARE(model.text(), then);
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(then)));
+        model.append("\n# more");
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(then + "\n# more")));
     }
 
     void aChangeBeforeTheEndParsesAgain()
