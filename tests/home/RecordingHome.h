@@ -1,6 +1,7 @@
 #pragma once
 // A Home whose router, runner and follow-ups only write down how they were called, so a test
 // can see which operation each callback of the other screens leads to.
+#include "Catalogue.h"
 #include "Creation.h"
 #include "Home.h"
 #include "Settings.h"
@@ -174,6 +175,15 @@ class HomeTestKit : public QObject
     QML_SINGLETON
 public:
     Q_INVOKABLE void setting(const QString &key, const QVariant &value) { Settings::set(key, value); }
+    // The shared catalogue answers with this JSON from now on, and loads it.
+    Q_INVOKABLE void fakeCatalogue(const QString &json)
+    {
+        const auto answer = QJsonDocument::fromJson(json.toUtf8()).object();
+        Catalogue::shared().setSourceForTesting([answer](QString, QString) -> QCoro::Task<QJsonObject> {
+            co_return answer;
+        });
+        Catalogue::shared().reload();
+    }
     // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
     Q_INVOKABLE QString shotsFolder() const
     {

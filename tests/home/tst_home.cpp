@@ -837,6 +837,25 @@ private Q_SLOTS:
         Home home;
         QCOMPARE(home.profile(), QStringLiteral("business"));
     }
+
+    // Choosing a profile in the top bar's menu switches the catalogue and moves the checkmark.
+    void chooseProfile()
+    {
+        QStringList asked;
+        Catalogue::shared().setSourceForTesting([&asked](QString profile, QString) -> QCoro::Task<QJsonObject> {
+            asked << profile;
+            co_return QJsonObject{{"profile", QJsonObject{{"name", profile == "team" ? "My team" : "Me"}}}};
+        });
+        Home home;
+        QSignalSpy changes(&home, &Home::profileChanged);
+        home.chooseProfile(QStringLiteral("team"));
+        QCOMPARE(home.profile(), QStringLiteral("team"));
+        QCOMPARE(Settings::string(QStringLiteral("profile")), std::optional(QStringLiteral("team")));
+        QCOMPARE(changes.count(), 1);
+        QTRY_COMPARE(Catalogue::shared().profileName(), QStringLiteral("My team"));
+        QCOMPARE(asked, QStringList{"team"});
+        Catalogue::shared().setSourceForTesting({});
+    }
 };
 
 QTEST_MAIN(TestHome)

@@ -3,6 +3,7 @@ import QtTest
 import Tamsor.Home
 import Tamsor.HomeTest
 import Tamsor.Service
+import Tamsor.Shell
 
 // The home screen in a window, in English and in Arabic: the tab bar and its tabs, the screen
 // layers, every screen's callbacks reaching the handler of the same name, the toast, the
@@ -325,6 +326,44 @@ Item {
             compare(home.swiping, false)
             compare(home.screen, data.commit ? Home.Tabs : Home.Studio)
             tryCompare(home, "swipe", 0)
+        }
+
+        // The profile menu: one entry per profile, the one in force with a checkmark.
+        function test_profileMenu() {
+            HomeTestKit.setting("profile", undefined)
+            HomeTestKit.fakeCatalogue(JSON.stringify({
+                profiles: [{ key: "me", name: "Me", icon: "person" },
+                           { key: "business", name: "My business", icon: "briefcase" }],
+                profile: { name: "", icon: "person" }
+            }))
+            const home = open("en")
+            const button = named(frame, "profileMenuButton")
+            tryVerify(() => find(button, i => i.text === "Tamsor AI") !== null, 3000, "the name when none is given")
+            compare(button.Accessible.name, "Who Tamsor is working for")
+            mouseClick(button)
+            tryVerify(() => find(frame.Window.contentItem, i => i.text === "My business" && i.visible) !== null)
+            const me = find(frame.Window.contentItem, i => i.text === "Me" && i.icon !== undefined)
+            const business = find(frame.Window.contentItem, i => i.text === "My business" && i.icon !== undefined)
+            compare(me.icon.source, Symbols.source("checkmark", true))
+            compare(business.icon.source, Symbols.source("briefcase", true))
+            mouseClick(business)
+            compare(home.profile, "business")
+            compare(me.icon.source, Symbols.source("person", true))
+            compare(business.icon.source, Symbols.source("checkmark", true))
+        }
+
+        // The points capsule follows the store; it opens the wallet, the menu button the menu.
+        function test_capsules() {
+            const home = open("en")
+            const label = named(frame, "pointsLabel")
+            compare(label.text, home.pointsLabel)
+            mouseClick(named(frame, "pointsCapsule"))
+            compare(home.sheet, "wallet")
+            keyClick(Qt.Key_Escape)
+            tryCompare(home, "sheet", "")
+            mouseClick(named(frame, "menuButton"))
+            compare(home.sheet, "menu")
+            compare(named(frame, "menuButton").Accessible.name, "Menu")
         }
 
         function test_backKey() {
