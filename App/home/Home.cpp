@@ -239,7 +239,7 @@ void Home::resultRetry(bool bestAI)
         again(m_job, std::nullopt, bestAI);
 }
 
-void Home::resultNext(Job *job, const QString &step)
+void Home::resultNext(Job *job, int step)
 {
     if (job)
         carry(job, step);
@@ -506,7 +506,7 @@ QCoro::Task<> Home::notRight(Job *, QString)
     co_return;
 }
 
-void Home::carry(Job *, const QString &) { }
+void Home::carry(Job *, int) { }
 
 void Home::instead(Job *, const QString &) { }
 

@@ -163,7 +163,7 @@ public:
     Q_INVOKABLE void resultBack();
     Q_INVOKABLE void resultNotRight(const QString &reason);
     Q_INVOKABLE void resultRetry(bool bestAI);
-    Q_INVOKABLE void resultNext(Job *job, const QString &step);
+    Q_INVOKABLE void resultNext(Job *job, int step);
     Q_INVOKABLE void resultInstead(Job *job, const QString &kind);
     Q_INVOKABLE void resultEdit();
     Q_INVOKABLE void resultFollowUp(Job *job, const QString &question);
@@ -342,8 +342,8 @@ public:
     virtual void again(Job *job, const std::optional<QString> &brief, bool bestAI);
     // The "Not right?" repair.
     virtual QCoro::Task<> notRight(Job *job, QString reason);
-    // A next step (picture, video, song, post) from a result.
-    virtual void carry(Job *job, const QString &step);
+    // A next step from a result (picture, video, song, post: the result screen's NextStep).
+    virtual void carry(Job *job, int step);
     // The result made again as another kind.
     virtual void instead(Job *job, const QString &kind);
     // The studio screen's run: a job from the shown studio.

@@ -114,7 +114,7 @@ public:
         note(QStringLiteral("notRight(%1|%2)").arg(job->brief(), reason));
         co_return;
     }
-    void carry(Job *job, const QString &step) override { note(QStringLiteral("carry(%1|%2)").arg(job->brief(), step)); }
+    void carry(Job *job, int step) override { note(QStringLiteral("carry(%1|%2)").arg(job->brief()).arg(step)); }
     void instead(Job *job, const QString &kind) override
     {
         note(QStringLiteral("instead(%1|%2)").arg(job->brief(), kind));

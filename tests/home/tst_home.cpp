@@ -320,8 +320,8 @@ private Q_SLOTS:
         QTest::newRow("ResultScreen.retry, best AI")
             << result << Act([](auto &h) { h.resultRetry(true); }) << QStringList{"again(Plan my week|none|true)"}
             << Screen::Result << none;
-        QTest::newRow("ResultScreen.next") << result << Act([=](auto &h) { h.resultNext(job(h), "video"); })
-                                           << QStringList{"carry(Plan my week|video)"} << Screen::Result << none;
+        QTest::newRow("ResultScreen.next") << result << Act([=](auto &h) { h.resultNext(job(h), 1 /* video */); })
+                                           << QStringList{"carry(Plan my week|1)"} << Screen::Result << none;
         QTest::newRow("ResultScreen.instead") << result << Act([=](auto &h) { h.resultInstead(job(h), "image"); })
                                               << QStringList{"instead(Plan my week|image)"} << Screen::Result << none;
         QTest::newRow("ResultScreen.edit, no studio")

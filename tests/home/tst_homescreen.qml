@@ -156,12 +156,12 @@ Item {
             s.fixIt(s.job, "Shorter")
             s.notRight("Too long")
             s.retry(true)
-            s.next(s.job, "video")
+            s.next(s.job, 1)
             s.instead(s.job, "image")
             s.followUp(s.job, "And Sunday?")
             compare(home.calls, ["again(Plan my week|Plan my week\n\nAlso: Shorter|false)",
                                  "notRight(Plan my week|Too long)", "again(Plan my week|none|true)",
-                                 "carry(Plan my week|video)", "instead(Plan my week|image)",
+                                 "carry(Plan my week|1)", "instead(Plan my week|image)",
                                  "followUp(Plan my week|And Sunday?)"])
             s.edit()
             compare(home.screen, Home.Studio) // a studio is still held

@@ -9,7 +9,7 @@ Placeholder {
     signal back()
     signal notRight(string reason)
     signal retry(bool bestAI)
-    signal next(var job, string step)
+    signal next(var job, int step)
     signal instead(var job, string kind)
     signal edit()
     signal followUp(var job, string question)
