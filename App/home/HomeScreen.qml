@@ -88,6 +88,7 @@ Item {
                     anchors.fill: parent
                     active: libraryTab.live
                     sourceComponent: Library46Screen {
+                        objectName: "Library46Screen"
                         onUse: card => home.libraryUse(card)
                     }
                 }
@@ -101,6 +102,7 @@ Item {
                     anchors.fill: parent
                     active: rewriteTab.live
                     sourceComponent: RewriteScreen {
+                        objectName: "RewriteScreen"
                         onRunHere: (prompt, kind, model) => home.rewriteRunHere(prompt, kind, model)
                         onSay: message => home.rewriteSay(message)
                     }
@@ -115,6 +117,7 @@ Item {
                     anchors.fill: parent
                     active: mineTab.live
                     sourceComponent: MineScreen {
+                        objectName: "MineScreen"
                         onOpen: creation => home.mineOpen(creation)
                         onOpenPage: saved => home.mineOpenPage(saved)
                         onOpenProject: project => home.mineOpenProject(project)
@@ -134,6 +137,7 @@ Item {
                 anchors.fill: parent
                 active: studioLayer.live && home.studio !== null
                 sourceComponent: StudioScreen {
+                    objectName: "StudioScreen"
                     studio: home.studio
                     onBack: home.studioBack()
                     onRun: (brief, prompt, model) => home.studioRun(brief, prompt, model)
@@ -153,6 +157,7 @@ Item {
                 anchors.fill: parent
                 active: resultLayer.live && home.job !== null
                 sourceComponent: ResultScreen {
+                    objectName: "ResultScreen"
                     job: home.job
                     onFixIt: (job, text) => home.resultFixIt(job, text)
                     onBack: home.resultBack()
@@ -177,6 +182,7 @@ Item {
             Repeater {
                 model: makeLayer.live && home.page ? [home.page] : []
                 delegate: MakeScreen {
+                    objectName: "MakeScreen"
                     required property var modelData
                     width: makeLayer.width
                     height: makeLayer.height
@@ -200,6 +206,7 @@ Item {
             Repeater {
                 model: buildLayer.live && home.building ? [home.building] : []
                 delegate: BuildScreen {
+                    objectName: "BuildScreen"
                     required property var modelData
                     width: buildLayer.width
                     height: buildLayer.height
@@ -221,6 +228,7 @@ Item {
                 anchors.fill: parent
                 active: briefLayer.live && home.brief !== null
                 sourceComponent: BriefScreen {
+                    objectName: "BriefScreen"
                     brief: home.brief
                     onBack: home.briefBack()
                     onDone: skip => home.briefDone(skip)
@@ -239,6 +247,7 @@ Item {
                 anchors.fill: parent
                 active: ideasLayer.live && home.ideas !== null
                 sourceComponent: PhotoIdeasScreen {
+                    objectName: "PhotoIdeasScreen"
                     ideas: home.ideas
                     onBack: home.ideasBack()
                     onPick: (title, text, kind) => home.ideasPick(title, text, kind)
@@ -329,17 +338,22 @@ Item {
     Component {
         id: menuSheet
         MenuSheet {
+            objectName: "MenuSheet"
             onOpen: which => home.menuOpen(which)
             onDismiss: sheet.close()
         }
     }
     Component {
         id: walletSheet
-        WalletSheet {}
+        WalletSheet {
+            objectName: "WalletSheet"
+        }
     }
     Component {
         id: contextSheet
-        ContextSheet {}
+        ContextSheet {
+            objectName: "ContextSheet"
+        }
     }
 
     // Onboarding, over the whole window; it closes only through its done.
@@ -352,6 +366,7 @@ Item {
         LayoutMirroring.childrenInherit: true
         shown: home.settingUp
         sourceComponent: SetupView {
+            objectName: "SetupView"
             onDone: home.setupViewDone()
         }
     }
@@ -366,6 +381,7 @@ Item {
         LayoutMirroring.childrenInherit: true
         shown: home.talking
         sourceComponent: Talk {
+            objectName: "Talk"
             onRun: text => home.talkRun(text)
             onDismiss: home.talking = false
         }

@@ -50,7 +50,7 @@ Item {
         return find(root, i => i.objectName === name)
     }
     function placeholder(root, typeName) {
-        return find(root, i => i.typeName === typeName && i.visible)
+        return find(root, i => i.objectName === typeName && i.visible)
     }
     // The shown screen of that type, once it is on screen.
     function screenNamed(typeName) {
