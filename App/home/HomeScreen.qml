@@ -38,12 +38,13 @@ Item {
         }
     }
 
-    Aura {
+    // What an edge swipe uncovers.
+    Rectangle {
         anchors.fill: parent
-        color: root.backdrop()
+        color: Ink.paper
     }
 
-    // The whole stack, moved sideways by the edge swipe.
+    // The whole stack, background included, moved sideways by the edge swipe.
     Item {
         id: stack
         width: root.width
@@ -54,6 +55,11 @@ Item {
             Spring {
                 response: 0.3
             }
+        }
+
+        Aura {
+            anchors.fill: parent
+            color: root.backdrop()
         }
 
         ScreenLayer {

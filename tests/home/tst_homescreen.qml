@@ -386,6 +386,18 @@ Item {
             const shots = HomeTestKit.shotsFolder()
             if (shots !== "")
                 image.save(shots + "/home-tabs-" + data.lang + ".png")
+            // A pushed screen half way through an edge swipe.
+            home.showJob(data.lang === "ar" ? "خطة الأسبوع" : "Plan my week",
+                         data.lang === "ar" ? "الاثنين: راحة" : "Monday: rest")
+            settle()
+            const ar = data.lang === "ar"
+            mousePress(frame, ar ? frame.width - 6 : 6, 300)
+            for (let i = 1; i <= 6; ++i)
+                mouseMove(frame, ar ? frame.width - 6 - 30 * i : 6 + 30 * i, 300, 30)
+            const swiping = grabImage(frame)
+            mouseRelease(frame, ar ? frame.width - 186 : 186, 300)
+            if (shots !== "")
+                swiping.save(shots + "/home-swipe-" + data.lang + ".png")
         }
     }
 }
