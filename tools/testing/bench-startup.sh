@@ -4,10 +4,12 @@
 # the medians. All runs share one scratch home, as a user's launches do: the first one starts
 # with empty font, QML and shader caches and is reported apart.
 #   bench-startup.sh [build dir] [runs] [idle seconds]
+# TAMSOR_BENCH_APP names another program to measure the same way (a baseline): it must print
+# "first-frame <ms since 1970>" on stderr at its first frame when TAMSOR_FIRST_FRAME is set.
 set -euo pipefail
 build=${1:-build}; runs=${2:-9}; idle=${3:-4}
 here=$(cd "$(dirname "$0")/../.." && pwd)
-app="$build/App/tamsor-ai"
+app=${TAMSOR_BENCH_APP:-$build/App/tamsor-ai}
 [ -x "$app" ] || { echo "no $app: build first" >&2; exit 1; }
 
 if [ -z "${DISPLAY:-}" ]; then
