@@ -232,16 +232,17 @@ private Q_SLOTS:
         model->setEmail(QStringLiteral("ada@example.com"));
         model->sendCode();
         QTRY_COMPARE(model->form(), SignInModel::Form::Code);
+        QTRY_VERIFY(!model->busy()); // a code typed while the focus moves is not checked
         QElapsedTimer fade;
         bool bothBuilt = false;
-        auto watch = connect(&store(), &Store::signedInChanged, this, [&] {
+        QObject scope; // the watch ends with this test, whatever happens to it
+        connect(&store(), &Store::signedInChanged, &scope, [&] {
             fade.start();
             // Once the bindings have followed: one screen going, the other coming.
-            QTimer::singleShot(0, this, [&] { bothBuilt = screenOf("homeLayer") && signIn(); });
+            QTimer::singleShot(0, &scope, [&] { bothBuilt = screenOf("homeLayer") && signIn(); });
         });
         model->setCode(QStringLiteral("123456"));
         QTRY_VERIFY(store().signedIn());
-        disconnect(watch);
         QTRY_VERIFY(bothBuilt);
         QTRY_VERIFY_WITH_TIMEOUT(!signIn(), 3000);
         QVERIFY2(fade.elapsed() >= 330, qPrintable(QString::number(fade.elapsed())));
