@@ -42,8 +42,8 @@ eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
 snap() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/$1.png"; echo "shot $out/$1.png"; }
 snap 1-start
 
-# The e-mail field spans the middle of the column, a little below the window's centre.
-field_y=$((Y + HEIGHT * 512 / 860))
+# The e-mail field: a little below the window's centre in both languages.
+field_y=$((Y + HEIGHT * 495 / 860))
 xdotool mousemove $((X + WIDTH / 2)) "$field_y" click 1
 sleep 0.3
 xdotool type --delay 40 "ada@example.com"
