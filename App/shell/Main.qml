@@ -66,12 +66,14 @@ ApplicationWindow {
         id: about
         anchors.centerIn: parent
         width: 360
+        padding: 20
         modal: true
         title: "Tamsor AI"
         standardButtons: Dialog.Ok
         Label {
             width: parent.width
             wrapMode: Text.Wrap
+            font.pixelSize: 15
             text: window.t("Version ", "الإصدار ") + Qt.application.version
         }
     }
