@@ -48,6 +48,8 @@ Q_DECLARE_METATYPE(Points)
 class Store : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
 
     // A session token is held and the service has not refused it.
     Q_PROPERTY(bool signedIn READ signedIn WRITE setSignedIn NOTIFY signedInChanged)
@@ -120,16 +122,4 @@ private:
     // Counts changes of signedIn, so an answer to a request made for an earlier session is
     // not applied to this one.
     quint64 m_session = 0;
-};
-
-// QML's Store is the app's one instance. Qt 6.4 builds a singleton with a public default
-// constructor by itself and only falls back to create(), so the factory sits on this stand-in.
-struct StoreSingleton
-{
-    Q_GADGET
-    QML_FOREIGN(Store)
-    QML_NAMED_ELEMENT(Store)
-    QML_SINGLETON
-public:
-    static Store *create(QQmlEngine *engine, QJSEngine *js) { return Store::create(engine, js); }
 };

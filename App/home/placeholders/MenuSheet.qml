@@ -3,7 +3,7 @@ import QtQuick.Controls
 import Tamsor.Service
 
 // Stands in for the menu sheet until the account sheets are part of the app: its rows to the
-// wallet and to the personal context.
+// wallet and to the personal context, and signing out.
 Placeholder {
     // A row asks for another sheet in its place, by its raw value ("wallet", "context").
     signal open(string sheet)
@@ -24,6 +24,13 @@ Placeholder {
         Button {
             text: Lang.t("What Tamsor knows", "ما يعرفه تامسور")
             onClicked: open("context")
+        }
+        Button {
+            text: Lang.t("Sign out", "تسجيل الخروج")
+            onClicked: {
+                dismiss()
+                Store.startSignOut()
+            }
         }
     }
 }
