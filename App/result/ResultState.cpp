@@ -1,6 +1,5 @@
 #include "ResultState.h"
 
-#include "JobImages.h"
 #include "Json.h"
 #include "Lang.h"
 
@@ -243,11 +242,7 @@ ResultState::ResultState(QObject *parent) : QObject(parent)
     refresh();
 }
 
-ResultState::~ResultState()
-{
-    JobImages::giveBack(m_photo);
-    JobImages::giveBack(m_preview);
-}
+ResultState::~ResultState() = default;
 
 void ResultState::setJob(Job *job)
 {
@@ -319,22 +314,13 @@ void ResultState::showImages()
 {
     const QImage photo = m_job ? m_job->photo() : QImage();
     const QImage preview = m_job ? m_job->preview() : QImage();
-    if (!photo.isNull() || !preview.isNull()) {
-        // The engine showing this screen serves the pictures lent below.
-        if (auto *engine = qmlEngine(this); engine && !engine->imageProvider(QLatin1String(JobImages::name)))
-            engine->addImageProvider(QLatin1String(JobImages::name), new JobImages);
-    }
     if (photo.cacheKey() != m_photo.cacheKey()) {
-        JobImages::giveBack(m_photo);
         m_photo = photo;
-        m_photoSource = JobImages::lend(photo);
-        Q_EMIT photoSourceChanged();
+        Q_EMIT photoDataChanged();
     }
     if (preview.cacheKey() != m_preview.cacheKey()) {
-        JobImages::giveBack(m_preview);
         m_preview = preview;
-        m_previewSource = JobImages::lend(preview);
-        Q_EMIT previewSourceChanged();
+        Q_EMIT previewDataChanged();
     }
 }
 

@@ -73,13 +73,10 @@ class ResultState : public QObject
     Q_PROPERTY(QString problemIcon READ problemIcon NOTIFY problemIconChanged)
     Q_PROPERTY(QString problemHeading READ problemHeading NOTIFY problemHeadingChanged)
 
-    // The attached photo and the latest first look as image sources ("" when none): an
-    // "image://job/…" address for Image items, and a data address for views that decode
-    // pictures themselves (made only when read).
-    Q_PROPERTY(QString photoSource READ photoSource NOTIFY photoSourceChanged)
-    Q_PROPERTY(QString previewSource READ previewSource NOTIFY previewSourceChanged)
-    Q_PROPERTY(QString photoData READ photoData NOTIFY photoSourceChanged)
-    Q_PROPERTY(QString previewData READ previewData NOTIFY previewSourceChanged)
+    // The attached photo and the latest first look as data addresses ("" when none), for views
+    // that take a picture by address; made when first read, again only for a new picture.
+    Q_PROPERTY(QString photoData READ photoData NOTIFY photoDataChanged)
+    Q_PROPERTY(QString previewData READ previewData NOTIFY previewDataChanged)
 
 public:
     // Everything derived from a job at one moment; a plain value so the rules can be checked
@@ -150,8 +147,6 @@ public:
     [[nodiscard]] QString fixedLine() const { return m_now.fixedLine; }
     [[nodiscard]] QString problemIcon() const { return m_now.problemIcon; }
     [[nodiscard]] QString problemHeading() const { return m_now.problemHeading; }
-    [[nodiscard]] QString photoSource() const { return m_photoSource; }
-    [[nodiscard]] QString previewSource() const { return m_previewSource; }
     [[nodiscard]] QString photoData() const;
     [[nodiscard]] QString previewData() const;
 
@@ -183,8 +178,8 @@ Q_SIGNALS:
     void fixedLineChanged();
     void problemIconChanged();
     void problemHeadingChanged();
-    void photoSourceChanged();
-    void previewSourceChanged();
+    void photoDataChanged();
+    void previewDataChanged();
 
 private Q_SLOTS:
     void refresh();
@@ -197,12 +192,9 @@ private:
     std::unique_ptr<Job> m_blank;
     QList<QMetaObject::Connection> m_watch;
     Derived m_now;
-    // The pictures lent to the image provider and their addresses; a new picture gets a new
-    // address. Data addresses are made on first read and kept for the same picture.
+    // The pictures the data addresses stand for, and the addresses once made.
     QImage m_photo;
     QImage m_preview;
-    QString m_photoSource;
-    QString m_previewSource;
     mutable QString m_photoData;
     mutable QString m_previewData;
     mutable qint64 m_photoDataKey = 0;

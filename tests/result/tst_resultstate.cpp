@@ -1,10 +1,9 @@
 // What the result screen derives from a job: a table of job states (reached through the
 // service's events, as a run reaches them) against the sections, progress, status sentence and
 // card texts the screen shows, in English and Arabic; then the unique sources, the next steps,
-// and the view model's notifications, job switch and pictures.
+// and the view model's notifications, job switch and picture addresses.
 #include "Creation.h"
 #include "Job.h"
-#include "JobImages.h"
 #include "ResultState.h"
 #include "Settings.h"
 
@@ -531,50 +530,41 @@ private Q_SLOTS:
         QCOMPARE(state.phase(), 0);
     }
 
-    // The attached photo and the first look reach the screen through the image provider, each
-    // new picture under a new address; a screen gives its pictures back when done.
-    void pictures()
+    // The attached photo and the first look as data addresses: the same picture, made again
+    // only for a new picture, told only when the picture changed.
+    void pictureAddresses()
     {
-        const int before = JobImages::lent();
-        JobImages provider;
-        {
-            Job job(QStringLiteral("x"));
-            ResultState state;
-            state.setJob(&job);
-            QCOMPARE(state.photoSource(), QString());
-            QCOMPARE(state.photoData(), QString());
-            QImage photo(64, 48, QImage::Format_RGB32);
-            photo.fill(Qt::red);
-            job.setPhoto(photo);
-            const QString first = state.photoSource();
-            QVERIFY(first.startsWith(QStringLiteral("image://job/")));
-            QSize size;
-            const QImage served = provider.requestImage(first.mid(12), &size, {});
-            QCOMPARE(size, QSize(64, 48));
-            QCOMPARE(served.pixelColor(3, 3), QColor(Qt::red));
-            QCOMPARE(provider.requestImage(first.mid(12), &size, QSize(32, 24)).size(), QSize(32, 24));
-            QVERIFY(state.photoData().startsWith(QStringLiteral("data:image/jpeg;base64,")));
-            const QImage decoded = QImage::fromData(
-                QByteArray::fromBase64(state.photoData().section(QLatin1Char(','), 1).toLatin1()));
-            QCOMPARE(decoded.size(), QSize(64, 48));
+        Job job(QStringLiteral("x"));
+        ResultState state;
+        state.setJob(&job);
+        QCOMPARE(state.photoData(), QString());
+        QSignalSpy photoTold(&state, &ResultState::photoDataChanged);
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(Qt::red);
+        job.setPhoto(photo);
+        QCOMPARE(photoTold.count(), 1);
+        const QString first = state.photoData();
+        QVERIFY(first.startsWith(QStringLiteral("data:image/jpeg;base64,")));
+        const QImage decoded = QImage::fromData(QByteArray::fromBase64(first.section(QLatin1Char(','), 1).toLatin1()));
+        QCOMPARE(decoded.size(), QSize(64, 48));
+        QVERIFY(qAbs(decoded.pixelColor(5, 5).red() - 255) < 8);
 
-            QImage look(8, 8, QImage::Format_ARGB32);
-            look.fill(Qt::transparent);
-            job.setPreview(look);
-            QVERIFY(state.previewSource().startsWith(QStringLiteral("image://job/")));
-            QVERIFY(state.previewData().startsWith(QStringLiteral("data:image/png;base64,")));
-            QCOMPARE(JobImages::lent(), before + 2);
+        feed(job, {ev("route", sonnet)});
+        QCOMPARE(photoTold.count(), 1);
 
-            QImage other(10, 10, QImage::Format_RGB32);
-            other.fill(Qt::blue);
-            job.setPhoto(other);
-            QVERIFY(state.photoSource() != first);
-            QVERIFY(provider.requestImage(first.mid(12), &size, {}).isNull());
-            QCOMPARE(JobImages::lent(), before + 2);
-        }
-        QCOMPARE(JobImages::lent(), before);
-        QSize size;
-        QVERIFY(provider.requestImage(QStringLiteral("nonsense"), &size, {}).isNull());
+        // A first look with transparency keeps it.
+        QImage look(8, 8, QImage::Format_ARGB32);
+        look.fill(Qt::transparent);
+        job.setPreview(look);
+        QVERIFY(state.previewData().startsWith(QStringLiteral("data:image/png;base64,")));
+
+        QImage other(10, 10, QImage::Format_RGB32);
+        other.fill(Qt::blue);
+        job.setPhoto(other);
+        QCOMPARE(photoTold.count(), 2);
+        QVERIFY(state.photoData() != first);
+        job.setPhoto({});
+        QCOMPARE(state.photoData(), QString());
     }
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+// A picture held in memory (a job's attached photo), scaled to fill the item and clipped to a
+// rounded rectangle.
+#include <QImage>
+#include <QQuickPaintedItem>
+
+class RoundedPicture : public QQuickPaintedItem
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The picture; nothing is drawn for a null image.
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // Corner radius of the clip.
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+
+public:
+    explicit RoundedPicture(QQuickItem *parent = nullptr);
+
+    [[nodiscard]] QImage image() const { return m_image; }
+    void setImage(const QImage &image);
+    [[nodiscard]] qreal radius() const { return m_radius; }
+    void setRadius(qreal radius);
+
+    void paint(QPainter *painter) override;
+
+Q_SIGNALS:
+    void imageChanged();
+    void radiusChanged();
+
+private:
+    QImage m_image;
+    qreal m_radius = 0;
+};
