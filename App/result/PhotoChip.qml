@@ -7,7 +7,7 @@ import Tamsor.Result
 Card {
     id: chip
     // The photo (a picture held in memory).
-    property var photo
+    property var photo: null
     // What became of it, in words.
     property string line
 

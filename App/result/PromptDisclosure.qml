@@ -86,7 +86,7 @@ Card {
                 }
                 Symbol {
                     objectName: "chevron"
-                    name: "chevron.right"
+                    name: "chevron.forward"
                     size: 13
                     bold: true
                     color: Ink.indigo

@@ -103,21 +103,27 @@ Item {
                 spacing: 14
 
                 add: Transition {
-                    enabled: !root.quiet
                     NumberAnimation {
                         property: "opacity"
                         from: 0
                         to: 1
-                        duration: 200
+                        duration: root.quiet ? 0 : 200
                         easing.type: Easing.BezierSpline
                         easing.bezierCurve: Motion.easeOut
                     }
                 }
+                // A section that is moved while it still fades in must end fully shown.
                 move: Transition {
-                    enabled: !root.quiet
                     NumberAnimation {
                         property: "y"
-                        duration: 200
+                        duration: root.quiet ? 0 : 200
+                        easing.type: Easing.BezierSpline
+                        easing.bezierCurve: Motion.easeOut
+                    }
+                    NumberAnimation {
+                        property: "opacity"
+                        to: 1
+                        duration: root.quiet ? 0 : 200
                         easing.type: Easing.BezierSpline
                         easing.bezierCurve: Motion.easeOut
                     }
@@ -156,7 +162,7 @@ Item {
                     objectName: "photo"
                     width: column.width
                     visible: derived.sections.indexOf("photo") >= 0
-                    photo: root.job ? root.job.photo : undefined
+                    photo: root.job ? root.job.photo : null
                     line: derived.photoLine
                 }
                 WorkingIndicator {

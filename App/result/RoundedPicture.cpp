@@ -8,8 +8,9 @@ RoundedPicture::RoundedPicture(QQuickItem *parent) : QQuickPaintedItem(parent)
     setAntialiasing(true);
 }
 
-void RoundedPicture::setImage(const QImage &image)
+void RoundedPicture::setImage(const QVariant &value)
 {
+    const QImage image = value.value<QImage>();
     if (image.cacheKey() == m_image.cacheKey())
         return;
     m_image = image;

@@ -3,21 +3,22 @@
 // rounded rectangle.
 #include <QImage>
 #include <QQuickPaintedItem>
+#include <QVariant>
 
 class RoundedPicture : public QQuickPaintedItem
 {
     Q_OBJECT
     QML_ELEMENT
-    // The picture; nothing is drawn for a null image.
-    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    // The picture (a QImage); nothing is drawn for anything else.
+    Q_PROPERTY(QVariant image READ image WRITE setImage NOTIFY imageChanged)
     // Corner radius of the clip.
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
 public:
     explicit RoundedPicture(QQuickItem *parent = nullptr);
 
-    [[nodiscard]] QImage image() const { return m_image; }
-    void setImage(const QImage &image);
+    [[nodiscard]] QVariant image() const { return QVariant::fromValue(m_image); }
+    void setImage(const QVariant &image);
     [[nodiscard]] qreal radius() const { return m_radius; }
     void setRadius(qreal radius);
 

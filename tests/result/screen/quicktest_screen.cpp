@@ -5,6 +5,7 @@
 #include "Settings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -26,6 +27,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
     QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TAMSOR_SHOTS"))
+        QDir().mkpath(qEnvironmentVariable("TAMSOR_SHOTS"));
     if (qEnvironmentVariableIsSet("TAMSOR_TEST_LANG"))
         Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG"));
     Setup setup;

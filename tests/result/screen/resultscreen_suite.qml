@@ -83,6 +83,13 @@ Item {
             for (const e of events)
                 jobFeed.take(job, e[0], e[1] || {})
             jobFeed.flush(job)
+            settle()
+        }
+        // Lets the column and the layouts inside it place what changed (a frame), so clicks
+        // land where things are.
+        function settle() {
+            waitForItemPolished(findChild(screen, "column"))
+            wait(50)
         }
         function part(name) {
             const item = findChild(screen, name)
@@ -174,6 +181,9 @@ Item {
                   ["done", { points: 9, left: 91 }]])
             compare(shownSections(), ["header", "route", "progress", "prompt", "answer", "check", "ideas"])
             compare(textOf(screen, "points"), t("9 points", "9 نقطة"))
+            // Sections shown together end fully drawn, however their fades were interrupted.
+            for (const name of ["check", "ideas", "answer"])
+                tryCompare(part(name), "opacity", 1)
             shot("finished")
 
             // The second suggestion asks it of the same job.
@@ -199,6 +209,7 @@ Item {
             compare(Pasteboard.text(), promptText)
             compare(saySpy.count, 1)
             compare(saySpy.signalArguments[0][0], t("Prompt copied", "نُسخ الطلب"))
+            wait(600)
             mouseClick(findChild(part("prompt"), "toggle"))
             verify(!screen.showPrompt)
         }
@@ -300,9 +311,18 @@ Item {
             jobFeed.attachPhoto(job, 120, 80, "teal")
             if (data.route !== null)
                 feed([["route", Object.assign({ photo: data.route }, sonnet)]])
+            settle()
             verify(shown("photo"))
             compare(textOf(part("photo"), "photoLine"), data.line)
-            compare(findChild(part("photo"), "picture").image.width, 120)
+            // The photo itself is drawn, clipped to its rounded square.
+            const picture = findChild(part("photo"), "picture")
+            compare(picture.width, 40)
+            tryCompare(part("photo"), "opacity", 1) // it fades in
+            waitForRendering(picture)
+            const look = grabImage(root)
+            const at = picture.mapToItem(root, 0, 0)
+            verify(Qt.colorEqual(look.pixel(at.x + 20, at.y + 20), "teal"), "the photo is drawn")
+            verify(!Qt.colorEqual(look.pixel(at.x, at.y), "teal"), "its corners are rounded off")
         }
 
         function test_workingViews() {
@@ -340,6 +360,7 @@ Item {
             const followUp = jobFeed.make("A poem about the sea, again")
             jobFeed.take(followUp, "prompt", { prompt: "Another prompt" })
             screen.job = followUp
+            settle()
             verify(screen.showPrompt)
             tryVerify(() => findChild(part("prompt"), "content").visible)
             compare(findChild(part("prompt"), "promptText").text, "Another prompt")
