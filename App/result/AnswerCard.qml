@@ -1,5 +1,6 @@
 import QtQuick
 import Tamsor.Shell
+import Tamsor.Result
 
 // The answer in Markdown, growing while it streams.
 Card {
@@ -12,16 +13,10 @@ Card {
     radius: 24
     padding: 18
 
-    // Stand-in for the Markdown view until the renderer is in place.
-    Text {
+    MarkdownView {
         objectName: "markdown"
-        property bool streaming: card.streaming
         width: card.availableWidth
         text: card.text
-        textFormat: Text.MarkdownText
-        wrapMode: Text.Wrap
-        horizontalAlignment: Text.AlignLeft
-        font.pixelSize: 15
-        color: Ink.ink
+        streaming: card.streaming
     }
 }

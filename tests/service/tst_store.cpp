@@ -1,6 +1,7 @@
 #include "API.h"
 #include "Await.h"
 #include "Keychain.h"
+#include "MemoryKeychain.h"
 #include "Files.h"
 #include "Lang.h"
 #include "PendingJobs.h"
@@ -25,23 +26,6 @@ QJsonObject obj(const char *json)
     return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
 }
 
-// The secret service, in memory.
-struct FakeKeychain : Keychain::Backend
-{
-    QHash<QString, QByteArray> items;
-    std::optional<QByteArray> lookup(const QString &key, Keychain::Variant) override
-    {
-        if (!items.contains(key))
-            return std::nullopt;
-        return items.value(key);
-    }
-    void remove(const QString &key, Keychain::Variant) override { items.remove(key); }
-    bool add(const QString &key, const QByteArray &value, Keychain::Variant) override
-    {
-        items.insert(key, value);
-        return true;
-    }
-};
 
 const QString token = QStringLiteral("token");
 
@@ -67,7 +51,7 @@ class TestStore : public QObject
     Q_OBJECT
 
     StandIn m_service;
-    FakeKeychain m_keychain;
+    MemoryKeychain m_keychain;
 
     void signIn(const QString &value = QStringLiteral("session-token-0123456789"))
     {
@@ -111,7 +95,7 @@ private Q_SLOTS:
             signIn();
         Lang::setSystemLanguagesForTesting(system);
         Settings::set(QStringLiteral("history"), QStringList{"old", "entries"});
-        Store store;
+        Store store(nullptr);
         QCOMPARE(store.signedIn(), token);
         QTEST(store.lang(), "lang");
         QVERIFY(store.models().isEmpty());
@@ -158,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QJsonObject, expected);
         signIn();
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("old@example.com"));
         store.setName(QStringLiteral("Old"));
         Points old;
@@ -201,7 +185,7 @@ private Q_SLOTS:
         } else {
             m_service.script(StandIn::answer(QStringLiteral("me"), status, {{"error", "No."}}));
         }
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         QSignalSpy changed(&store, &Store::signedInChanged);
         Await::result(store.refresh());
@@ -216,7 +200,7 @@ private Q_SLOTS:
 
     void refreshWhileSignedOutSendsNothing()
     {
-        Store store;
+        Store store(nullptr);
         QVERIFY(!store.signedIn());
         Await::result(store.refresh());
         QVERIFY(m_service.requests().isEmpty());
@@ -226,7 +210,7 @@ private Q_SLOTS:
     void lateRefusalOfAnOldToken()
     {
         signIn(QStringLiteral("old-token-0123456789abcdef"));
-        Store store;
+        Store store(nullptr);
         auto rule = StandIn::answer(QStringLiteral("me"), 401, {});
         rule.insert("delay", 0.4);
         m_service.script(rule);
@@ -247,7 +231,7 @@ private Q_SLOTS:
     void answerAfterSignOutIsDropped()
     {
         signIn();
-        Store store;
+        Store store(nullptr);
         auto me = StandIn::answer(QStringLiteral("me"), 200, obj("{'email':'sara@example.com','points':{'shown':5}}"));
         me.insert("delay", 0.4);
         m_service.script(QJsonArray{me, StandIn::answer(QStringLiteral("logout"), 200, {{"ok", true}}, QStringLiteral("api/account"))});
@@ -271,7 +255,7 @@ private Q_SLOTS:
         int signedOutHere = 0;
         SignOn::setSignedOutHereHandler([&] { ++signedOutHere; });
         m_service.script(StandIn::answer(QStringLiteral("logout"), 200, {{"ok", true}}, QStringLiteral("api/account")));
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         store.setName(QStringLiteral("Sara"));
         store.setPoints(Points{});
@@ -308,7 +292,7 @@ private Q_SLOTS:
     {
         signIn();
         m_service.script(StandIn::answer(QStringLiteral("logout"), 503, {}, QStringLiteral("api/account")));
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         Await::result(store.signOut());
         QVERIFY(!store.signedIn());
@@ -319,7 +303,7 @@ private Q_SLOTS:
     void langIsStoredOnEveryAssignment()
     {
         Lang::setSystemLanguagesForTesting(QStringList{"en-US"});
-        Store store;
+        Store store(nullptr);
         QSignalSpy changed(&store, &Store::langChanged);
         store.setLang(QStringLiteral("ar"));
         QCOMPARE(Settings::string(QStringLiteral("lang")), std::optional<QString>(QStringLiteral("ar")));
@@ -334,7 +318,7 @@ private Q_SLOTS:
 
     void notifiesOnlyOnChange()
     {
-        Store store;
+        Store store(nullptr);
         QSignalSpy points(&store, &Store::pointsChanged), models(&store, &Store::modelsChanged),
             email(&store, &Store::emailChanged), signedIn(&store, &Store::signedInChanged);
         store.setPoints(Points::from(obj("{'shown':3}")));
@@ -356,7 +340,7 @@ private Q_SLOTS:
 
     void readableFromQml()
     {
-        Store store;
+        Store store(nullptr);
         store.setPoints(Points::from(obj("{'shown':120,'of':500}")));
         store.setModels({{QStringLiteral("openai"), false}});
         QQmlEngine engine;
