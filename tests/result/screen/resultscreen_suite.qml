@@ -369,6 +369,19 @@ Item {
             jobFeed.drop(followUp)
         }
 
+        // What the dock and the next-step row offer, as the screen hands it on: the follow-on
+        // actions of a finished words job routed as marketing, by their QML enum.
+        function test_nextStepsForTheSlots() {
+            feed([["route", { kind: "marketing", name: "GPT" }], ["text", { t: "A slogan." }], ["done", { points: 2 }]])
+            const steps = screen.result.nextSteps
+            compare(steps.length, 2)
+            compare(steps[0].step, NextStep.Picture)
+            compare(steps[0].name, t("Make its picture", "اصنع صورته"))
+            compare(steps[1].step, NextStep.Video)
+            compare(shownSections(), ["header", "route", "progress", "answer"]) // the row itself is a slot
+            verify(screen.result.sections.indexOf("more") >= 0)
+        }
+
         function test_back() {
             mouseClick(findChild(screen, "backButton"))
             compare(backSpy.count, 1)
