@@ -9,8 +9,8 @@ import Tamsor.Shell
 Item {
     id: root
 
-    // The screen shown while signed in. The home screen takes this place once it is built.
-    property url home: Qt.resolvedUrl("HomePlaceholder.qml")
+    // The screen shown while signed in (its module is linked into the app, not into the shell).
+    property url home: "qrc:/qt/qml/Tamsor/Home/HomeScreen.qml"
     // The work done besides showing a screen.
     readonly property RootTasks tasks: RootTasks {}
     // The current build of the tree (a new object after each language change).

@@ -252,8 +252,12 @@ private Q_SLOTS:
         shot(QStringLiteral("home-en"));
 
         engine.calls.clear();
-        auto *out = screenOf("homeLayer")->findChild<QQuickItem *>(QStringLiteral("signOut"));
-        QVERIFY(out);
+        // Sign out from the home screen's menu.
+        auto *home = qvariant_cast<QObject *>(screenOf("homeLayer")->property("home"));
+        QVERIFY(home);
+        QMetaObject::invokeMethod(home, "openMenu");
+        QQuickItem *out = nullptr;
+        QTRY_VERIFY((out = window->findChild<QQuickItem *>(QStringLiteral("signOut"))));
         QMetaObject::invokeMethod(out, "clicked");
         QTRY_VERIFY(!store().signedIn());
         QTRY_VERIFY(signIn());

@@ -26,6 +26,7 @@ Placeholder {
             onClicked: open("context")
         }
         Button {
+            objectName: "signOut"
             text: Lang.t("Sign out", "تسجيل الخروج")
             onClicked: {
                 dismiss()
