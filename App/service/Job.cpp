@@ -409,7 +409,7 @@ void Job::finishJob(const QJsonObject &data, const JobMediaOutcome &outcome)
 void Job::startPoller(const QString &requestId)
 {
     // The media poller asks the service for this request's status until the media is ready.
-    Q_UNUSED(requestId);
+    poll(this, requestId);
 }
 
 void Job::takeDone(const QJsonObject &data)

@@ -166,6 +166,10 @@ public:
     // Completes once every event handed to take() so far has been applied.
     QCoro::Task<> settled();
     [[nodiscard]] bool settling() const { return m_mediaBusy || !m_backlog.isEmpty(); }
+    // Puts the song under the video when the job has its `join` and made a song or a video:
+    // on success the mixed video becomes the media and `joined` is set; a failure only shows in
+    // `note`, and the job keeps the media it had. Never throws. (JobMedia.cpp)
+    QCoro::Task<> joinUp();
 
     // Readers
     [[nodiscard]] QUuid id() const { return m_id; }
@@ -324,6 +328,9 @@ private:
     static QCoro::Task<> flushLater(QPointer<Job> job);
     // Starts the media poller for a request id handed out by a "job" event; one poller per event.
     void startPoller(const QString &requestId);
+    // The poller itself (JobMedia.cpp): every 4 s, at most 120 requests, until the media is
+    // ready or the request failed; stops early only when the job is gone.
+    static QCoro::Task<> poll(QPointer<Job> job, QString requestId);
 
     [[nodiscard]] QVariant qmlPhotoUsed() const;
     [[nodiscard]] QVariant qmlRoute() const;

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <unistd.h>
 
 namespace TamsorAIApp {
 
@@ -18,6 +20,11 @@ void prepare()
     QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tamsor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tamsor.ai"));
+    // The in-app browser: the web engine's page sandbox refuses to start for root (containers,
+    // CI), and the engine must be set up before the application object exists.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QtWebEngineQuick::initialize();
 }
 
 void applyLanguage()

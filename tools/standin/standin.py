@@ -11,7 +11,8 @@ Scripting (tests): rules are matched in order against each request; the first ma
                             ("at": when it arrived, in seconds of a monotonic clock)
 A rule:
   {"method": "POST", "path": "api/ai", "query": {"action": "run"}, "times": 1,
-   "status": 200, "headers": {...}, "json": {...} | "body": "raw text", "delay": 0.5,
+   "status": 200, "headers": {...}, "json": {...} | "body": "raw text" | "base64": "bytes",
+   "delay": 0.5,
    "events": [{"event": "route", "data": {...}, "pause": 0.1} | {"raw": "any line"}
               | {"bytes": "exact text, no line break added"}],
    "cut_after": 3, "hang": false, "log": true}
@@ -28,6 +29,7 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 "run" with a plausible streamed answer and "job_events" from the same job log.
 """
 import argparse
+import base64
 import json
 import os
 import random
@@ -212,6 +214,9 @@ class Handler(BaseHTTPRequestHandler):
             return self._cut()
         if "json" in rule:
             return self._send_json(status, rule["json"], headers)
+        if "base64" in rule:  # binary answers, e.g. media files
+            ctype = headers.pop("Content-Type", "application/octet-stream")
+            return self._send(status, base64.b64decode(rule["base64"]), ctype, headers)
         body = rule.get("body", "")
         ctype = headers.pop("Content-Type", "text/plain")
         self._send(status, body.encode(), ctype, headers)

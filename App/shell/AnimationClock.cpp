@@ -1,0 +1,68 @@
+#include "AnimationClock.h"
+
+#include "Ids.h"
+
+#include <QQuickWindow>
+
+AnimationClock::AnimationClock(QQuickItem *parent)
+    : QQuickItem(parent)
+    , m_t(RefDate::now())
+{
+    connect(this, &QQuickItem::visibleChanged, this, &AnimationClock::kick);
+}
+
+void AnimationClock::setRunning(bool running)
+{
+    if (running == m_running)
+        return;
+    m_running = running;
+    Q_EMIT runningChanged();
+    kick();
+}
+
+void AnimationClock::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    if (change == ItemSceneChange)
+        attach(value.window);
+    QQuickItem::itemChange(change, value);
+}
+
+void AnimationClock::attach(QQuickWindow *window)
+{
+    if (m_tick)
+        disconnect(m_tick);
+    m_window = window;
+    if (window)
+        m_tick = connect(window, &QQuickWindow::afterAnimating, this, &AnimationClock::frame);
+    kick();
+}
+
+bool AnimationClock::onScreen() const
+{
+    if (!m_running || !m_window || !m_window->isVisible() || !isVisible())
+        return false;
+    const QQuickItem *host = parentItem() ? parentItem() : this;
+    const QRectF area = host->mapRectToScene(host->boundingRect());
+    const QRectF view(0, 0, m_window->width(), m_window->height());
+    // A view with no size yet still ticks: its size may come from what it draws.
+    return area.isEmpty() ? view.contains(area.topLeft()) : area.intersects(view);
+}
+
+void AnimationClock::frame()
+{
+    if (!onScreen())
+        return;
+    const double now = RefDate::now();
+    if (now != m_t) {
+        m_t = now;
+        Q_EMIT tChanged();
+    }
+    // Ask for the next frame; frames stop coming once nothing asks.
+    m_window->update();
+}
+
+void AnimationClock::kick()
+{
+    if (m_window && onScreen())
+        m_window->update();
+}

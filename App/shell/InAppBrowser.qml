@@ -1,0 +1,223 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Service
+import Tamsor.Shell
+
+// An outside page inside the app: a bar with Done, back, forward, reload, the page's address
+// and a button that opens it in the user's own browser, over the page itself. It shows the
+// address it was created with; later changes of `url` are not applied. Only http and https
+// addresses are shown; anything else gets a sentence instead of a page.
+Item {
+    id: root
+    // The page to show, read once when the browser is created.
+    property url url
+    // Done was pressed.
+    signal done()
+
+    // Whether an address may be shown here: http or https with a host.
+    function allowed(address) {
+        const text = address === undefined || address === null ? "" : address.toString()
+        const match = /^([a-zA-Z][a-zA-Z0-9+.-]*):\/\/([^\/?#]+)/.exec(text)
+        if (!match)
+            return false
+        const scheme = match[1].toLowerCase()
+        return (scheme === "http" || scheme === "https") && match[2].replace(/^.*@/, "").length > 0
+    }
+    // The host of an address, for the address bar.
+    function host(address) {
+        const match = /^[a-zA-Z][a-zA-Z0-9+.-]*:\/\/(?:[^\/?#@]*@)?([^\/?#:]+)/.exec(address.toString())
+        return match ? match[1] : address.toString()
+    }
+
+    readonly property url start: _start
+    property url _start
+    readonly property bool refused: !allowed(_start)
+    readonly property var page: pane.item
+    readonly property url current: page && page.url.toString() !== "" ? page.url : _start
+    Component.onCompleted: _start = url
+
+    Rectangle {
+        anchors.fill: parent
+        color: Ink.paper
+    }
+
+    Rectangle {
+        id: bar
+        width: parent.width
+        height: 56
+        radius: 12
+        color: Ink.card
+
+        Row {
+            id: leading
+            anchors.left: parent.left
+            anchors.leftMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            PressButton {
+                id: doneButton
+                height: 36
+                leftPadding: 14
+                rightPadding: 14
+                Accessible.name: label.text
+                contentItem: Text {
+                    id: label
+                    text: Lang.t("Done", "تم")
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: Ink.indigo
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    color: Ink.indigoSoft
+                }
+                onClicked: root.done()
+            }
+            Item { width: 6; height: 1 }
+            Repeater {
+                model: [
+                    { symbol: "chevron.backward", en: "Back", ar: "رجوع", act: "back" },
+                    { symbol: "chevron.forward", en: "Forward", ar: "للأمام", act: "forward" },
+                    { symbol: "arrow.clockwise", en: "Reload", ar: "إعادة التحميل", act: "reload" }
+                ]
+                PressButton {
+                    required property var modelData
+                    width: 36
+                    height: 36
+                    enabled: root.page !== null && (modelData.act === "back" ? root.page.canGoBack
+                                                    : modelData.act === "forward" ? root.page.canGoForward : true)
+                    opacity: enabled ? 1 : 0.35
+                    Accessible.name: Lang.t(modelData.en, modelData.ar)
+                    contentItem: Item {
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: modelData.symbol
+                            size: 15
+                            bold: true
+                            color: Ink.ink
+                        }
+                    }
+                    onClicked: {
+                        if (modelData.act === "back") root.page.goBack()
+                        else if (modelData.act === "forward") root.page.goForward()
+                        else root.page.reload()
+                    }
+                }
+            }
+        }
+
+        // The address, always visible: a lock for https, the host, and the full address on hover.
+        Rectangle {
+            anchors.left: leading.right
+            anchors.right: trailing.left
+            anchors.leftMargin: 12
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            height: 36
+            radius: 18
+            color: Ink.paper
+            Row {
+                anchors.centerIn: parent
+                width: Math.min(implicitWidth, parent.width - 24)
+                spacing: 6
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: root.current.toString().toLowerCase().startsWith("https:") ? "lock.fill"
+                                                                                     : "exclamationmark.triangle"
+                    visible: !root.refused
+                    size: 12
+                    color: Ink.ink3
+                }
+                Text {
+                    id: address
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(implicitWidth, parent.parent.width - 48)
+                    text: root.refused ? root.start.toString() : root.host(root.current)
+                    elide: Text.ElideMiddle
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    color: Ink.ink
+                }
+            }
+        }
+
+        Row {
+            id: trailing
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            PressButton {
+                height: 36
+                leftPadding: 12
+                rightPadding: 12
+                enabled: !root.refused
+                opacity: enabled ? 1 : 0.35
+                Accessible.name: openLabel.text
+                contentItem: TintedIcon {
+                    id: openLabel
+                    symbol: "arrow.up.forward.app"
+                    color: Ink.indigo
+                    text: Lang.t("Open in your browser", "افتح في متصفحك")
+                    font.pixelSize: 14
+                    font.weight: Font.DemiBold
+                    textColor: Ink.ink
+                }
+                background: Rectangle {
+                    radius: height / 2
+                    color: Ink.paper
+                }
+                onClicked: Qt.openUrlExternally(root.current)
+            }
+        }
+
+        // Loading progress along the bar's lower edge.
+        Rectangle {
+            anchors.bottom: parent.bottom
+            height: 2
+            width: root.page && root.page.loading ? parent.width * root.page.loadProgress / 100 : 0
+            color: Ink.indigo
+            visible: width > 0
+        }
+    }
+
+    Loader {
+        id: pane
+        anchors.top: bar.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: !root.refused && root.visible && root._start.toString() !== ""
+        source: "WebPane.qml"
+        onLoaded: {
+            item.allow = root.allowed
+            item.home = root._start
+            item.url = root._start
+        }
+    }
+
+    Column {
+        visible: root.refused
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 420)
+        spacing: 10
+        Symbol {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "slash.circle"
+            size: 30
+            color: Ink.ink3
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: Lang.t("Only web addresses (http or https) open here.",
+                         "لا تُفتح هنا إلا عناوين الويب (http أو https).")
+            font.pixelSize: 16
+            font.weight: Font.DemiBold
+            color: Ink.ink2
+        }
+    }
+}

@@ -1,0 +1,129 @@
+#include "Lift.h"
+
+#include "Appearance.h"
+#include "Soft.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGRectangleNode>
+#include <cmath>
+
+namespace {
+
+// One axis of a nine-slice: source spans of the shadow image and where they go.
+struct Span
+{
+    double from, length, to, toLength;
+};
+
+QList<Span> spans(int canonical, int target, int reach, int border)
+{
+    const int image = canonical + 2 * reach;
+    const int drawn = target + 2 * reach;
+    if (canonical >= target)
+        return {{0, double(image), 0, double(drawn)}};
+    return {{0, double(border), 0, double(border)},
+            {double(border), double(image - 2 * border), double(border), double(drawn - 2 * border)},
+            {double(image - border), double(border), double(drawn - border), double(border)}};
+}
+
+// A shadow's nodes, rebuilt only when what it draws changes.
+class ShadowNode : public QSGNode
+{
+public:
+    QString key;
+};
+
+} // namespace
+
+Lift::Lift(QQuickItem *parent)
+    : QQuickItem(parent)
+{
+    setFlag(ItemHasContents);
+    connect(&Appearance::shared(), &Appearance::darkChanged, this, &QQuickItem::update);
+}
+
+void Lift::setRadius(double radius)
+{
+    if (radius == m_radius)
+        return;
+    m_radius = radius;
+    Q_EMIT radiusChanged();
+    update();
+}
+
+void Lift::geometryChange(const QRectF &now, const QRectF &before)
+{
+    QQuickItem::geometryChange(now, before);
+    if (now.size() != before.size())
+        update();
+}
+
+QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    const int w = int(std::lround(width())), h = int(std::lround(height()));
+    if (w <= 0 || h <= 0) {
+        delete old;
+        return nullptr;
+    }
+    auto *root = old ? old : new QSGNode;
+    const bool dark = Appearance::shared().dark();
+    const double r = std::clamp(m_radius, 0.0, std::min(w, h) / 2.0);
+
+    int index = 0;
+    for (const Shadow &shadow : {first, second}) {
+        auto *node = static_cast<ShadowNode *>(root->childAtIndex(index));
+        if (!node) {
+            node = new ShadowNode;
+            root->appendChildNode(node);
+        }
+        ++index;
+        const double opacity = dark ? shadow.opacityDark : shadow.opacityLight;
+        const QString key = QStringLiteral("%1x%2/%3/%4").arg(w).arg(h).arg(r).arg(opacity);
+        if (key == node->key)
+            continue;
+        node->key = key;
+        while (auto *child = node->firstChild()) {
+            node->removeChildNode(child);
+            delete child;
+        }
+        if (opacity <= 0)
+            continue;
+
+        const int e = Soft::reach(shadow.blur);
+        const int rounded = int(std::ceil(r));
+        // The smallest shape whose edges already look like the target's: straight runs in the
+        // middle of each side are the same all along and can be stretched.
+        const int cw = std::min(w, 2 * rounded + 2 * e + 2);
+        const int ch = std::min(h, 2 * rounded + 2 * e + 2);
+        const int border = rounded + 2 * e;
+        const QImage image = Soft::shadow(QSize(cw, ch), r, shadow.blur, opacity);
+        QSGTexture *texture = window()->createTextureFromImage(image);
+        bool owner = true;
+        const QPointF origin(-e, -e + shadow.dy);
+        for (const Span &ys : spans(ch, h, e, border)) {
+            for (const Span &xs : spans(cw, w, e, border)) {
+                const QRectF to(origin.x() + xs.to, origin.y() + ys.to, xs.toLength, ys.toLength);
+                if (xs.length == 2 && ys.length == 2 && xs.toLength > 2 && ys.toLength > 2) {
+                    // The middle is one flat tone: a plain fill is cheaper than a stretched image.
+                    auto *fill = window()->createRectangleNode();
+                    fill->setColor(QColor(0, 0, 0, image.pixelColor(int(xs.from), int(ys.from)).alpha()));
+                    fill->setRect(to);
+                    node->appendChildNode(fill);
+                    continue;
+                }
+                auto *piece = window()->createImageNode();
+                piece->setTexture(texture);
+                piece->setOwnsTexture(owner);
+                owner = false;
+                piece->setFiltering(QSGTexture::Linear);
+                piece->setSourceRect(QRectF(xs.from, ys.from, xs.length, ys.length));
+                piece->setRect(to);
+                node->appendChildNode(piece);
+            }
+        }
+        if (owner)
+            delete texture;
+    }
+    return root;
+}

@@ -1,0 +1,96 @@
+import QtQuick
+import QtQuick.Shapes
+import Tamsor.Shell
+
+// The circular mark: a mint pearl with a soft glow under it; while `busy` it breathes
+// (1.08 and back, 0.9 s each way, for ever).
+Item {
+    id: root
+    // Diameter in points.
+    property real size: 44
+    // Work is running.
+    property bool busy: false
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    Item {
+        id: body
+        anchors.fill: parent
+
+        SoftDisc {
+            width: root.size
+            height: root.size
+            y: 0.12 * root.size
+            color: Qt.rgba(Ink.mint.r, Ink.mint.g, Ink.mint.b, 0.45)
+            blur: (root.busy ? 0.35 : 0.18) * root.size
+        }
+
+        Shape {
+            width: root.size
+            height: root.size
+            // Smooth edges where the scene is drawn by the GPU; the software renderer smooths anyway.
+            layer.enabled: true
+            layer.samples: 4
+            layer.smooth: true
+            ShapePath {
+                strokeColor: "transparent"
+                fillGradient: RadialGradient {
+                    centerX: 0.34 * root.size
+                    centerY: 0.28 * root.size
+                    centerRadius: 0.75 * root.size
+                    focalX: centerX
+                    focalY: centerY
+                    focalRadius: 0
+                    GradientStop { position: 0.0; color: "#FFFFFF" }
+                    GradientStop { position: 0.25; color: "#D6F7EC" }
+                    GradientStop { position: 0.5; color: Ink.mint }
+                    GradientStop { position: 0.75; color: "#3E8C86" }
+                    GradientStop { position: 1.0; color: "#25405A" }
+                }
+                PathAngleArc {
+                    centerX: root.size / 2
+                    centerY: root.size / 2
+                    radiusX: root.size / 2
+                    radiusY: root.size / 2
+                    startAngle: 0
+                    sweepAngle: 360
+                }
+            }
+        }
+    }
+
+    SequentialAnimation {
+        id: pulse
+        running: root.busy && root.visible
+        loops: Animation.Infinite
+        NumberAnimation {
+            target: body
+            property: "scale"
+            to: 1.08
+            duration: 900
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Motion.easeInOut
+        }
+        NumberAnimation {
+            target: body
+            property: "scale"
+            to: 1.0
+            duration: 900
+            easing.type: Easing.BezierSpline
+            easing.bezierCurve: Motion.easeInOut
+        }
+    }
+    // Work that stops lets the orb settle back.
+    NumberAnimation {
+        id: settle
+        target: body
+        property: "scale"
+        to: 1.0
+        duration: 350
+        easing.type: Easing.BezierSpline
+        easing.bezierCurve: Motion.easeInOut
+    }
+    onBusyChanged: if (!busy) settle.restart()
+}

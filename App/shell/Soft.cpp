@@ -1,0 +1,244 @@
+#include "Soft.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <cmath>
+
+namespace Soft {
+
+double sigma(double blurRadius)
+{
+    return std::max(0.0, blurRadius) / 2.0;
+}
+
+int reach(double blurRadius)
+{
+    return int(std::ceil(3.0 * sigma(blurRadius)));
+}
+
+namespace {
+
+// One horizontal or vertical box pass of width 2r+1 over premultiplied ARGB. Beyond the
+// image is transparent, or (clampEdges) a repeat of the edge pixels, so a photo keeps its edges.
+void boxPass(QImage &img, int r, bool horizontal, bool clampEdges)
+{
+    if (r <= 0)
+        return;
+    const int w = img.width(), h = img.height();
+    const int lines = horizontal ? h : w, len = horizontal ? w : h;
+    std::vector<quint32> line(static_cast<size_t>(len));
+    const int window = 2 * r + 1;
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> quint32 & {
+            return horizontal ? reinterpret_cast<quint32 *>(img.scanLine(l))[i]
+                              : reinterpret_cast<quint32 *>(img.scanLine(i))[l];
+        };
+        for (int i = 0; i < len; ++i)
+            line[size_t(i)] = at(i);
+        int sum[4] = {0, 0, 0, 0};
+        auto add = [&](int i, int sign) {
+            if (i < 0 || i >= len) {
+                if (!clampEdges)
+                    return;
+                i = std::clamp(i, 0, len - 1);
+            }
+            const quint32 p = line[size_t(i)];
+            sum[0] += sign * int(p >> 24);
+            sum[1] += sign * int((p >> 16) & 0xFF);
+            sum[2] += sign * int((p >> 8) & 0xFF);
+            sum[3] += sign * int(p & 0xFF);
+        };
+        for (int i = -r; i < r; ++i)
+            add(i, 1);
+        for (int i = 0; i < len; ++i) {
+            add(i + r, 1);
+            at(i) = (quint32(sum[0] / window) << 24) | (quint32(sum[1] / window) << 16) |
+                    (quint32(sum[2] / window) << 8) | quint32(sum[3] / window);
+            add(i - r, -1);
+        }
+    }
+}
+
+// Box widths whose three passes approximate a Gaussian of standard deviation s.
+int boxRadius(double s)
+{
+    const double ideal = std::sqrt(12.0 * s * s / 3.0 + 1.0);
+    return std::max(0, int(std::lround((ideal - 1.0) / 2.0)));
+}
+
+} // namespace
+
+QImage blurred(const QImage &image, double blurRadius, bool clampEdges)
+{
+    QImage img = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int r = boxRadius(sigma(blurRadius));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(img, r, true, clampEdges);
+        boxPass(img, r, false, clampEdges);
+    }
+    return img;
+}
+
+QImage disc(const QColor &color, int diameter, double blurRadius)
+{
+    static QCache<QString, QImage> cache(64 * 1024); // KiB
+    diameter = std::max(1, diameter);
+    const QString key = QStringLiteral("%1/%2/%3").arg(color.rgba()).arg(diameter).arg(blurRadius);
+    if (auto *hit = cache.object(key))
+        return *hit;
+    const int e = reach(blurRadius);
+    const int side = diameter + 2 * e;
+    const double radius = diameter / 2.0;
+    const double s = sigma(blurRadius);
+    const double centre = side / 2.0;
+
+    // Strength by distance from the centre, in quarter points. Far from the centre
+    // (radius >> σ) a blurred disc falls off like a blurred straight edge (erfc); a small disc
+    // never reaches full strength in its middle.
+    const double peak = s > 0.01 ? std::erf(radius / (std::sqrt(2.0) * s)) : 1.0;
+    const int steps = int(std::ceil((radius + e + 2) * 4));
+    std::vector<float> profile(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const double d = i / 4.0;
+        const double a = s > 0.01 ? peak * 0.5 * std::erfc((d - radius) / (std::sqrt(2.0) * s))
+                                  : std::clamp(radius - d + 0.5, 0.0, 1.0);
+        profile[size_t(i)] = float(a * color.alphaF());
+    }
+
+    // Faint glows have few alpha levels to step through and show rings; an ordered dither
+    // spreads each step over neighbouring pixels.
+    static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        const double dy = y + 0.5 - centre;
+        for (int x = 0; x < side; ++x) {
+            const double dx = x + 0.5 - centre;
+            const double at = std::sqrt(dx * dx + dy * dy) * 4;
+            const int i = int(at);
+            float a = 0;
+            if (i < steps) {
+                const float f = float(at - i);
+                a = profile[size_t(i)] * (1 - f) + profile[size_t(i) + 1] * f;
+            }
+            const int level = std::clamp(int(a * 255.0f + (bayer[y & 3][x & 3] + 0.5f) / 16.0f), 0, 255);
+            line[x] = qPremultiply(qRgba(red, green, blue, level));
+        }
+    }
+    cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    return img;
+}
+
+QImage shadow(QSize size, double cornerRadius, double blurRadius, double opacity)
+{
+    static QCache<QString, QImage> cache(16 * 1024); // KiB
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                            .arg(size.width()).arg(size.height()).arg(cornerRadius).arg(blurRadius).arg(opacity);
+    if (auto *hit = cache.object(key))
+        return *hit;
+    const int e = reach(blurRadius);
+    QImage img(size.width() + 2 * e, size.height() + 2 * e, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, int(std::lround(255 * std::clamp(opacity, 0.0, 1.0)))));
+        p.drawRoundedRect(QRectF(e, e, size.width(), size.height()), cornerRadius, cornerRadius);
+    }
+    img = blurred(img, blurRadius);
+    cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    return img;
+}
+
+namespace {
+// Where a picture's bytes come from: a file (path) or memory (bytes, from a data URL).
+bool source(const QUrl &url, QString &path, QByteArray &bytes)
+{
+    if (url.scheme() == QLatin1String("data")) {
+        const auto text = url.toString(QUrl::FullyEncoded).toLatin1();
+        const auto comma = text.indexOf(',');
+        if (comma < 0)
+            return false;
+        const auto head = text.left(comma);
+        const auto body = QByteArray::fromPercentEncoding(text.mid(comma + 1));
+        bytes = head.endsWith(";base64") ? QByteArray::fromBase64(body) : body;
+        return true;
+    }
+    if (url.scheme() == QLatin1String("qrc"))
+        path = QLatin1Char(':') + url.path();
+    else if (url.isLocalFile())
+        path = url.toLocalFile();
+    else if (url.scheme().isEmpty())
+        path = url.path();
+    else
+        return false; // remote pictures are fetched to files before they are shown
+    return true;
+}
+} // namespace
+
+QSize pictureSize(const QUrl &url)
+{
+    QString path;
+    QByteArray bytes;
+    if (url.isEmpty() || !source(url, path, bytes))
+        return {};
+    QBuffer buffer(&bytes);
+    QImageReader reader;
+    if (path.isEmpty())
+        reader.setDevice(&buffer);
+    else
+        reader.setFileName(path);
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    // Pictures turned a quarter by their orientation tag show the other way round.
+    if (size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90))
+        size.transpose();
+    return size;
+}
+
+QImage picture(const QUrl &url, QSize cover, double blurRadius)
+{
+    static QCache<QString, QImage> cache(32 * 1024); // KiB
+    if (url.isEmpty() || cover.isEmpty())
+        return {};
+    const QString key = QStringLiteral("%1|%2x%3|%4").arg(url.toString()).arg(cover.width()).arg(cover.height()).arg(blurRadius);
+    if (auto *hit = cache.object(key))
+        return *hit;
+
+    QByteArray bytes;
+    QString path;
+    if (!source(url, path, bytes))
+        return {};
+
+    QBuffer buffer(&bytes);
+    QImageReader reader;
+    if (path.isEmpty())
+        reader.setDevice(&buffer);
+    else
+        reader.setFileName(path);
+    reader.setAutoTransform(true);
+    // Blurred pictures need little detail: decode small, which is also much faster.
+    const QSize full = reader.size();
+    const double shrink = std::max(1.0, blurRadius / 3.0);
+    const QSize target(std::max(1, int(cover.width() / shrink)), std::max(1, int(cover.height() / shrink)));
+    if (full.isValid() && !full.isEmpty())
+        reader.setScaledSize(full.scaled(target, Qt::KeepAspectRatioByExpanding));
+    QImage img = reader.read();
+    if (img.isNull())
+        return {};
+    img = img.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    img = img.copy((img.width() - target.width()) / 2, (img.height() - target.height()) / 2, target.width(), target.height());
+    if (blurRadius > 0)
+        img = blurred(img, blurRadius / shrink, true);
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
+    return img;
+}
+
+} // namespace Soft

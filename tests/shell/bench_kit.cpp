@@ -1,0 +1,144 @@
+// Frame cost of the kit's heaviest everyday screen: the drifting Aura, a busy Orb and twelve
+// lifted cards of text, drawn by the software renderer (as in the tests and on machines
+// without a GPU). Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/tests/shell/bench_kit
+// "Frame" is one frame of the running scene (synchronise, render, present), which redraws only
+// what moved; "FullFrame" is a frame that must redraw the whole window (a veil over everything
+// changes), the worst case.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace {
+
+QQuickWindow *window = nullptr;
+
+const char *scene = R"(
+import QtQuick
+import QtQuick.Window
+import Tamsor.Shell
+
+Window {
+    width: 1280
+    height: 860
+    visible: true
+    color: Ink.paper
+
+    Aura { anchors.fill: parent; color: Ink.aura("image") }
+    Orb { x: 40; y: 30; size: 56; busy: true }
+
+    Grid {
+        x: 40
+        y: 120
+        columns: 4
+        spacing: 24
+        Repeater {
+            model: 12
+            Card {
+                width: 282
+                radius: 20
+                padding: 14
+                Column {
+                    spacing: 6
+                    Text { text: "Card " + (index + 1); font.pixelSize: 17; font.weight: Font.Black; color: Ink.ink }
+                    Text {
+                        width: 254
+                        wrapMode: Text.Wrap
+                        text: "A short paragraph of the kind a feed tile or a result card shows, two or three lines long."
+                        font.pixelSize: 14
+                        color: Ink.ink2
+                    }
+                }
+            }
+        }
+    }
+
+    // Changing it makes the next frame redraw the whole window.
+    Rectangle {
+        objectName: "veil"
+        anchors.fill: parent
+        color: "#01000000"
+        opacity: 0
+    }
+}
+)";
+
+// Waits for the next frame and returns how long the scene graph took to sync and draw it.
+double oneFrame()
+{
+    QElapsedTimer clock;
+    QEventLoop loop;
+    auto started = QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                                    [&] { clock.start(); }, Qt::DirectConnection);
+    double seconds = 0;
+    auto done = QObject::connect(window, &QQuickWindow::frameSwapped, window, [&] {
+        if (clock.isValid()) {
+            seconds = clock.nsecsElapsed() / 1e9;
+            loop.quit();
+        }
+    });
+    window->update();
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(started);
+    QObject::disconnect(done);
+    return seconds;
+}
+
+void Frame(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(oneFrame());
+}
+
+void FullFrame(benchmark::State &state)
+{
+    auto *veil = window->findChild<QObject *>(QStringLiteral("veil"));
+    for (auto _ : state) {
+        veil->setProperty("opacity", veil->property("opacity").toDouble() > 0 ? 0.0 : 1.0);
+        state.SetIterationTime(oneFrame());
+    }
+}
+
+} // namespace
+
+BENCHMARK(Frame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+BENCHMARK(FullFrame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(scene, QUrl(QStringLiteral("bench.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    window = qobject_cast<QQuickWindow *>(root.get());
+    if (!window) {
+        qWarning() << component.errors();
+        return 1;
+    }
+    // Let the first frames make the soft images once.
+    QEventLoop settle;
+    QTimer::singleShot(1500, &settle, &QEventLoop::quit);
+    settle.exec();
+
+    // TAMSOR_BENCH_SHOT=<png> keeps a picture of what was measured.
+    if (const auto shot = qEnvironmentVariable("TAMSOR_BENCH_SHOT"); !shot.isEmpty())
+        window->grabWindow().save(shot);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

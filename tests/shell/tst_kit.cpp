@@ -1,0 +1,207 @@
+// The palette's pairs, the symbol table, the spring curve and the soft shapes.
+#include "Ink.h"
+#include "Motion.h"
+#include "Soft.h"
+#include "Symbols.h"
+
+#include <QEasingCurve>
+#include <QFile>
+#include <QTest>
+
+using Scheme = Appearance::Scheme;
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void pairs_data()
+    {
+        QTest::addColumn<Ink::Pair>("pair");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        auto c = [](int r, int g, int b, double a = 1) {
+            QColor colour(r, g, b);
+            colour.setAlphaF(float(a));
+            return colour;
+        };
+        QTest::newRow("paper") << Ink::paperPair << c(0xF3, 0xF4, 0xF8) << c(0x0C, 0x0D, 0x14);
+        QTest::newRow("card") << Ink::cardPair << c(0xFF, 0xFF, 0xFF) << c(0x15, 0x17, 0x22);
+        QTest::newRow("ink") << Ink::inkPair << c(0x12, 0x13, 0x1C) << c(0xF1, 0xF2, 0xF8);
+        QTest::newRow("ink2") << Ink::ink2Pair << c(0x55, 0x5A, 0x6E) << c(0xA5, 0xAA, 0xBD);
+        QTest::newRow("ink3") << Ink::ink3Pair << c(0x8E, 0x93, 0xA6) << c(0x6D, 0x72, 0x86);
+        QTest::newRow("rule") << Ink::rulePair << c(0x12, 0x13, 0x1C, 0.09) << c(0xFF, 0xFF, 0xFF, 0.08);
+        QTest::newRow("indigo") << Ink::indigoPair << c(0x44, 0x52, 0xE8) << c(0x85, 0x92, 0xFF);
+        QTest::newRow("indigoSoft") << Ink::indigoSoftPair << c(0x44, 0x52, 0xE8, 0.10) << c(0x85, 0x92, 0xFF, 0.14);
+        QTest::newRow("mint") << Ink::mintPair << c(0x11, 0xB4, 0x86) << c(0x5E, 0xE0, 0xB8);
+        QTest::newRow("mintSoft") << Ink::mintSoftPair << c(0x11, 0xB4, 0x86, 0.12) << c(0x5E, 0xE0, 0xB8, 0.14);
+    }
+    void pairs()
+    {
+        QFETCH(Ink::Pair, pair);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        QCOMPARE(pair.in(Scheme::Light), light);
+        QCOMPARE(pair.in(Scheme::Dark), dark);
+        // An appearance nobody stated draws the light value.
+        QCOMPARE(pair.in(Scheme::Unspecified), light);
+    }
+
+    void fixedColoursIgnoreTheScheme()
+    {
+        const auto &ink = Ink::shared();
+        QCOMPARE(ink.amber(), QColor(183, 121, 31));
+        QCOMPARE(ink.red(), QColor(217, 83, 79));
+        QCOMPARE(Ink::aura(QStringLiteral("music"), Scheme::Dark), QColor(240, 138, 36));
+        QCOMPARE(Ink::aura(QStringLiteral("music"), Scheme::Light), QColor(240, 138, 36));
+        // Accents taken from the palette follow it.
+        QCOMPARE(Ink::aura(std::nullopt, Scheme::Dark), Ink::indigoPair.in(Scheme::Dark));
+        QCOMPARE(Ink::aura(QStringLiteral("research"), Scheme::Dark), Ink::mintPair.in(Scheme::Dark));
+        QCOMPARE(Ink::aura(QString(), Scheme::Light), Ink::indigoPair.in(Scheme::Light));
+    }
+
+    void symbols_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("filled");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("exact") << "chevron.left" << "chevron-left" << false << true;
+        QTest::newRow("fill form of a fillable icon") << "play.fill" << "play" << true << true;
+        QTest::newRow("outline form of the same") << "play" << "play" << false << true;
+        QTest::newRow("fill form of an outline-only icon") << "checkmark.circle.fill" << "circle-check" << false << true;
+        QTest::newRow("exact entry ending in fill") << "app.connected.to.app.below.fill" << "network" << false << true;
+        QTest::newRow("last parts dropped") << "person.crop.circle.badge.plus" << "circle-user" << false << true;
+        QTest::newRow("down to the first part") << "star.leadinghalf.filled" << "star" << false << true;
+        QTest::newRow("fill survives dropping parts") << "heart.circle.fill" << "heart" << true << true;
+        QTest::newRow("unknown") << "no.such.symbol" << "circle-dashed" << false << false;
+        QTest::newRow("empty") << "" << "circle-dashed" << false << false;
+        QTest::newRow("just fill") << "fill" << "circle-dashed" << false << false;
+    }
+    void symbols()
+    {
+        QFETCH(QString, name);
+        const auto icon = Symbols::resolve(name);
+        QTEST(icon.file, "file");
+        QTEST(icon.filled, "filled");
+        QTEST(icon.known, "known");
+    }
+
+    void everyNamedIconShips()
+    {
+        QFile table(QStringLiteral(":/qt/qml/Tamsor/Shell/icons/symbols.tsv"));
+        QVERIFY(table.open(QIODevice::ReadOnly));
+        int rows = 0;
+        for (const auto &line : QString::fromUtf8(table.readAll()).split(QLatin1Char('\n'))) {
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const auto cols = line.split(QLatin1Char('\t'));
+            QVERIFY2(cols.size() >= 2, qPrintable(line));
+            const QString name = cols[0] == QLatin1String("*") ? QStringLiteral("unknown.name") : cols[0];
+            const bool fillable = cols.size() > 2 && cols[2] == QLatin1String("fill");
+            for (bool bold : {false, true}) {
+                const auto url = Symbols::url(name, bold);
+                QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+            }
+            if (fillable) {
+                const auto url = Symbols::url(name + QLatin1String(".fill"), false);
+                QVERIFY2(url.path().contains(QLatin1String("/fill/")), qPrintable(url.toString()));
+                QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+            }
+            ++rows;
+        }
+        QVERIFY(rows > 100);
+        QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tamsor/Shell/icons/LICENSE.lucide")));
+        for (const char *mark : {"claude", "openai", "gemini"})
+            QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tamsor/Shell/icons/marks/logo-%1.svg").arg(QLatin1String(mark))));
+    }
+
+    void mirroring_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("mirrors");
+        QTest::newRow("chevron.forward") << "chevron.forward" << true;
+        QTest::newRow("arrow.up.forward.app") << "arrow.up.forward.app" << true;
+        QTest::newRow("arrow.uturn.backward") << "arrow.uturn.backward" << true;
+        QTest::newRow("chevron.left keeps its side") << "chevron.left" << false;
+        QTest::newRow("arrow.right keeps its side") << "arrow.right" << false;
+        QTest::newRow("media forward keeps its side") << "forward.fill" << false;
+        QTest::newRow("not an arrow") << "sparkles" << false;
+    }
+    void mirroring()
+    {
+        QFETCH(QString, name);
+        QTEST(Symbols::mirrors(name), "mirrors");
+    }
+
+    void springCurveFollowsTheSpring()
+    {
+        const auto points = Motion::spring();
+        QCOMPARE(points.size() % 6, 0);
+        // Qt 6.4's spline easing overruns its buffers past ten pieces.
+        QVERIFY(points.size() / 6 <= 10);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        for (qsizetype i = 0; i < points.size(); i += 6)
+            curve.addCubicBezierSegment(QPointF(points[i].toDouble(), points[i + 1].toDouble()),
+                                        QPointF(points[i + 2].toDouble(), points[i + 3].toDouble()),
+                                        QPointF(points[i + 4].toDouble(), points[i + 5].toDouble()));
+        for (double response : {0.25, 0.4, 0.9}) {
+            const double seconds = Motion::springDuration(response) / 1000.0;
+            double last = 0;
+            for (int k = 0; k <= 50; ++k) {
+                const double s = k / 50.0;
+                const double value = curve.valueForProgress(s);
+                QVERIFY2(value >= last - 1e-9, "the curve never turns back (no overshoot)");
+                QVERIFY(value <= 1.0 + 1e-9);
+                last = value;
+                QVERIFY2(std::abs(value - Motion::springProgress(response, s * seconds)) < 0.01,
+                         qPrintable(QStringLiteral("at %1 of %2 s").arg(s).arg(seconds)));
+            }
+            QCOMPARE(curve.valueForProgress(1.0), 1.0);
+        }
+        // Settling times: about 1.47 times the response.
+        QCOMPARE(Motion::springDuration(0.9), 1323);
+        QCOMPARE(Motion::springDuration(0.25), 367);
+        QCOMPARE(Motion::springDuration(0), 0);
+    }
+
+    void softDiscFadesOutFromItsEdge()
+    {
+        const QColor mint(17, 180, 134);
+        const QImage disc = Soft::disc(mint, 200, 40);
+        const int reach = Soft::reach(40);
+        QCOMPARE(reach, 60);
+        QCOMPARE(disc.size(), QSize(200 + 2 * reach, 200 + 2 * reach));
+        const int c = disc.width() / 2;
+        QCOMPARE(disc.pixelColor(c, c).alpha(), 255);
+        QCOMPARE(disc.pixelColor(c, c).green(), 180);
+        // Half strength on the disc's own edge, nothing at the reach.
+        QVERIFY(std::abs(disc.pixelColor(c + 100, c).alpha() - 128) <= 8);
+        QCOMPARE(disc.pixelColor(0, 0).alpha(), 0);
+        QVERIFY(disc.pixelColor(c + 100 + reach - 1, c).alpha() <= 2);
+        // The same request is served from the cache (same pixels).
+        QVERIFY(Soft::disc(mint, 200, 40).constBits() == disc.constBits());
+    }
+
+    void shadowKeepsItsOpacityInside()
+    {
+        const QImage shadow = Soft::shadow(QSize(120, 80), 18, 22, 0.45);
+        const int reach = Soft::reach(22);
+        QCOMPARE(shadow.size(), QSize(120 + 2 * reach, 80 + 2 * reach));
+        QVERIFY(std::abs(shadow.pixelColor(shadow.width() / 2, shadow.height() / 2).alpha() - 115) <= 2);
+        QCOMPARE(shadow.pixelColor(0, 0).alpha(), 0);
+    }
+
+    void unreadablePicturesGiveNothing()
+    {
+        QVERIFY(Soft::picture(QUrl(QStringLiteral("https://example.com/a.jpg")), QSize(100, 100), 10).isNull());
+        QVERIFY(Soft::picture(QUrl::fromLocalFile(QStringLiteral("/no/such/file.jpg")), QSize(100, 100), 10).isNull());
+        QVERIFY(!Soft::pictureSize(QUrl(QStringLiteral("data:image/png;base64,AAAA"))).isValid());
+        const QUrl sample(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/gallery/sample.jpg"));
+        QCOMPARE(Soft::pictureSize(sample), QSize(640, 360));
+        QCOMPARE(Soft::picture(sample, QSize(90, 160), 26).isNull(), false);
+    }
+};
+
+QTEST_MAIN(TestKit)
+#include "tst_kit.moc"
