@@ -14,6 +14,13 @@ Voice::Voice(std::unique_ptr<SpeechEngine> engine, QObject *parent) : QObject(pa
 
 Voice::~Voice() = default;
 
+void Voice::replaceEngine(std::unique_ptr<SpeechEngine> engine)
+{
+    stop();
+    m_engine = std::move(engine);
+    connect(m_engine.get(), &SpeechEngine::ended, this, &Voice::onEnded);
+}
+
 Voice &Voice::shared()
 {
     // Owned by the application object, so the speech thread is stopped before the app goes.

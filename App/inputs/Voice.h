@@ -43,6 +43,8 @@ public:
     Q_INVOKABLE void stop();
 
     [[nodiscard]] bool speaking() const { return m_speaking; }
+    // Speaks through another engine from now on (tests put a fake under the shared voice).
+    void replaceEngine(std::unique_ptr<SpeechEngine> engine);
 
     // Markdown marks (# * ` | > _ [ ]) and parenthesised web addresses taken out, so a link
     // reads as its label.
