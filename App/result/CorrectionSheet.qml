@@ -125,6 +125,16 @@ Item {
                             id: fontMetrics
                             font: reasonField.font
                         }
+                        Text {
+                            anchors.fill: parent
+                            anchors.margins: reasonField.padding
+                            visible: reasonField.text === "" && !reasonField.preeditText
+                            text: reasonField.placeholderText
+                            font: reasonField.font
+                            color: Ink.ink3
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignLeft
+                        }
                     }
                 }
 

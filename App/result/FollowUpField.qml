@@ -24,7 +24,7 @@ Rectangle {
 
     readonly property bool ready: ResultActions.followReady(root.text)
 
-    implicitHeight: Math.max(52, field.implicitHeight + 12)
+    implicitHeight: Math.max(52, field.height + 12)
     implicitWidth: 480
     radius: height / 2
     color: Ink.card
@@ -38,7 +38,8 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         // One line that grows to three.
-        height: Math.min(implicitHeight, 3 * lineHeight.height + topPadding + bottomPadding)
+        height: Math.min(Math.max(implicitHeight, lineHeight.height + topPadding + bottomPadding),
+                         3 * lineHeight.height + topPadding + bottomPadding)
         text: root.text
         onTextChanged: if (root.text !== text) root.text = text
         wrapMode: TextEdit.Wrap
@@ -61,6 +62,18 @@ Rectangle {
         }
         Keys.onEnterPressed: root.send()
 
+        // The placeholder (the template text area draws none itself).
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: field.leftPadding
+            anchors.topMargin: field.topPadding
+            visible: field.text === "" && !field.preeditText
+            text: field.placeholderText
+            font: field.font
+            color: Ink.ink3
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
         Text {
             id: lineHeight
             visible: false

@@ -88,6 +88,14 @@ public:
     }
     // The speaking flag of the shared voice ends only when the test stops it.
     Q_INVOKABLE void holdVoice() { Voice::shared().replaceEngine(std::make_unique<HeldEngine>()); }
+    // Where screenshots go ("" when nobody asked for them).
+    Q_INVOKABLE QString shots() const
+    {
+        const auto dir = qEnvironmentVariable("TAMSOR_SHOTS");
+        if (!dir.isEmpty())
+            QDir().mkpath(dir);
+        return dir;
+    }
     Q_INVOKABLE void setLang(const QString &lang) { Settings::set(QStringLiteral("lang"), lang); }
     [[nodiscard]] QStringList opened() const { return m_opened; }
     // The arguments the mail program was last run with (a fake xdg-email records them).

@@ -11,6 +11,7 @@ Item {
     id: window
     width: 640
     height: 480
+    Rectangle { anchors.fill: parent; color: Ink.paper }
     LayoutMirroring.enabled: Lang.arabic
     LayoutMirroring.childrenInherit: true
 
@@ -167,12 +168,19 @@ Item {
             compare(d.follow, "")
         }
 
+        // Pictures to look at: a words answer's dock and a failed video's, in the language in force.
         function test_shots() {
-            const d = dock({ text: "An answer" }, { wordsReply: true })
-            waitForRendering(d)
+            const words = dock({ text: "An answer" }, { wordsReply: true, follow: "" })
+            words.y = 20
+            const failed = dock({ error: "x", errorCode: "gone", model: "gemini-video" }, { made: "video" })
+            failed.y = 200
+            const picture = dock({ mediaKind: "image" }, { made: "image", steps: [{ step: 1, name: Lang.t("Animate it", "حرّكه"), icon: "film.fill" }] })
+            picture.y = 330
+            waitForRendering(window)
             const image = grabImage(window)
-            const dir = Qt.application.arguments.length > 0 ? "" : ""
-            verify(image.width > 0)
+            const dir = Jobs.shots()
+            if (dir !== "")
+                image.save(dir + "/result-dock-" + Lang.current + ".png")
         }
     }
 }
