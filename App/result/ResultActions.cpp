@@ -1,6 +1,7 @@
 #include "ResultActions.h"
 
 #include "Lang.h"
+#include "Share.h"
 
 namespace {
 enum class Family { Picture, Video, Sound, Words };
@@ -106,6 +107,13 @@ QString ResultActions::followToSend(const QString &typed)
 bool ResultActions::followLooksReady(const QString &typed)
 {
     return !trimmed(typed, u" \t").isEmpty();
+}
+
+bool ResultActions::pictureActions(const QString &kind, const QUrl &url)
+{
+    if (kind == QLatin1String("video") || kind == QLatin1String("audio") || kind == QLatin1String("music"))
+        return false;
+    return url.isLocalFile() && Share::create(nullptr, nullptr)->isPicture(url);
 }
 
 QString ResultActions::handoffText(const Job &job)

@@ -40,6 +40,10 @@ public:
     // Whether the send button looks ready: only spaces and tabs are trimmed for it.
     [[nodiscard]] static bool followLooksReady(const QString &typed);
 
+    // Whether the save row offers "Save" and "Copy": a picture (not a video or a song) in a
+    // local file that decodes.
+    [[nodiscard]] static bool pictureActions(const QString &kind, const QUrl &url);
+
     // What goes to another assistant: the job's prompt when it has one, else its brief.
     [[nodiscard]] static QString handoffText(const Job &job);
 
@@ -51,6 +55,7 @@ public:
     Q_INVOKABLE QString reasonText(const QString &reason) const { return reasonToSend(reason); }
     Q_INVOKABLE QString followText(const QString &typed) const { return followToSend(typed); }
     Q_INVOKABLE bool followReady(const QString &typed) const { return followLooksReady(typed); }
+    Q_INVOKABLE bool picture(const QString &kind, const QUrl &url) const { return pictureActions(kind, url); }
     Q_INVOKABLE QString handoff(Job *job) const { return job ? handoffText(*job) : QString(); }
 
     static ResultActions *create(QQmlEngine *, QJSEngine *);
