@@ -100,6 +100,34 @@ QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key)
     return out;
 }
 
+std::optional<QStringList> allStrings(const QJsonObject &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QStringList out;
+    for (const auto &item : v.toArray()) {
+        if (!item.isString())
+            return std::nullopt;
+        out << item.toString();
+    }
+    return out;
+}
+
+std::optional<QList<QJsonObject>> allObjects(const QJsonObject &o, QLatin1StringView key)
+{
+    const auto v = o.value(key);
+    if (!v.isArray())
+        return std::nullopt;
+    QList<QJsonObject> out;
+    for (const auto &item : v.toArray()) {
+        if (!item.isObject())
+            return std::nullopt;
+        out << item.toObject();
+    }
+    return out;
+}
+
 QJsonObject parseObject(const QByteArray &bytes)
 {
     QJsonParseError err{};

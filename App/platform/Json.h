@@ -28,6 +28,11 @@ namespace Json {
 [[nodiscard]] QStringList strings(const QJsonObject &o, QLatin1StringView key);
 // The object items of an array field; non-object items are skipped.
 [[nodiscard]] QList<QJsonObject> objects(const QJsonObject &o, QLatin1StringView key);
+// Where the service's lists count as missing as a whole when one item has the wrong type:
+// the strings (or objects) of an array field, or nothing when it is missing, not an array or
+// holds any item of another type.
+[[nodiscard]] std::optional<QStringList> allStrings(const QJsonObject &o, QLatin1StringView key);
+[[nodiscard]] std::optional<QList<QJsonObject>> allObjects(const QJsonObject &o, QLatin1StringView key);
 
 // Truncates a JSON number toward zero, clamping to the 64-bit range.
 [[nodiscard]] qint64 truncate(double v);

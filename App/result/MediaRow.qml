@@ -22,12 +22,14 @@ Column {
     readonly property alias saveRow: saveRow
     readonly property alias block: block
     readonly property alias tries: triesRow
+    readonly property alias tryShare: tryShare
 
     spacing: 14
     visible: note !== "" || hasMedia || earlier.length > 0
 
     TintedIcon {
         objectName: "note"
+        anchors.left: parent.left
         visible: root.note !== ""
         symbol: root.note.endsWith("…") ? "music.note" : "checkmark"
         color: Ink.mint
@@ -113,6 +115,7 @@ Column {
 
     Row {
         objectName: "retrying"
+        anchors.left: parent.left
         visible: root.hasMedia && root.retrying !== ""
         spacing: 10
         Orb {
@@ -144,6 +147,7 @@ Column {
         width: root.width
         spacing: 8
         Text {
+            anchors.left: parent.left
             text: Lang.t("Earlier tries", "محاولات سابقة")
             font.pixelSize: 12
             font.weight: Font.Bold
@@ -152,12 +156,13 @@ Column {
         Flickable {
             width: parent.width
             height: 92
-            contentWidth: triesRow.implicitWidth
+            contentWidth: Math.max(width, triesRow.implicitWidth)
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             Row {
                 id: triesRow
+                anchors.left: parent.left
                 spacing: 8
                 Repeater {
                     model: root.earlier

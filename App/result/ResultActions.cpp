@@ -1,7 +1,7 @@
 #include "ResultActions.h"
 
 #include "Lang.h"
-#include "Share.h"
+#include "Pictures.h"
 
 namespace {
 enum class Family { Picture, Video, Sound, Words };
@@ -113,7 +113,7 @@ bool ResultActions::pictureActions(const QString &kind, const QUrl &url)
 {
     if (kind == QLatin1String("video") || kind == QLatin1String("audio") || kind == QLatin1String("music"))
         return false;
-    return url.isLocalFile() && Share::create(nullptr, nullptr)->isPicture(url);
+    return url.isLocalFile() && !Pictures::at(url).isNull();
 }
 
 QString ResultActions::handoffText(const Job &job)

@@ -41,7 +41,7 @@ public:
     [[nodiscard]] static bool followLooksReady(const QString &typed);
 
     // Whether the save row offers "Save" and "Copy": a picture (not a video or a song) in a
-    // local file that decodes.
+    // local file that the picture cache can show.
     [[nodiscard]] static bool pictureActions(const QString &kind, const QUrl &url);
 
     // What goes to another assistant: the job's prompt when it has one, else its brief.

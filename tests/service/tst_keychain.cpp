@@ -2,37 +2,12 @@
 // with a scripted backend where the secret service cannot be made to refuse on demand.
 #include "ExtraTime.h"
 #include "Keychain.h"
+#include "MemoryKeychain.h"
 #include "Secrets.h"
 
 #include <QTest>
 
 namespace {
-
-// A secret service in memory, with switches to refuse writes and a count of lookups.
-class FakeBackend final : public Keychain::Backend
-{
-public:
-    QHash<QString, QByteArray> items[2];
-    bool refuse[2] = {false, false};
-    int lookups = 0;
-
-    std::optional<QByteArray> lookup(const QString &key, Keychain::Variant v) override
-    {
-        ++lookups;
-        auto &m = items[int(v)];
-        if (!m.contains(key))
-            return std::nullopt;
-        return m.value(key);
-    }
-    void remove(const QString &key, Keychain::Variant v) override { items[int(v)].remove(key); }
-    bool add(const QString &key, const QByteArray &value, Keychain::Variant v) override
-    {
-        if (refuse[int(v)])
-            return false;
-        items[int(v)].insert(key, value);
-        return true;
-    }
-};
 
 const QString service = QString::fromLatin1(Keychain::service);
 
@@ -92,7 +67,7 @@ private Q_SLOTS:
     // The algorithm, where the real service cannot be steered.
     void absenceIsNotCached()
     {
-        FakeBackend fake;
+        MemoryKeychain fake;
         Keychain::setBackendForTesting(&fake);
         QVERIFY(!Keychain::read(QStringLiteral("token")));
         const int first = fake.lookups;
@@ -104,27 +79,27 @@ private Q_SLOTS:
 
     void presenceIsCachedAndLegacyItemMoves()
     {
-        FakeBackend fake;
+        MemoryKeychain fake;
         Keychain::setBackendForTesting(&fake);
-        fake.items[int(Keychain::Variant::Legacy)].insert(QStringLiteral("token"), "legacy");
+        fake.legacy.insert(QStringLiteral("token"), "legacy");
         QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("legacy")));
         const int lookups = fake.lookups;
         QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("legacy")));
         QCOMPARE(fake.lookups, lookups);
 
         Keychain::write(QStringLiteral("fresh"), QStringLiteral("token"));
-        QVERIFY(!fake.items[int(Keychain::Variant::Legacy)].contains(QStringLiteral("token")));
-        QCOMPARE(fake.items[int(Keychain::Variant::Default)].value(QStringLiteral("token")), QByteArray("fresh"));
+        QVERIFY(!fake.legacy.contains(QStringLiteral("token")));
+        QCOMPARE(fake.items.value(QStringLiteral("token")), QByteArray("fresh"));
         Keychain::setBackendForTesting(nullptr);
     }
 
     void refusedByDefaultFallsBackToLegacy()
     {
-        FakeBackend fake;
-        fake.refuse[int(Keychain::Variant::Default)] = true;
+        MemoryKeychain fake;
+        fake.refuseDefault = true;
         Keychain::setBackendForTesting(&fake);
         Keychain::write(QStringLiteral("v"), QStringLiteral("mcp"));
-        QCOMPARE(fake.items[int(Keychain::Variant::Legacy)].value(QStringLiteral("mcp")), QByteArray("v"));
+        QCOMPARE(fake.legacy.value(QStringLiteral("mcp")), QByteArray("v"));
         Keychain::setBackendForTesting(nullptr);
     }
 
@@ -134,8 +109,8 @@ private Q_SLOTS:
         Keychain::write(QStringLiteral("only-here"), QStringLiteral("token"));
         QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("only-here")));
 
-        FakeBackend fake;
-        fake.refuse[0] = fake.refuse[1] = true;
+        MemoryKeychain fake;
+        fake.refuseDefault = fake.refuseLegacy = true;
         Keychain::setBackendForTesting(&fake);
         Keychain::write(QStringLiteral("mem"), QStringLiteral("token"));
         QCOMPARE(Keychain::read(QStringLiteral("token")), std::optional<QString>(QStringLiteral("mem")));

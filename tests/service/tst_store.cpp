@@ -1,6 +1,7 @@
 #include "API.h"
 #include "Await.h"
 #include "Keychain.h"
+#include "MemoryKeychain.h"
 #include "Files.h"
 #include "Lang.h"
 #include "PendingJobs.h"
@@ -25,23 +26,6 @@ QJsonObject obj(const char *json)
     return QJsonDocument::fromJson(QByteArray(json).replace('\'', '"')).object();
 }
 
-// The secret service, in memory.
-struct FakeKeychain : Keychain::Backend
-{
-    QHash<QString, QByteArray> items;
-    std::optional<QByteArray> lookup(const QString &key, Keychain::Variant) override
-    {
-        if (!items.contains(key))
-            return std::nullopt;
-        return items.value(key);
-    }
-    void remove(const QString &key, Keychain::Variant) override { items.remove(key); }
-    bool add(const QString &key, const QByteArray &value, Keychain::Variant) override
-    {
-        items.insert(key, value);
-        return true;
-    }
-};
 
 const QString token = QStringLiteral("token");
 
@@ -67,7 +51,7 @@ class TestStore : public QObject
     Q_OBJECT
 
     StandIn m_service;
-    FakeKeychain m_keychain;
+    MemoryKeychain m_keychain;
 
     void signIn(const QString &value = QStringLiteral("session-token-0123456789"))
     {

@@ -4,6 +4,7 @@
 // (No raw string literals here: moc 6.4 loses test functions after some of them.)
 #include "BarSignIn.h"
 #include "Keychain.h"
+#include "MemoryKeychain.h"
 #include "Settings.h"
 #include "SignOn.h"
 
@@ -35,23 +36,6 @@ const QString token20 = QStringLiteral("abcdefghij-KLMNOP_09");
 const QString token20b = QStringLiteral("ZYXWVUTSRQ-ponmlk_87");
 constexpr double t0 = 1800000000; // a fixed "now", seconds since 1970
 
-class MemoryKeychain final : public Keychain::Backend
-{
-public:
-    QHash<QString, QByteArray> items;
-    std::optional<QByteArray> lookup(const QString &key, Keychain::Variant v) override
-    {
-        if (v != Keychain::Variant::Default || !items.contains(key))
-            return std::nullopt;
-        return items.value(key);
-    }
-    void remove(const QString &key, Keychain::Variant) override { items.remove(key); }
-    bool add(const QString &key, const QByteArray &value, Keychain::Variant) override
-    {
-        items.insert(key, value);
-        return true;
-    }
-};
 
 QByteArray tokenAnswer(const QString &token)
 {

@@ -26,7 +26,8 @@ stream gets to send it. "job_events" requests that no rule answers are then answ
 that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status",
-"run" with a plausible streamed answer and "job_events" from the same job log.
+"run" with a plausible streamed answer, "job_events" from the same job log and "studios" with
+a small catalogue.
 """
 import argparse
 import base64
@@ -381,6 +382,61 @@ class Demo:
         with LOCK:
             answer = {"events": job["events"][after:], "done": job["done"]}
         self.h._send_json(200, answer)
+
+    def ai_studios(self, email):
+        self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
+
+
+def demo_catalogue(profile, arabic):
+    """A small studio catalogue in the service's shape, in English or Arabic."""
+    def pick(en, ar):
+        return ar if arabic else en
+
+    studios = [
+        {"key": "logo", "group": "make", "icon": "paintpalette", "name": pick("Logo", "شعار"), "media": "image",
+         "match": "\\b(logo|brand mark)\\b|شعار"},
+        {"key": "poster", "group": "make", "icon": "photo", "name": pick("Poster", "ملصق"), "media": "image",
+         "match": "\\bposter\\b|ملصق"},
+        {"key": "post", "group": "write", "icon": "text.bubble", "name": pick("Social post", "منشور"),
+         "media": "marketing", "match": "\\b(instagram|tiktok|post)\\b|منشور"},
+        {"key": "site", "group": "build", "icon": "globe", "name": pick("Website", "موقع إلكتروني"), "media": "web",
+         "match": "\\b(website|landing page)\\b|موقع"},
+        {"key": "budget", "group": "numbers", "icon": "chart.bar", "name": pick("Budget", "ميزانية"),
+         "match": "\\bbudget\\b|ميزانية", "inputs": ["file"]},
+        {"key": "trip", "group": "plan", "icon": "airplane", "name": pick("Trip plan", "خطة رحلة"),
+         "match": "\\b(trip|itinerary)\\b|رحلة"},
+        {"key": "portrait", "group": "make", "icon": "person.crop.square", "name": pick("Portrait", "صورة شخصية"),
+         "media": "image", "needs": "photo", "match": "\\bportrait\\b|صورة شخصية"},
+        {"key": "ask", "group": "write", "icon": "sparkles", "name": pick("Ask anything", "اسأل أي شيء"),
+         "media": "quick"},
+    ]
+    return {
+        "studios": studios,
+        "order": [s["key"] for s in studios if s.get("match")],
+        "groups": [{"key": "make", "en": "Make", "ar": "اصنع"}, {"key": "write", "en": "Write", "ar": "اكتب"},
+                   {"key": "build", "en": "Build", "ar": "ابنِ"}, {"key": "numbers", "en": "Numbers", "ar": "أرقام"},
+                   {"key": "plan", "en": "Plan", "ar": "خطّط"}],
+        "profiles": [{"key": "me", "name": pick("Me", "أنا"), "icon": "person.fill"},
+                     {"key": "shop", "name": pick("My shop", "متجري"), "icon": "bag.fill"},
+                     {"key": "family", "name": pick("Family", "العائلة"), "icon": "house.fill"}],
+        "profile": {
+            "name": pick("My shop", "متجري") if profile == "shop" else pick("Me", "أنا"),
+            "icon": "bag.fill" if profile == "shop" else "person.fill",
+            "today": [{"title": pick("A poster for the weekend sale", "ملصق لتخفيضات نهاية الأسبوع"),
+                       "studio": "poster", "text": pick("weekend sale, 30% off", "تخفيضات نهاية الأسبوع ٣٠٪")},
+                      {"title": pick("Plan a day trip", "خطط لرحلة يوم واحد"), "studio": "trip",
+                       "text": pick("a day trip near the coast", "رحلة يوم واحد قرب الساحل")}],
+        },
+        "trending": [
+            {"id": "demo-1", "title": "Cinematic city at dusk", "titleAr": "مدينة سينمائية عند الغروب",
+             "summary": "A film still of a city at dusk.", "summaryAr": "لقطة سينمائية لمدينة عند الغروب.",
+             "cat": "Video", "catAr": "فيديو", "kind": "video"},
+            {"id": "demo-2", "title": "LinkedIn headline", "titleAr": "عنوان لينكدإن",
+             "summary": "Three headlines that get noticed.", "summaryAr": "ثلاثة عناوين تلفت الانتباه.",
+             "cat": "Business and LinkedIn", "catAr": "الأعمال ولينكدإن", "kind": "general"},
+        ],
+        "total": 46149,
+    }
 
 
 def demo_events(brief, arabic):

@@ -1,0 +1,582 @@
+// Inline Markdown by CommonMark's rules (code spans, backslash escapes, entities, emphasis with
+// its delimiter-run algorithm, inline links and autolinks) plus strikethrough with one or two
+// tildes. Block syntax is not read and whitespace stays as written.
+#include "Markdown.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <list>
+
+namespace {
+
+struct Node
+{
+    enum Kind { Text, Code, Emph, Strong, Strike, Link, Image };
+    Kind kind = Text;
+    QString text;            // Text and Code
+    QString href;            // Link; empty when the address may not be opened
+    std::list<Node> children; // Emph, Strong, Strike, Link, Image
+};
+using Nodes = std::list<Node>;
+
+struct Delim
+{
+    Nodes::iterator node;
+    QChar ch;
+    int count;    // characters left in the run
+    int original; // characters the run had
+    bool canOpen;
+    bool canClose;
+    int id; // increases along the text
+};
+using Delims = std::list<Delim>;
+
+struct Bracket
+{
+    Nodes::iterator node;
+    bool image;
+    bool active;
+    int firstDelim; // delimiters from this id on lie inside the brackets
+};
+
+bool isAsciiPunct(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x21 && u <= 0x2F) || (u >= 0x3A && u <= 0x40) || (u >= 0x5B && u <= 0x60) || (u >= 0x7B && u <= 0x7E);
+}
+
+bool isWhite(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\r' || u == u'\f' || c.category() == QChar::Separator_Space;
+}
+
+bool isPunct(QChar c)
+{
+    if (isAsciiPunct(c))
+        return true;
+    switch (c.category()) {
+    case QChar::Punctuation_Connector:
+    case QChar::Punctuation_Dash:
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Punctuation_Other:
+        return true;
+    default:
+        return false;
+    }
+}
+
+const QHash<QString, QString> &namedEntities()
+{
+    // The entities answers actually use; others stay as written.
+    static const QHash<QString, QString> table = {
+        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", QString(QChar(0xA0))},
+        {"copy", "©"}, {"reg", "®"}, {"trade", "™"}, {"hellip", "…"}, {"mdash", "—"}, {"ndash", "–"},
+        {"laquo", "«"}, {"raquo", "»"}, {"lsquo", "‘"}, {"rsquo", "’"}, {"ldquo", "“"}, {"rdquo", "”"},
+        {"bull", "•"}, {"middot", "·"}, {"times", "×"}, {"divide", "÷"}, {"plusmn", "±"}, {"deg", "°"},
+        {"larr", "←"}, {"rarr", "→"}, {"uarr", "↑"}, {"darr", "↓"}, {"harr", "↔"}, {"le", "≤"}, {"ge", "≥"},
+        {"ne", "≠"}, {"asymp", "≈"}, {"infin", "∞"}, {"euro", "€"}, {"pound", "£"}, {"yen", "¥"}, {"cent", "¢"},
+        {"sect", "§"}, {"para", "¶"}, {"frac12", "½"}, {"frac14", "¼"}, {"frac34", "¾"}, {"check", "✓"},
+        {"zwj", QString(QChar(0x200D))}, {"zwnj", QString(QChar(0x200C))}, {"lrm", QString(QChar(0x200E))},
+        {"rlm", QString(QChar(0x200F))},
+    };
+    return table;
+}
+
+// An entity or numeric character reference at pos ("&amp;", "&#1575;", "&#x41;"): its text and
+// length, or a length of 0.
+std::pair<QString, qsizetype> entityAt(QStringView s, qsizetype pos)
+{
+    static const QRegularExpression re(QStringLiteral("&(?:#([0-9]{1,7})|#[xX]([0-9a-fA-F]{1,6})|([A-Za-z][A-Za-z0-9]{0,31}));"));
+    // The longest reference is 41 characters; a short subject keeps a run of "&#" linear.
+    const auto m = re.match(s.sliced(pos, std::min<qsizetype>(48, s.size() - pos)), 0, QRegularExpression::NormalMatch,
+                            QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch())
+        return {{}, 0};
+    if (m.hasCaptured(3)) {
+        const auto found = namedEntities().constFind(m.captured(3));
+        if (found == namedEntities().constEnd())
+            return {{}, 0};
+        return {*found, m.capturedLength()};
+    }
+    uint code = m.hasCaptured(1) ? m.captured(1).toUInt() : m.captured(2).toUInt(nullptr, 16);
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = 0xFFFD;
+    const char32_t c = code;
+    return {QString::fromUcs4(&c, 1), m.capturedLength()};
+}
+
+// Backslash escapes and entities resolved, as in link addresses and titles.
+QString unescape(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size();) {
+        if (s[i] == u'\\' && i + 1 < s.size() && isAsciiPunct(s[i + 1])) {
+            out += s[i + 1];
+            i += 2;
+        } else if (s[i] == u'&') {
+            const auto [text, length] = entityAt(s, i);
+            if (length) {
+                out += text;
+                i += length;
+            } else {
+                out += s[i++];
+            }
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+class Parser
+{
+public:
+    explicit Parser(QStringView s) : m_s(s) {}
+
+    Nodes run()
+    {
+        while (m_pos < m_s.size()) {
+            const QChar c = m_s[m_pos];
+            switch (c.unicode()) {
+            case u'\\':
+                backslash();
+                break;
+            case u'`':
+                codeSpan();
+                break;
+            case u'*':
+            case u'_':
+            case u'~':
+                delimiterRun(c);
+                break;
+            case u'[':
+                openBracket(false, 1);
+                break;
+            case u'!':
+                if (m_pos + 1 < m_s.size() && m_s[m_pos + 1] == u'[')
+                    openBracket(true, 2);
+                else
+                    m_buffer += m_s[m_pos++];
+                break;
+            case u']':
+                closeBracket();
+                break;
+            case u'<':
+                if (!autolink())
+                    m_buffer += m_s[m_pos++];
+                break;
+            case u'&': {
+                const auto [text, length] = entityAt(m_s, m_pos);
+                if (length) {
+                    m_buffer += text;
+                    m_pos += length;
+                } else {
+                    m_buffer += m_s[m_pos++];
+                }
+                break;
+            }
+            default:
+                m_buffer += m_s[m_pos++];
+            }
+        }
+        flush();
+        processEmphasis(0);
+        return std::move(m_top);
+    }
+
+private:
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        m_top.push_back(Node{Node::Text, m_buffer, {}, {}});
+        m_buffer.clear();
+    }
+
+    Nodes::iterator pushText(const QString &text)
+    {
+        flush();
+        m_top.push_back(Node{Node::Text, text, {}, {}});
+        return std::prev(m_top.end());
+    }
+
+    void backslash()
+    {
+        if (m_pos + 1 < m_s.size() && (isAsciiPunct(m_s[m_pos + 1]) || m_s[m_pos + 1] == u'\n')) {
+            // An escaped line end is a hard break: the break itself stays.
+            m_buffer += m_s[m_pos + 1];
+            m_pos += 2;
+        } else {
+            m_buffer += m_s[m_pos++];
+        }
+    }
+
+    qsizetype runLength(qsizetype from, QChar c) const
+    {
+        qsizetype end = from;
+        while (end < m_s.size() && m_s[end] == c)
+            ++end;
+        return end - from;
+    }
+
+    void codeSpan()
+    {
+        const qsizetype n = runLength(m_pos, u'`');
+        const qsizetype start = m_pos + n;
+        for (qsizetype at = m_s.indexOf(u'`', start); at >= 0;) {
+            const qsizetype closing = runLength(at, u'`');
+            if (closing == n) {
+                QString code = m_s.sliced(start, at - start).toString();
+                code.replace(u'\n', u' ');
+                const bool allSpaces = std::all_of(code.cbegin(), code.cend(), [](QChar ch) { return ch == u' '; });
+                if (!allSpaces && code.size() >= 2 && code.front() == u' ' && code.back() == u' ')
+                    code = code.sliced(1, code.size() - 2);
+                flush();
+                m_top.push_back(Node{Node::Code, code, {}, {}});
+                m_pos = at + closing;
+                return;
+            }
+            at = m_s.indexOf(u'`', at + closing);
+        }
+        // No closing run of the same length: the backticks are text.
+        m_buffer += m_s.sliced(m_pos, n);
+        m_pos += n;
+    }
+
+    void delimiterRun(QChar c)
+    {
+        const qsizetype n = runLength(m_pos, c);
+        const QChar before = m_pos > 0 ? m_s[m_pos - 1] : QChar(u'\n');
+        const QChar after = m_pos + n < m_s.size() ? m_s[m_pos + n] : QChar(u'\n');
+        const bool leftFlanking = !isWhite(after) && (!isPunct(after) || isWhite(before) || isPunct(before));
+        const bool rightFlanking = !isWhite(before) && (!isPunct(before) || isWhite(after) || isPunct(after));
+        bool canOpen = leftFlanking, canClose = rightFlanking;
+        if (c == u'_') {
+            canOpen = leftFlanking && (!rightFlanking || isPunct(before));
+            canClose = rightFlanking && (!leftFlanking || isPunct(after));
+        }
+        const auto node = pushText(m_s.sliced(m_pos, n).toString());
+        m_pos += n;
+        // Three or more tildes never strike through.
+        if ((canOpen || canClose) && (c != u'~' || n <= 2))
+            m_delims.push_back(Delim{node, c, int(n), int(n), canOpen, canClose, m_nextDelim++});
+    }
+
+    void openBracket(bool image, qsizetype length)
+    {
+        const auto node = pushText(m_s.sliced(m_pos, length).toString());
+        m_pos += length;
+        m_brackets.push_back(Bracket{node, image, true, m_nextDelim});
+    }
+
+    void skipSpace(qsizetype &p, bool &sawLineEnd) const
+    {
+        while (p < m_s.size() && (m_s[p] == u' ' || m_s[p] == u'\t' || m_s[p] == u'\n')) {
+            if (m_s[p] == u'\n') {
+                if (sawLineEnd)
+                    return;
+                sawLineEnd = true;
+            }
+            ++p;
+        }
+    }
+
+    // "(address "title")" from p, as an inline link's tail: the raw address and the position
+    // after ")", or -1.
+    qsizetype linkTail(qsizetype p, QString &address) const
+    {
+        if (p >= m_s.size() || m_s[p] != u'(')
+            return -1;
+        ++p;
+        bool lineEnd = false;
+        skipSpace(p, lineEnd);
+        qsizetype from = p;
+        if (p < m_s.size() && m_s[p] == u'<') {
+            ++p;
+            while (p < m_s.size() && m_s[p] != u'>') {
+                if (m_s[p] == u'\n' || m_s[p] == u'<')
+                    return -1;
+                p += (m_s[p] == u'\\' && p + 1 < m_s.size()) ? 2 : 1;
+            }
+            if (p >= m_s.size())
+                return -1;
+            address = unescape(m_s.sliced(from + 1, p - from - 1));
+            ++p;
+        } else {
+            int depth = 0;
+            while (p < m_s.size()) {
+                const QChar ch = m_s[p];
+                if (isWhite(ch) || ch.unicode() < 0x20)
+                    break;
+                if (ch == u'\\' && p + 1 < m_s.size() && isAsciiPunct(m_s[p + 1])) {
+                    p += 2;
+                    continue;
+                }
+                // Deeper nesting is not an address (and keeps a run of "[x](" linear).
+                if (ch == u'(' && ++depth > 32)
+                    return -1;
+                else if (ch == u')' && depth-- == 0)
+                    break;
+                ++p;
+            }
+            if (depth > 0)
+                return -1;
+            address = unescape(m_s.sliced(from, p - from));
+        }
+        const qsizetype beforeSpace = p;
+        skipSpace(p, lineEnd);
+        if (p < m_s.size() && p > beforeSpace && (m_s[p] == u'"' || m_s[p] == u'\'' || m_s[p] == u'(')) {
+            const QChar close = m_s[p] == u'(' ? QChar(u')') : m_s[p];
+            qsizetype q = p + 1;
+            while (q < m_s.size() && m_s[q] != close) {
+                if (m_s[q] == u'(' && close == u')')
+                    return -1;
+                q += (m_s[q] == u'\\' && q + 1 < m_s.size()) ? 2 : 1;
+            }
+            if (q >= m_s.size())
+                return -1;
+            p = q + 1;
+            lineEnd = false;
+            skipSpace(p, lineEnd);
+        }
+        if (p >= m_s.size() || m_s[p] != u')')
+            return -1;
+        return p + 1;
+    }
+
+    void closeBracket()
+    {
+        if (m_brackets.empty()) {
+            m_buffer += m_s[m_pos++];
+            return;
+        }
+        const Bracket opener = m_brackets.back();
+        m_brackets.pop_back();
+        QString address;
+        const qsizetype end = opener.active ? linkTail(m_pos + 1, address) : -1;
+        if (end < 0) {
+            m_buffer += m_s[m_pos++];
+            return;
+        }
+        flush();
+        processEmphasis(opener.firstDelim);
+        Node link{opener.image ? Node::Image : Node::Link, {}, {}, {}};
+        if (!opener.image && Markdown::mayOpen(address))
+            link.href = QUrl(address).toString(QUrl::FullyEncoded);
+        link.children.splice(link.children.end(), m_top, std::next(opener.node), m_top.end());
+        m_top.erase(opener.node);
+        m_top.push_back(std::move(link));
+        if (!opener.image) {
+            // A link may not hold another link.
+            for (Bracket &b : m_brackets)
+                if (!b.image)
+                    b.active = false;
+        }
+        m_pos = end;
+    }
+
+    bool autolink()
+    {
+        static const QRegularExpression uri(QStringLiteral("<([A-Za-z][A-Za-z0-9+.\\-]{1,31}:[^<>\\x00-\\x20]*)>"));
+        static const QRegularExpression email(QStringLiteral(
+            "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?"
+            "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?)*)>"));
+        // An autolink ends at the first ">" and holds no "<" nor blank: only that much is read.
+        qsizetype end = m_pos + 1;
+        while (end < m_s.size() && m_s[end] != u'>' && m_s[end] != u'<' && m_s[end].unicode() > 0x20)
+            ++end;
+        if (end >= m_s.size() || m_s[end] != u'>')
+            return false;
+        const QStringView candidate = m_s.sliced(m_pos, end + 1 - m_pos);
+        for (const auto *re : {&uri, &email}) {
+            const auto m = re->match(candidate, 0, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchorAtOffsetMatchOption);
+            if (!m.hasMatch())
+                continue;
+            const QString shown = m.captured(1);
+            const QString address = re == &email ? QStringLiteral("mailto:") + shown : shown;
+            flush();
+            Node link{Node::Link, {}, {}, {}};
+            if (Markdown::mayOpen(address))
+                link.href = QUrl(address).toString(QUrl::FullyEncoded);
+            link.children.push_back(Node{Node::Text, shown, {}, {}});
+            m_top.push_back(std::move(link));
+            m_pos += m.capturedLength();
+            return true;
+        }
+        return false;
+    }
+
+    // CommonMark's "process emphasis" over the delimiters from id firstDelim on.
+    void processEmphasis(int firstDelim)
+    {
+        // Per kind of closer, openers at or below this id were already searched in vain.
+        QHash<int, int> floors;
+        auto current = m_delims.begin();
+        while (current != m_delims.end() && current->id < firstDelim)
+            ++current;
+        while (current != m_delims.end()) {
+            if (!current->canClose) {
+                ++current;
+                continue;
+            }
+            const int key = (current->ch.unicode() << 8) | (current->canOpen << 4)
+                | (current->ch == u'~' ? current->original : current->original % 3);
+            const int floor = floors.value(key, firstDelim - 1);
+            auto opener = current;
+            bool found = false;
+            while (opener != m_delims.begin()) {
+                --opener;
+                if (opener->id <= floor)
+                    break;
+                if (opener->ch != current->ch || !opener->canOpen)
+                    continue;
+                if (current->ch == u'~') {
+                    if (opener->count == current->count) {
+                        found = true;
+                        break;
+                    }
+                    continue;
+                }
+                const bool oddMatch = (opener->canClose || current->canOpen)
+                    && (opener->original + current->original) % 3 == 0
+                    && !(opener->original % 3 == 0 && current->original % 3 == 0);
+                if (!oddMatch) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) {
+                floors.insert(key, current->id - 1);
+                if (!current->canOpen)
+                    current = m_delims.erase(current);
+                else
+                    ++current;
+                continue;
+            }
+
+            int used = 1;
+            Node::Kind kind = Node::Emph;
+            if (current->ch == u'~') {
+                used = current->count;
+                kind = Node::Strike;
+            } else if (current->count >= 2 && opener->count >= 2) {
+                used = 2;
+                kind = Node::Strong;
+            }
+            opener->node->text.chop(used);
+            opener->count -= used;
+            current->node->text.remove(0, used);
+            current->count -= used;
+
+            Node wrap{kind, {}, {}, {}};
+            wrap.children.splice(wrap.children.end(), m_top, std::next(opener->node), current->node);
+            m_top.insert(current->node, std::move(wrap));
+            m_delims.erase(std::next(opener), current);
+
+            if (opener->count == 0) {
+                m_top.erase(opener->node);
+                m_delims.erase(opener);
+            }
+            if (current->count == 0) {
+                m_top.erase(current->node);
+                current = m_delims.erase(current);
+            }
+        }
+        while (!m_delims.empty() && m_delims.back().id >= firstDelim)
+            m_delims.pop_back();
+    }
+
+    QStringView m_s;
+    qsizetype m_pos = 0;
+    QString m_buffer;
+    Nodes m_top;
+    Delims m_delims;
+    std::vector<Bracket> m_brackets;
+    int m_nextDelim = 0;
+};
+
+void escapeInto(QString &html, const QString &text)
+{
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&':
+            html += QLatin1String("&amp;");
+            break;
+        case u'<':
+            html += QLatin1String("&lt;");
+            break;
+        case u'>':
+            html += QLatin1String("&gt;");
+            break;
+        case u'"':
+            html += QLatin1String("&quot;");
+            break;
+        case u'\n':
+            html += QLatin1String("<br/>");
+            break;
+        default:
+            html += c;
+        }
+    }
+}
+
+void render(const Nodes &nodes, QString &html, QString &plain)
+{
+    for (const Node &n : nodes) {
+        switch (n.kind) {
+        case Node::Text:
+            escapeInto(html, n.text);
+            plain += n.text;
+            break;
+        case Node::Code:
+            html += QLatin1String("<code>");
+            escapeInto(html, n.text);
+            html += QLatin1String("</code>");
+            plain += n.text;
+            break;
+        case Node::Emph:
+        case Node::Strong:
+        case Node::Strike: {
+            const char *tag = n.kind == Node::Emph ? "i" : n.kind == Node::Strong ? "b" : "s";
+            html += QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>');
+            render(n.children, html, plain);
+            html += QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
+            break;
+        }
+        case Node::Link:
+            if (!n.href.isEmpty()) {
+                html += QLatin1String("<a href=\"");
+                escapeInto(html, n.href);
+                html += QLatin1String("\">");
+                render(n.children, html, plain);
+                html += QLatin1String("</a>");
+            } else {
+                render(n.children, html, plain);
+            }
+            break;
+        case Node::Image:
+            // Answers never load pictures: the description stands in for it.
+            render(n.children, html, plain);
+            break;
+        }
+    }
+}
+
+} // namespace
+
+InlineText inlineMarkdownText(const QString &source)
+{
+    const Nodes nodes = Parser(source).run();
+    InlineText out;
+    out.html.reserve(source.size() + 16);
+    render(nodes, out.html, out.plain);
+    return out;
+}

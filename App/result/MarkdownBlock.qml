@@ -1,0 +1,136 @@
+import QtQuick
+import Tamsor.Shell
+
+// The view of one block of a Markdown answer (a row of MarkdownModel). The block is laid out in
+// its own reading direction: mirrored when it reads right to left, never when it is code.
+Item {
+    id: block
+
+    required property string kind
+    required property string html
+    required property string code
+    required property int level
+    required property string marker
+    required property var cells
+    required property string direction
+    // The interface's direction, for blocks without letters.
+    property bool interfaceRightToLeft: false
+    readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
+
+    signal linkActivated(string url)
+
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    LayoutMirroring.enabled: rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    Loader {
+        id: loader
+        width: block.width
+        sourceComponent: {
+            switch (block.kind) {
+            case "heading": return heading
+            case "para": return para
+            case "bullet": return bullet
+            case "code": return codeBlock
+            case "table": return table
+            default: return rule
+            }
+        }
+    }
+
+    Component {
+        id: heading
+        Item {
+            implicitHeight: headingText.implicitHeight + 4
+            AnswerText {
+                id: headingText
+                y: 4
+                width: parent.width
+                html: block.html
+                font.pixelSize: block.level <= 2 ? 21 : 18
+                font.bold: true
+                onLinkActivated: link => block.linkActivated(link)
+            }
+        }
+    }
+
+    Component {
+        id: para
+        AnswerText {
+            html: block.html
+            font.pixelSize: 16
+            lineSpacing: 3
+            onLinkActivated: link => block.linkActivated(link)
+        }
+    }
+
+    Component {
+        id: bullet
+        Item {
+            implicitHeight: itemText.implicitHeight
+            // "•" is a small filled circle whose bottom sits a point below the first baseline;
+            // a number is shown as written.
+            Rectangle {
+                id: dot
+                visible: block.marker === "•"
+                anchors.left: parent.left
+                y: itemText.baselineOffset + 1 - height
+                width: 6
+                height: 6
+                radius: 3
+                color: Ink.indigo
+            }
+            Text {
+                id: number
+                visible: !dot.visible
+                anchors.left: parent.left
+                y: itemText.baselineOffset - baselineOffset
+                // A right-to-left mark makes "1." read as Arabic numbering does in an Arabic item.
+                text: (block.rightToLeft ? "\u200F" : "") + block.marker
+                textFormat: Text.PlainText
+                font.pixelSize: 16
+                font.bold: true
+                color: Ink.indigo
+            }
+            AnswerText {
+                id: itemText
+                objectName: "itemText"
+                anchors.left: (dot.visible ? dot : number).right
+                anchors.leftMargin: 8
+                anchors.right: parent.right
+                html: block.html
+                font.pixelSize: 16
+                lineSpacing: 3
+                onLinkActivated: link => block.linkActivated(link)
+            }
+        }
+    }
+
+    Component {
+        id: codeBlock
+        CodeBlock {
+            code: block.code
+        }
+    }
+
+    Component {
+        id: table
+        TableBlock {
+            cells: block.cells
+            rightToLeft: block.rightToLeft
+            onLinkActivated: url => block.linkActivated(url)
+        }
+    }
+
+    Component {
+        id: rule
+        Item {
+            implicitHeight: 1
+            Rectangle {
+                width: parent.width
+                height: 1
+                color: Ink.rule
+            }
+        }
+    }
+}

@@ -1,0 +1,438 @@
+#include "Markdown.h"
+#include "MarkdownModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using Block = Markdown::Block;
+
+// One readable line per block, so a failing case shows where the parse went wrong.
+QStringList describe(const QList<Block> &blocks)
+{
+    QStringList out;
+    for (const Block &b : blocks) {
+        switch (b.kind) {
+        case Block::Kind::Heading:
+            out << QStringLiteral("h%1:%2").arg(b.level).arg(b.text);
+            break;
+        case Block::Kind::Para:
+            out << QStringLiteral("p:") + b.text;
+            break;
+        case Block::Kind::Bullet:
+            out << QStringLiteral("li[%1]:%2").arg(b.marker, b.text);
+            break;
+        case Block::Kind::Code:
+            out << QStringLiteral("code:") + b.text;
+            break;
+        case Block::Kind::Table: {
+            QStringList rows;
+            for (const QStringList &r : b.rows)
+                rows << r.join(u'|');
+            out << QStringLiteral("table:") + rows.join(u'/');
+            break;
+        }
+        case Block::Kind::Rule:
+            out << QStringLiteral("rule");
+            break;
+        }
+    }
+    return out;
+}
+
+// A long answer with every kind of block, Arabic and English, for the streaming cases.
+QString richAnswer()
+{
+    return QStringLiteral(
+        "# Trip plan\n\nHere is a **plan** for your _week_ with `code` and a [link](https://example.com).\n"
+        "It continues on a second line.\n\n"
+        "## Budget\n"
+        "| Item | Cost | Note |\n|---|:--:|---|\n| Hotel | 120 | per night |\n| Food | 40 |\n| Train | 25 | ~~maybe~~ |\n"
+        "After the table.\n"
+        "- first\n  - nested looking\n* star\n1. one\n2) two\n10. ten\n١. واحد\n"
+        "---\n"
+        "```python\ndef f(x):\n    # not a heading\n    | not a table\n    return x\n```\n"
+        "### العنوان\nهذه فقرة **عربية** فيها `code` ورابط.\n\n"
+        "***\n> quoted stays text\n#no heading\n####### seven\n"
+        "```\nunclosed fence at the end\n");
+}
+
+} // namespace
+
+class TestMarkdown : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void blocks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const auto row = [](const char *name, const QString &text, const QStringList &expected) {
+            QTest::newRow(name) << text << expected;
+        };
+        row("empty text", "", {});
+        row("only blank lines", "\n \n\t\n", {});
+
+        row("heading 1", "# Title", {"h1:Title"});
+        row("heading 6", "###### Six", {"h6:Six"});
+        row("seven hashes are text", "####### Seven", {"p:####### Seven"});
+        row("hash without space is text", "#Tight", {"p:#Tight"});
+        row("trailing hashes stay", "### Keep ##", {"h3:Keep ##"});
+        row("text after the first space as written", "#  Two", {"h1: Two"});
+        row("indented heading", "   ## Sub", {"h2:Sub"});
+        row("heading ends a paragraph", "para\n# Head\nmore", {"p:para", "h1:Head", "p:more"});
+
+        row("paragraph lines join with one space", "one\ntwo\n  three  ", {"p:one two three"});
+        row("blank line ends a paragraph", "a\n\nb", {"p:a", "p:b"});
+        row("blank line of spaces and tabs", "a\n \t \nb", {"p:a", "p:b"});
+        row("unicode spaces are blanks", QString::fromUtf8("\u00A0\u2003text\u3000\t"), {"p:text"});
+        row("quote marker stays text", "> quoted", {"p:> quoted"});
+        row("three underscores are text", "___", {"p:___"});
+        row("four hyphens are text", "----", {"p:----"});
+
+        row("bullets of three markers", QString::fromUtf8("- a\n* b\n• c"), {"li[•]:a", "li[•]:b", "li[•]:c"});
+        row("indented bullet does not nest", "  - a\n- a", {"li[•]:a", "li[•]:a"});
+        row("marker without space is text", "-a", {"p:-a"});
+        row("bullet ends a paragraph", "text\n- item\nafter", {"p:text", "li[•]:item", "p:after"});
+        row("numbered items keep their numbers", "1. one\n2) two\n10. ten\n7. seven",
+            {"li[1.]:one", "li[2)]:two", "li[10.]:ten", "li[7.]:seven"});
+        row("Arabic-Indic digits", QString::fromUtf8("١. واحد\n۳) سه"),
+            {QString::fromUtf8("li[١.]:واحد"), QString::fromUtf8("li[۳)]:سه")});
+        row("number without space is text", "1.5 kg", {"p:1.5 kg"});
+        row("number alone is text", "3.", {"p:3."});
+
+        row("rules", "---\n***", {"rule", "rule"});
+        row("spaced hyphens are a bullet", "- - -", {"li[•]:- -"});
+        row("rule ends a paragraph", "a\n---\nb", {"p:a", "rule", "p:b"});
+
+        row("fence with language", "```swift\nlet x = 1\n  indented\n```", {"code:let x = 1\n  indented"});
+        row("fence keeps structure lines", "```\n# h\n| t |\n- b\n\n```", {"code:# h\n| t |\n- b\n"});
+        row("closing fence with text closes", "```\nx\n```end\nafter", {"code:x", "p:after"});
+        row("indented fence", "  ```\nx\n  ```", {"code:x"});
+        row("empty fence", "```\n```", {"code:"});
+        row("fence ends a paragraph", "para\n```\nx\n```", {"p:para", "code:x"});
+        row("fence ends a table", "| a |\n```\nx", {"table:a", "code:x"});
+        row("unclosed fence", "```\na\nb", {"code:a\nb"});
+        row("unclosed fence after a line end", "```\na\n", {"code:a\n"});
+
+        row("table with separator", "| a | b |\n|---|:-:|\n| 1 | 2 |", {"table:a|b/1|2"});
+        row("table without separator", "| a | b |\n| 1 | 2 |", {"table:a|b/1|2"});
+        row("separator and empty rows dropped anywhere", "| a |\n| |\n|---|\n| b |\n|", {"table:a/b"});
+        row("ragged rows", "| a | b | c |\n| 1 |", {"table:a|b|c/1"});
+        row("empty inner cell", "|a||b|", {"table:a||b"});
+        row("pipes only at the start", "| a | b", {"table:a|b"});
+        row("text under a table ends it", "| a |\nplain", {"table:a", "p:plain"});
+        row("table row under a paragraph ends it", "plain\n| a |", {"p:plain", "table:a"});
+        row("blank line between tables", "| a |\n\n| b |", {"table:a", "table:b"});
+        row("separator alone is no table", "|---|---|", {});
+
+        row("carriage return stays in the line", "# Title\r\nbody\r\n\r\nmore",
+            {"h1:Title\r", "p:body\r \r more"});
+    }
+    void blocks()
+    {
+        QFETCH(QString, text);
+        QTEST(describe(Markdown::blocks(text)), "expected");
+    }
+
+    void closingTheFenceKeepsTheBlock()
+    {
+        QCOMPARE(Markdown::blocks("```\na\nb"), Markdown::blocks("```\na\nb\n```"));
+        QCOMPARE(Markdown::blocks("```js\na\nb"), Markdown::blocks("```js\na\nb\n```"));
+    }
+
+    void blockEquality()
+    {
+        QCOMPARE(Block::bullet("•", "x"), Block::bullet("•", "x"));
+        QVERIFY(Block::bullet("•", "x") != Block::bullet("1.", "x"));
+        QVERIFY(Block::heading("x", 1) != Block::heading("x", 2));
+        QVERIFY(Block::para("x") != Block::code("x"));
+        QVERIFY(Block::table({{"a"}}) != Block::table({{"a", ""}}));
+        QCOMPARE(Block::rule(), Block::rule());
+    }
+
+    void inlineMarkdown_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("html");
+        const auto row = [](const char *name, const QString &source, const QString &html) {
+            QTest::newRow(name) << source << html;
+        };
+        row("plain", "plain text", "plain text");
+        row("emphasis", "*em* and _em_", "<i>em</i> and <i>em</i>");
+        row("strong", "**strong** __strong__", "<b>strong</b> <b>strong</b>");
+        row("strong inside emphasis", "***both***", "<i><b>both</b></i>");
+        row("nested runs", "*foo**bar**baz*", "<i>foo<b>bar</b>baz</i>");
+        row("star inside a word", "a*b*c", "a<i>b</i>c");
+        row("underscore inside a word", "snake_case_name", "snake_case_name");
+        row("unbalanced opener", "**a*", "*<i>a</i>");
+        row("crossing runs", "_a *b_ c*", "<i>a *b</i> c*");
+        row("unclosed strong while streaming", "**bold so far", "**bold so far");
+        row("unclosed code while streaming", "see `code", "see `code");
+        row("spaces around stars", "a * b * c", "a * b * c");
+        row("strikethrough", "~~gone~~ ~one~", "<s>gone</s> <s>one</s>");
+        row("three tildes stay", "~~~x~~~", "~~~x~~~");
+        row("mismatched tildes stay", "~~x~", "~~x~");
+        row("code span escapes", "`a <b> & c`", "<code>a &lt;b&gt; &amp; c</code>");
+        row("code span with backtick", "`` a ` b ``", "<code>a ` b</code>");
+        row("no emphasis inside code", "`*x*`", "<code>*x*</code>");
+        row("backslash escapes", "\\*not em\\* \\[x\\]", "*not em* [x]");
+        row("entities", "&amp; &copy; &#1575; &#x41; &bogus;", QString::fromUtf8("&amp; © ا A &amp;bogus;"));
+        row("markup is escaped", "<script>alert(1)</script> <img src=x onerror=y>",
+            "&lt;script&gt;alert(1)&lt;/script&gt; &lt;img src=x onerror=y&gt;");
+        row("quotes are escaped", "say \"hi\"", "say &quot;hi&quot;");
+        row("line end kept", "a\nb", "a<br/>b");
+        row("link", "[site](https://example.com/a?b=1&c=2)", "<a href=\"https://example.com/a?b=1&amp;c=2\">site</a>");
+        row("link with parentheses and title", "[t](https://e.com/a_(b) \"Title\")", "<a href=\"https://e.com/a_(b)\">t</a>");
+        row("link in angle brackets", "[t](<https://e.com/a b>)", "<a href=\"https://e.com/a%20b\">t</a>");
+        row("emphasis inside a link", "[**b** c](http://x.y)", "<a href=\"http://x.y\"><b>b</b> c</a>");
+        row("link inside emphasis", "*[a](https://x.y)*", "<i><a href=\"https://x.y\">a</a></i>");
+        row("mailto link", "[mail](mailto:a@b.co)", "<a href=\"mailto:a@b.co\">mail</a>");
+        row("javascript link is text", "[x](javascript:alert(1))", "x");
+        row("file link is text", "[x](file:///etc/passwd)", "x");
+        row("relative link is text", "[x](/a/b)", "x");
+        row("data link is text", "[x](data:text/html,hi)", "x");
+        row("no link inside a link", "[a [b](https://u.one) c](https://u.two)",
+            "[a <a href=\"https://u.one\">b</a> c](https://u.two)");
+        row("brackets without address", "[x] and [y]", "[x] and [y]");
+        row("autolink", "<https://e.com/x>", "<a href=\"https://e.com/x\">https://e.com/x</a>");
+        row("email autolink", "<a.b@c.co>", "<a href=\"mailto:a.b@c.co\">a.b@c.co</a>");
+        row("autolink with forbidden scheme is text", "<javascript:alert(1)>", "javascript:alert(1)");
+        row("bare address stays text", "see https://e.com", "see https://e.com");
+        row("picture shows its description only", "![a cat](https://e.com/cat.png)", "a cat");
+        row("Arabic", QString::fromUtf8("**مرحبا** بك"), QString::fromUtf8("<b>مرحبا</b> بك"));
+    }
+    void inlineMarkdown()
+    {
+        QFETCH(QString, source);
+        QTEST(::inlineMarkdown(source), "html");
+    }
+
+    // Whatever the answer holds, the rich text has only our own tags, properly nested, and
+    // shows exactly the plain text.
+    void inlineOutputIsAlwaysSafe()
+    {
+        static const QRegularExpression tag(QStringLiteral("<(/?)(i|b|s|code|a|br/)(?: href=\"([^\"<>]*)\")?>"));
+        const QString alphabet = QStringLiteral("*_~`[]()<>&!\\\"' \n#;:/.@ahjtpsx1\u0627");
+        QRandomGenerator random(7);
+        for (int round = 0; round < 3000; ++round) {
+            QString source;
+            const int length = int(random.bounded(40));
+            for (int i = 0; i < length; ++i)
+                source += alphabet[int(random.bounded(int(alphabet.size())))];
+            if (random.bounded(4) == 0)
+                source += QStringLiteral("[x](javascript:y) <http://a.b> `c` **d**");
+            const InlineText out = inlineMarkdownText(source);
+            QString shown;
+            QStringList open;
+            qsizetype at = 0;
+            for (auto it = tag.globalMatch(out.html); it.hasNext();) {
+                const auto m = it.next();
+                shown += out.html.sliced(at, m.capturedStart() - at);
+                at = m.capturedEnd();
+                const QString name = m.captured(2);
+                if (name == u"br/") {
+                    shown += u'\n';
+                } else if (m.captured(1).isEmpty()) {
+                    open << name;
+                    if (name == u"a")
+                        QVERIFY2(Markdown::mayOpen(m.captured(3)), qPrintable(source));
+                } else {
+                    QVERIFY2(!open.isEmpty() && open.takeLast() == name, qPrintable(source));
+                }
+            }
+            shown += out.html.sliced(at);
+            QVERIFY2(open.isEmpty(), qPrintable(source));
+            QVERIFY2(!shown.contains(u'<') && !shown.contains(u'>') && !shown.contains(u'"'), qPrintable(source));
+            shown.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            QCOMPARE(shown, out.plain);
+        }
+    }
+
+    void inlinePlainText()
+    {
+        QCOMPARE(inlineMarkdownText("**a** [b](https://x.y) `c` &amp;").plain, QStringLiteral("a b c &"));
+    }
+
+    void direction_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        const int ltr = int(Markdown::Direction::LeftToRight), rtl = int(Markdown::Direction::RightToLeft),
+                  none = int(Markdown::Direction::Neutral);
+        QTest::newRow("English") << "Hello" << ltr;
+        QTest::newRow("Arabic") << QString::fromUtf8("مرحبا") << rtl;
+        QTest::newRow("Hebrew") << QString::fromUtf8("שלום") << rtl;
+        QTest::newRow("digits and marks first") << QString::fromUtf8("123 - «مرحبا» hello") << rtl;
+        QTest::newRow("English before Arabic") << QString::fromUtf8("(ok) مرحبا") << ltr;
+        QTest::newRow("no letters") << "123 + 4 = ?" << none;
+        QTest::newRow("empty") << "" << none;
+        QTest::newRow("letter outside the basic plane") << QString::fromUtf8("𝐀") << ltr;
+    }
+    void direction()
+    {
+        QFETCH(QString, text);
+        QTEST(int(Markdown::direction(text)), "expected");
+    }
+
+    void mayOpen_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("https") << "https://example.com/x" << true;
+        QTest::newRow("http upper case") << "HTTP://example.com" << true;
+        QTest::newRow("mailto") << "mailto:a@b.co" << true;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("data") << "data:text/html,x" << false;
+        QTest::newRow("relative") << "/etc/passwd" << false;
+        QTest::newRow("http without host") << "http:foo" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void mayOpen()
+    {
+        QFETCH(QString, url);
+        QTEST(Markdown::mayOpen(url), "expected");
+    }
+
+    // Appending in chunks of any size gives, after every chunk, the blocks of a full parse of the
+    // text so far; rows of blocks that were closed are never reported changed or removed again.
+    void streamingMatchesAFullParse_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("viaAppend");
+        for (quint32 seed : {1u, 2u, 3u, 17u, 4242u}) {
+            QTest::addRow("whole text, seed %u", seed) << seed << false;
+            QTest::addRow("appended, seed %u", seed) << seed << true;
+        }
+    }
+    void streamingMatchesAFullParse()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(bool, viaAppend);
+        QRandomGenerator random(seed);
+        const QString full = richAnswer();
+
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        qsizetype closedBefore = 0;
+        int firstTouched = INT_MAX;
+        const auto touched = [&](int row) { firstTouched = std::min(firstTouched, row); };
+        connect(&model, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from) { touched(from.row()); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this, [&](const QModelIndex &, int from) { touched(from); });
+
+        qsizetype at = 0;
+        while (at < full.size()) {
+            at = std::min(full.size(), at + 1 + qsizetype(random.bounded(12)));
+            const QString text = full.first(at);
+            firstTouched = INT_MAX;
+            if (viaAppend)
+                model.append(text.sliced(model.text().size()));
+            else
+                model.setText(text);
+            QCOMPARE(model.text(), text);
+            QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(text)));
+            QVERIFY2(firstTouched >= closedBefore,
+                     qPrintable(QStringLiteral("row %1 was closed but changed at %2").arg(firstTouched).arg(at)));
+            Markdown::Stream reference;
+            reference.feed(text);
+            closedBefore = reference.closed().size();
+        }
+    }
+
+    void onlyRowsThatDifferAreReported()
+    {
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setText("# Head\n\nfirst para");
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+
+        model.setText("# Head\n\nfirst para "); // a trailing blank changes no block
+        QCOMPARE(changed.size(), 0);
+        model.setText("# Head\n\nfirst para grows");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.first().first().toModelIndex().row(), 1);
+        QCOMPARE(inserted.size(), 0);
+        model.setText("# Head\n\nfirst para grows\n- item");
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(inserted.size(), 1);
+    }
+
+    void wholeTextAfterAppendedText_data()
+    {
+        QTest::addColumn<QString>("appended");
+        QTest::addColumn<QString>("then");
+        QTest::newRow("grows") << "# A\n\npara" << "# A\n\npara more\n- b";
+        QTest::newRow("unfinished line changes") << "abc\nde" << "abc\ndX";
+        QTest::newRow("unfinished line shrinks") << "abc\ndefg" << "abc\nd";
+        QTest::newRow("closed line changes") << "abc\ndef" << "abX\ndef";
+        QTest::newRow("emptied") << "abc\ndef" << "";
+    }
+    void wholeTextAfterAppendedText()
+    {
+        QFETCH(QString, appended);
+        QFETCH(QString, then);
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (qsizetype at = 0; at < appended.size(); at += 3)
+            model.append(appended.sliced(at, std::min<qsizetype>(3, appended.size() - at)));
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(appended)));
+        model.setText(then);
+        QCOMPARE(model.text(), then);
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(then)));
+        model.append("\n# more");
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(then + "\n# more")));
+    }
+
+    void aChangeBeforeTheEndParsesAgain()
+    {
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setText("# One\n\npara\n- a\n- b\n");
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setText("# One\n\nPARA\n- a\n");
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks("# One\n\nPARA\n- a\n")));
+        QCOMPARE(changed.size(), 1); // only the paragraph; the heading and first item are the same
+        model.setText("");
+        QCOMPARE(model.rowCount(), 0);
+        model.setText("```\nx");
+        QCOMPARE(describe(model.blocks()), QStringList{"code:x"});
+    }
+
+    void roles()
+    {
+        MarkdownModel model;
+        model.setText(QString::fromUtf8("Hello **you**\n\nمرحبا بك\n\n123\n\n```\nقيمة = 1\n```\n"
+                                        "| الاسم | name |\n|---|---|\n| a | b |\n1. واحد\n## Title"));
+        const auto value = [&](int row, MarkdownModel::Role role) { return model.data(model.index(row), role); };
+        QCOMPARE(model.rowCount(), 7);
+        QCOMPARE(value(0, MarkdownModel::KindRole).toString(), "para");
+        QCOMPARE(value(0, MarkdownModel::HtmlRole).toString(), inlineMarkdownText("Hello **you**").richText());
+        QVERIFY(value(0, MarkdownModel::HtmlRole).toString().contains("white-space:pre-wrap"));
+        QCOMPARE(value(0, MarkdownModel::DirectionRole).toString(), "ltr");
+        QCOMPARE(value(1, MarkdownModel::DirectionRole).toString(), "rtl");
+        QCOMPARE(value(2, MarkdownModel::DirectionRole).toString(), "");
+        QCOMPARE(value(3, MarkdownModel::KindRole).toString(), "code");
+        QCOMPARE(value(3, MarkdownModel::CodeRole).toString(), QString::fromUtf8("قيمة = 1"));
+        QCOMPARE(value(3, MarkdownModel::DirectionRole).toString(), "ltr");
+        QCOMPARE(value(4, MarkdownModel::KindRole).toString(), "table");
+        QCOMPARE(value(4, MarkdownModel::DirectionRole).toString(), "rtl");
+        const QVariantList cells = value(4, MarkdownModel::CellsRole).toList();
+        QCOMPARE(cells.size(), 2);
+        QCOMPARE(cells.at(1).toStringList(),
+                 (QStringList{inlineMarkdownText("a").richText(), inlineMarkdownText("b").richText()}));
+        QCOMPARE(value(5, MarkdownModel::MarkerRole).toString(), "1.");
+        QCOMPARE(value(5, MarkdownModel::DirectionRole).toString(), "rtl");
+        QCOMPARE(value(6, MarkdownModel::LevelRole).toInt(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMarkdown)
+#include "tst_markdown.moc"

@@ -1,0 +1,279 @@
+import QtQuick
+import Tamsor.Shell
+import QtTest
+import Tamsor.Result
+import Tamsor.Service
+
+// The answer view on screen: each block in its own reading direction in either interface
+// language, the table's header row, code that stays left to right, the live dot, delegates that
+// survive streaming, and links. The suite runs once per interface language.
+Item {
+    id: root
+    width: 760
+    height: 1400
+
+    // What the window does for Arabic: mirror everything below it.
+    Item {
+        id: window
+        anchors.fill: parent
+        LayoutMirroring.enabled: Lang.arabic
+        LayoutMirroring.childrenInherit: true
+
+        Rectangle {
+            anchors.fill: parent
+            color: Ink.paper
+        }
+        MarkdownView {
+            id: view
+            x: 24
+            y: 24
+            width: parent.width - 48
+            opensLinks: false
+        }
+    }
+
+    SignalSpy {
+        id: linkSpy
+        target: view
+        signalName: "linkActivated"
+    }
+
+    TestCase {
+        name: "MarkdownView"
+        when: windowShown
+
+        function init() {
+            view.text = ""
+            view.streaming = false
+            linkSpy.clear()
+        }
+
+        // The items of a QML list, as an array.
+        function items(list) {
+            const out = []
+            for (let i = 0; i < list.length; ++i)
+                out.push(list[i])
+            return out
+        }
+        function repeater() {
+            return findChild(view, "blockRepeater")
+        }
+        function block(i) {
+            return repeater().itemAt(i)
+        }
+        function textOf(i) {
+            const b = block(i)
+            return b.kind === "bullet" ? findChild(b, "itemText") : findChild(b, "answerText")
+        }
+        function show(text) {
+            view.text = text
+            waitForRendering(view)
+        }
+
+        function test_paragraphReadsInItsOwnDirection() {
+            show("Hello **world**, this is English.\n\nمرحبا **بالعالم**، هذه فقرة عربية.\n\n123 456\n\n"
+                 + "## Title\n\n### العنوان\n\n- English item\n- بند عربي\n\n1. one\n٢. اثنان")
+            compare(view.blocks.count, 9)
+            const expected = [
+                { i: 0, rtl: false }, { i: 1, rtl: true }, { i: 2, rtl: Lang.arabic },
+                { i: 3, rtl: false }, { i: 4, rtl: true }, { i: 5, rtl: false }, { i: 6, rtl: true },
+                { i: 7, rtl: false }, { i: 8, rtl: true },
+            ]
+            for (const e of expected) {
+                const t = textOf(e.i)
+                verify(t, "text of block " + e.i)
+                compare(block(e.i).rightToLeft, e.rtl, "direction of block " + e.i)
+                compare(t.effectiveHorizontalAlignment, e.rtl ? Text.AlignRight : Text.AlignLeft,
+                        "alignment of block " + e.i)
+            }
+        }
+
+        function test_bulletMarkerOnTheLeadingSide() {
+            show("- English item\n- بند عربي\n3) three\n٤) أربعة")
+            for (let i = 0; i < 4; ++i) {
+                const b = block(i)
+                const t = textOf(i)
+                const marker = b.marker === "•" ? t.parent.children[0] : t.parent.children[1]
+                verify(marker.visible)
+                const markerX = marker.mapToItem(view, 0, 0).x
+                const textX = t.mapToItem(view, 0, 0).x
+                if (b.rightToLeft)
+                    verify(markerX > textX, "marker right of an Arabic item " + i)
+                else
+                    verify(markerX < textX, "marker left of an English item " + i)
+            }
+            compare(block(2).marker, "3)")
+            compare(block(3).marker, "٤)")
+        }
+
+        function test_tableHasAHeaderRow_data() {
+            return [
+                { tag: "with separator", text: "| Name | Size | Note |\n|---|:-:|---|\n| alpha | 12 | **new** |\n| beta | 3 |\n| gamma | 0 | x |" },
+                { tag: "without separator", text: "| Name | Size | Note |\n| alpha | 12 | **new** |\n| beta | 3 |\n| gamma | 0 | x |" },
+            ]
+        }
+        function test_tableHasAHeaderRow(data) {
+            show(data.text)
+            compare(view.blocks.count, 1)
+            const grid = findChild(block(0), "tableGrid")
+            verify(grid)
+            const column = grid.children[0]
+            const rowsRepeater = items(column.children).find(c => c instanceof Repeater)
+            compare(rowsRepeater.count, 4)
+            const indigo = Ink.indigo, paper = Ink.paper
+            for (let r = 0; r < 4; ++r) {
+                const row = rowsRepeater.itemAt(r)
+                const background = findChild(row, "rowBackground")
+                if (r === 0)
+                    verify(Qt.colorEqual(background.color, Qt.rgba(indigo.r, indigo.g, indigo.b, 0.12)), "header tint")
+                else if (r % 2 === 1)
+                    compare(background.color.a, 0, "odd rows are clear")
+                else
+                    verify(Qt.colorEqual(background.color, Qt.rgba(paper.r, paper.g, paper.b, 0.5)), "even rows")
+                compare(findChild(row, "rowDivider").visible, r > 0 && r < 3, "divider after row " + r)
+                const cellsRow = findChild(row, "tableRow").children[1]
+                const cells = items(cellsRow.children).filter(c => !(c instanceof Repeater))
+                compare(cells.length, 3, "missing cells stay as empty cells")
+                for (let c = 0; c < 3; ++c) {
+                    const text = findChild(cells[c], "cellText")
+                    compare(text.font.pixelSize, r === 0 ? 13 : 14)
+                    compare(text.font.bold, r === 0 || c === 0)
+                    verify(Qt.colorEqual(text.color, r === 0 ? Ink.indigo : Ink.ink))
+                    verify(cells[c].width >= 90 + 24 && cells[c].width <= 240 + 24)
+                }
+            }
+        }
+
+        function test_longCellsWrapAtTheWidestColumn() {
+            show("| a | b |\n|---|---|\n| " + "word ".repeat(60) + " | x |")
+            const grid = findChild(block(0), "tableGrid")
+            const cellsRow = findChild(grid, "tableRow").children[1]
+            const cells = items(cellsRow.children).filter(c => !(c instanceof Repeater))
+            tryCompare(cells[0], "width", 240 + 24)
+            compare(cells[1].width, 90 + 24)
+        }
+
+        function test_tableFollowsItsText() {
+            show("| الاسم | العمر |\n|---|---|\n| علي | ٣٠ |")
+            verify(block(0).rightToLeft)
+            const grid = findChild(block(0), "tableGrid")
+            const flick = grid.parent.parent
+            // Narrower than the view: it sits at the right edge, first column rightmost.
+            compare(grid.x + grid.width, flick.contentWidth)
+            const cellsRow = findChild(grid, "tableRow").children[1]
+            const cells = items(cellsRow.children).filter(c => !(c instanceof Repeater))
+            verify(cells[0].x > cells[1].x)
+            show("| Name | Age |\n|---|---|\n| Ali | 30 |")
+            verify(!block(0).rightToLeft)
+            compare(findChild(block(0), "tableGrid").x, 0)
+        }
+
+        function test_codeStaysLeftToRight() {
+            show("```python\nقيمة = 1  # Arabic first\nprint(قيمة)\n```")
+            const code = findChild(block(0), "codeText")
+            verify(code)
+            compare(block(0).rightToLeft, false)
+            compare(code.effectiveHorizontalAlignment, Text.AlignLeft)
+            compare(code.x, 0)
+            compare(code.font.pixelSize, 13)
+            verify(code.text.startsWith("\u200E"))
+            compare(code.text.substring(1), "قيمة = 1  # Arabic first\nprint(قيمة)")
+            compare(code.textFormat, Text.PlainText)
+        }
+
+        function test_markupInTheAnswerIsShownAsText() {
+            show("<b>not bold</b> <img src=\"https://example.com/x.png\">")
+            const t = textOf(0)
+            verify(!t.text.includes("<img"))
+            verify(t.text.includes("&lt;img"))
+        }
+
+        function test_liveDotWhileStreaming() {
+            const dot = findChild(view, "liveDot")
+            view.streaming = true
+            compare(view.blocks.count, 0)
+            verify(dot.visible)
+            show("Some text")
+            verify(dot.visible)
+            verify(dot.y >= block(0).y + block(0).height)
+            view.streaming = false
+            verify(!dot.visible)
+        }
+
+        function test_closedBlocksKeepTheirDelegates() {
+            view.streaming = true
+            show("# Head\n\nfirst para\n\n- item")
+            const head = block(0), para = block(1), item = block(2)
+            view.text = view.text + " grows"
+            compare(block(0), head)
+            compare(block(1), para)
+            compare(block(2), item)
+            compare(item.html.includes("item grows"), true)
+            view.append("\n\nnew paragraph")
+            compare(view.blocks.count, 4)
+            compare(block(0), head)
+            compare(block(1), para)
+            compare(block(2), item)
+            // A change before the end: the same result as parsing afresh.
+            view.text = "# Head\n\nother"
+            compare(view.blocks.count, 2)
+            compare(block(0), head)
+        }
+
+        function test_onlySafeLinksOpen() {
+            show("[ok](https://example.com/) [bad](javascript:alert(1)) <mailto:a@b.co>")
+            const t = textOf(0)
+            verify(t.text.includes("href=\"https://example.com/\""))
+            verify(!t.text.includes("javascript:alert(1)\""))
+            // Click where the text shows the link.
+            let clicked = false
+            for (let x = 0; x < t.contentWidth && !clicked; x += 2) {
+                if (t.linkAt(x, t.height / 2) === "https://example.com/") {
+                    mouseClick(t, x, t.height / 2)
+                    clicked = true
+                }
+            }
+            verify(clicked, "found the link on screen")
+            compare(linkSpy.count, 1)
+            compare(linkSpy.signalArguments[0][0], "https://example.com/")
+            // Whatever a rich-text item reports, only the allowed schemes get through.
+            t.linkActivated("javascript:alert(1)")
+            t.linkActivated("file:///etc/passwd")
+            compare(linkSpy.count, 1)
+            t.linkActivated("mailto:a@b.co")
+            compare(linkSpy.count, 2)
+        }
+
+        // Other views render table cells and list rows through the same inline rules.
+        function test_inlineMarkdownForOtherViews() {
+            verify(Markdown.inlineMarkdown("**a** <b>").includes("<b>a</b> &lt;b&gt;"))
+            verify(!Markdown.inlineMarkdown("[x](javascript:y)").includes("href"))
+            compare(Markdown.direction("**مرحبا** hello"), "rtl")
+            compare(Markdown.direction("[hello](https://e.com) مرحبا"), "ltr")
+            compare(Markdown.direction("123"), "")
+            verify(Markdown.mayOpen("https://e.com"))
+            verify(!Markdown.mayOpen("javascript:alert(1)"))
+        }
+
+        // A rich answer on screen, for a person to look at (shots/answer-<lang>.png).
+        function test_screenshot() {
+            view.streaming = true
+            show("# Trip plan for **Lisbon**\n\nHere is a plan for your _week_ with `code`, ~~an old idea~~ and a "
+                 + "[link](https://example.com). This second line joins the paragraph.\n\n"
+                 + "## Budget\n| Item | Cost per night | Note |\n|---|:--:|---|\n"
+                 + "| Hotel | 120 | breakfast included, and a longer note that wraps inside its cell |\n"
+                 + "| Food | 40 |\n| Train | 25 | ~~maybe~~ |\n| Museum | 15 | [tickets](https://example.org) |\n\n"
+                 + "- first point with *stress*\n- second point\n1. step one\n2) step two\n10. step ten\n\n---\n\n"
+                 + "```python\ndef total(items):\n    # every cost | not a table\n    return sum(i.cost for i in items)  # تعليق\n```\n\n"
+                 + "### خطة الرحلة\nهذه فقرة **عربية** فيها `code` ورابط [الموقع](https://example.com) وتستمر حتى تلتف على أكثر من سطر واحد في العرض.\n\n"
+                 + "- نقطة أولى\n١. الخطوة الأولى\n٢) الخطوة الثانية\n\n"
+                 + "| البند | التكلفة | ملاحظة |\n|---|---|---|\n| فندق | ١٢٠ | مع الفطور |\n| طعام | ٤٠ |\n\n"
+                 + "```\nقيمة = 1  # Arabic first line stays left to right\nprint(قيمة)\n```\n> a quote stays text\n\n123 456\n\n**Still stream")
+            wait(50)
+            const image = grabImage(root)
+            verify(image.width > 0)
+            if (shotsDir !== "")
+                image.save(shotsDir + "/answer-" + Lang.current + ".png")
+        }
+    }
+}

@@ -1,0 +1,156 @@
+#include "Files.h"
+#include "Pictures.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray png(QColor color, QSize size = {8, 6})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestPictures : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QUrl file(const QString &name) const { return QUrl::fromLocalFile(m_dir.filePath(name)); }
+
+private Q_SLOTS:
+    void init() { Pictures::clear(); }
+
+    void missingFileThenWritten()
+    {
+        const QUrl url = file("late.png");
+        QVERIFY(Pictures::at(url).isNull());
+        QVERIFY(!Pictures::holds(url));
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::red)));
+        const QImage image = Pictures::at(url);
+        QCOMPARE(image.size(), QSize(8, 6));
+        QVERIFY(Pictures::holds(url));
+    }
+
+    void nothingCachedForWhatCannotBeDecoded_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("text") << QByteArray("not a picture");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("cut picture") << png(Qt::green).first(40);
+    }
+    void nothingCachedForWhatCannotBeDecoded()
+    {
+        QFETCH(QByteArray, bytes);
+        const QUrl url = file(QStringLiteral("bad-%1.png").arg(QTest::currentDataTag()));
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), bytes));
+        QVERIFY(Pictures::at(url).isNull());
+        QVERIFY(!Pictures::holds(url));
+        QCOMPARE(Pictures::count(), 0);
+        // The next call reads the file again and finds the picture once it is there.
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::green)));
+        QCOMPARE(Pictures::at(url).pixelColor(0, 0), QColor(Qt::green));
+    }
+
+    void onlyLocalFiles_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::newRow("web address") << QUrl("https://example.com/a.png");
+        QTest::newRow("folder") << QUrl::fromLocalFile(QDir::tempPath());
+        QTest::newRow("empty") << QUrl();
+    }
+    void onlyLocalFiles()
+    {
+        QFETCH(QUrl, url);
+        QVERIFY(Pictures::at(url).isNull());
+        QCOMPARE(Pictures::count(), 0);
+    }
+
+    void atMostFortyAreHeld()
+    {
+        QList<QUrl> urls;
+        for (int i = 0; i <= Pictures::limit; ++i) {
+            urls << file(QStringLiteral("many-%1.png").arg(i));
+            QVERIFY(Files::writeAtomic(urls.last().toLocalFile(), png(QColor(i, 0, 0))));
+            QVERIFY(!Pictures::at(urls.last()).isNull());
+        }
+        QCOMPARE(Pictures::count(), Pictures::limit);
+        QVERIFY(!Pictures::holds(urls.first())); // the least recently used went first
+        QVERIFY(Pictures::holds(urls.last()));
+        // Asking again for the evicted one decodes it again.
+        QCOMPARE(Pictures::at(urls.first()).pixelColor(0, 0), QColor(0, 0, 0));
+        QVERIFY(Pictures::holds(urls.first()));
+        QCOMPARE(Pictures::count(), Pictures::limit);
+    }
+
+    // A job writes its pictures under names that can come back (a retry, a resumed job): the
+    // cache must never show the picture that was there before.
+    void aRewrittenFileIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("atomic");
+        QTest::newRow("renamed over") << true;
+        QTest::newRow("rewritten in place") << false;
+    }
+    void aRewrittenFileIsReadAgain()
+    {
+        QFETCH(bool, atomic);
+        const QUrl url = file(QStringLiteral("try-%1.png").arg(atomic));
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::red)));
+        QCOMPARE(Pictures::at(url).pixelColor(0, 0), QColor(Qt::red));
+        const QString before = Pictures::create(nullptr, nullptr)->source(url);
+
+        const QByteArray blue = png(Qt::blue, {9, 6});
+        if (atomic)
+            QVERIFY(Files::writeAtomic(url.toLocalFile(), blue));
+        else
+            writeInPlace(url.toLocalFile(), blue);
+        QCOMPARE(Pictures::at(url).pixelColor(0, 0), QColor(Qt::blue));
+        QCOMPARE(Pictures::count(), 1);
+        // Image items bound to the source see a new address and load the new picture.
+        QVERIFY(Pictures::create(nullptr, nullptr)->source(url) != before);
+    }
+
+    void aRemovedFileShowsNothing()
+    {
+        const QUrl url = file("gone.png");
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::red)));
+        QVERIFY(!Pictures::at(url).isNull());
+        QVERIFY(QFile::remove(url.toLocalFile()));
+        QVERIFY(Pictures::at(url).isNull());
+        QVERIFY(!Pictures::holds(url));
+    }
+
+    void providerServesTheSource()
+    {
+        const QUrl url = file("name with spaces #1.png");
+        QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::yellow, {20, 10})));
+        const QString source = Pictures::create(nullptr, nullptr)->source(url);
+        QVERIFY(source.startsWith("image://pictures/"));
+        PicturesProvider provider;
+        QSize size;
+        const QImage image = provider.requestImage(source.mid(QStringLiteral("image://pictures/").size()), &size, {10, 10});
+        QCOMPARE(size, QSize(10, 5));
+        QCOMPARE(image.pixelColor(0, 0), QColor(Qt::yellow));
+        QCOMPARE(Pictures::create(nullptr, nullptr)->source(file("none.png")), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPictures)
+#include "tst_pictures.moc"
