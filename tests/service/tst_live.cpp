@@ -236,9 +236,14 @@ private Q_SLOTS:
         QFETCH(QString, outcome);
         QFETCH(int, runs);
         QJsonObject extra;
-        if (lastCut)
-            extra.insert(QStringLiteral("cut_after"), 0);
-        s.script(run(counted ? QJsonArray{ev("route")} : QJsonArray{}, extra));
+        QJsonArray events = counted ? QJsonArray{ev("route")} : QJsonArray{};
+        if (lastCut) {
+            // Some body bytes (a comment line, not an event) go out before the cut, so the
+            // client sees a broken body rather than a race between the head and the reset.
+            events.append(QJsonObject{{QStringLiteral("raw"), QStringLiteral(":")}});
+            extra.insert(QStringLiteral("cut_after"), events.size());
+        }
+        s.script(run(events, extra));
         s.script(QJsonObject{{QStringLiteral("path"), QStringLiteral("api/ai")},
                              {QStringLiteral("query"), q(QStringLiteral("job_events"))},
                              {QStringLiteral("status"), 404},

@@ -24,6 +24,7 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export QT_QUICK_BACKEND="${QT_QUICK_BACKEND:-software}"
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=
+if [ -n "${TAMSOR_SHOTS:-}" ]; then mkdir -p "$TAMSOR_SHOTS"; fi
 
 if [ "$keyring" = 1 ]; then
   # gnome-keyring unlocks headless only with a non-empty password on stdin.
