@@ -38,6 +38,8 @@ packages=(
   # headless display, screenshots, fonts with Arabic glyphs
   xvfb xauth x11-utils imagemagick
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-kacst fonts-hosny-amiri
+  # typing into a real window under Xvfb (tools/testing/drive-signin.sh)
+  xdotool
   # the local stand-in service
   python3
 )

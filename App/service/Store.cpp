@@ -51,7 +51,7 @@ Store::Store(QObject *parent)
 
 Store &Store::shared()
 {
-    static Store instance;
+    static Store instance(nullptr);
     return instance;
 }
 

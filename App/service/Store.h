@@ -66,8 +66,10 @@ class Store : public QObject
 
 public:
     // The initial state: signed in when a token is held, the language in force, nothing else
-    // known yet. Nothing is fetched here.
-    explicit Store(QObject *parent = nullptr);
+    // known yet. Nothing is fetched here. No default argument: QML (6.4) builds a singleton with
+    // a default constructor when there is one, which would give QML a second store of its own
+    // instead of shared() through create().
+    explicit Store(QObject *parent);
 
     // The app's one instance.
     static Store &shared();

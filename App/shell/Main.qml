@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import Tamsor.Service
+import Tamsor.Shell
 
+// The app's one window: the application menu and the root view.
 ApplicationWindow {
     id: window
     width: 1280
@@ -10,27 +12,69 @@ ApplicationWindow {
     minimumHeight: 480
     visible: true
     title: "Tamsor"
+    color: Ink.paper
 
-    LayoutMirroring.enabled: Lang.arabic
+    // Texts outside the rebuilt tree follow the store's language as it changes.
+    function t(en, ar) {
+        return Store.lang === "ar" ? ar : en
+    }
+
+    LayoutMirroring.enabled: Store.lang === "ar"
     LayoutMirroring.childrenInherit: true
+    // The accent, and the menu and dialogs in the app's colours (light or dark).
+    palette.highlight: Ink.indigo
+    palette.highlightedText: "#FFFFFF"
+    palette.link: Ink.indigo
+    palette.window: Ink.paper
+    palette.windowText: Ink.ink
+    palette.base: Ink.card
+    palette.text: Ink.ink
+    palette.button: Ink.card
+    palette.buttonText: Ink.ink
+    palette.mid: Ink.rule
 
-    // The root view replaces this once the sign-in and home screens stand.
-    Column {
-        anchors.centerIn: parent
-        spacing: 12
-
-        Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: Lang.t("Tamsor", "تامسور")
-            font.pixelSize: 40
-            font.weight: Font.Black
+    // Most Linux desktops have no global menu bar: the application menu sits in the window.
+    menuBar: MenuBar {
+        Menu {
+            title: "Tamsor"
+            Action {
+                objectName: "about"
+                text: window.t("About Tamsor", "عن تامسور")
+                onTriggered: about.open()
+            }
+            Action {
+                objectName: "checkForUpdates"
+                text: window.t("Check for Updates…", "ابحث عن تحديثات…")
+                onTriggered: root.tasks.checkForUpdates()
+            }
+            MenuSeparator {}
+            Action {
+                text: window.t("Quit Tamsor", "إنهاء تامسور")
+                shortcut: StandardKey.Quit
+                onTriggered: Qt.quit()
+            }
         }
+    }
+
+    Root {
+        id: root
+        objectName: "root"
+        anchors.fill: parent
+    }
+
+    Dialog {
+        id: about
+        anchors.centerIn: parent
+        width: 360
+        padding: 20
+        modal: true
+        title: "Tamsor AI"
+        standardButtons: Dialog.Ok
         Label {
-            anchors.horizontalCenter: parent.horizontalCenter
-            text: Lang.t("Ask for anything. Tamsor picks the model, writes the prompt and checks the answer.",
-                         "اطلب أي شيء. يختار تامسور النموذج ويكتب الموجّه ويفحص الإجابة.")
-            font.pixelSize: 17
-            opacity: 0.7
+            width: parent.width
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            text: window.t("Version ", "الإصدار ") + Qt.application.version
         }
     }
 }

@@ -3,8 +3,10 @@
 #include "Lang.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "Store.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QIcon>
 #include <QLocale>
 #include <QQmlApplicationEngine>
@@ -53,11 +55,22 @@ int run(int &argc, char **argv)
     if (!instance.claim())
         return 0;
 
+    QCoreApplication::setApplicationVersion(QStringLiteral(TAMSOR_VERSION));
+    // The app state first: signed in when a token is held, the language in force.
+    Store::shared();
     applyLanguage();
     QQmlApplicationEngine engine;
     auto *window = load(engine);
     if (!window)
         return 1;
+    // For the start-up benchmark (tools/testing/bench-startup.sh): when the first frame is on
+    // screen, in milliseconds since 1970.
+    if (qEnvironmentVariableIsSet("TAMSOR_FIRST_FRAME")) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] { fprintf(stderr, "first-frame %lld\n", QDateTime::currentMSecsSinceEpoch()); },
+            Qt::SingleShotConnection);
+    }
     QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {
         window->show();
         window->raise();

@@ -95,7 +95,7 @@ private Q_SLOTS:
             signIn();
         Lang::setSystemLanguagesForTesting(system);
         Settings::set(QStringLiteral("history"), QStringList{"old", "entries"});
-        Store store;
+        Store store(nullptr);
         QCOMPARE(store.signedIn(), token);
         QTEST(store.lang(), "lang");
         QVERIFY(store.models().isEmpty());
@@ -142,7 +142,7 @@ private Q_SLOTS:
         QFETCH(QJsonObject, answer);
         QFETCH(QJsonObject, expected);
         signIn();
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("old@example.com"));
         store.setName(QStringLiteral("Old"));
         Points old;
@@ -185,7 +185,7 @@ private Q_SLOTS:
         } else {
             m_service.script(StandIn::answer(QStringLiteral("me"), status, {{"error", "No."}}));
         }
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         QSignalSpy changed(&store, &Store::signedInChanged);
         Await::result(store.refresh());
@@ -200,7 +200,7 @@ private Q_SLOTS:
 
     void refreshWhileSignedOutSendsNothing()
     {
-        Store store;
+        Store store(nullptr);
         QVERIFY(!store.signedIn());
         Await::result(store.refresh());
         QVERIFY(m_service.requests().isEmpty());
@@ -210,7 +210,7 @@ private Q_SLOTS:
     void lateRefusalOfAnOldToken()
     {
         signIn(QStringLiteral("old-token-0123456789abcdef"));
-        Store store;
+        Store store(nullptr);
         auto rule = StandIn::answer(QStringLiteral("me"), 401, {});
         rule.insert("delay", 0.4);
         m_service.script(rule);
@@ -231,7 +231,7 @@ private Q_SLOTS:
     void answerAfterSignOutIsDropped()
     {
         signIn();
-        Store store;
+        Store store(nullptr);
         auto me = StandIn::answer(QStringLiteral("me"), 200, obj("{'email':'sara@example.com','points':{'shown':5}}"));
         me.insert("delay", 0.4);
         m_service.script(QJsonArray{me, StandIn::answer(QStringLiteral("logout"), 200, {{"ok", true}}, QStringLiteral("api/account"))});
@@ -255,7 +255,7 @@ private Q_SLOTS:
         int signedOutHere = 0;
         SignOn::setSignedOutHereHandler([&] { ++signedOutHere; });
         m_service.script(StandIn::answer(QStringLiteral("logout"), 200, {{"ok", true}}, QStringLiteral("api/account")));
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         store.setName(QStringLiteral("Sara"));
         store.setPoints(Points{});
@@ -292,7 +292,7 @@ private Q_SLOTS:
     {
         signIn();
         m_service.script(StandIn::answer(QStringLiteral("logout"), 503, {}, QStringLiteral("api/account")));
-        Store store;
+        Store store(nullptr);
         store.setEmail(QStringLiteral("sara@example.com"));
         Await::result(store.signOut());
         QVERIFY(!store.signedIn());
@@ -303,7 +303,7 @@ private Q_SLOTS:
     void langIsStoredOnEveryAssignment()
     {
         Lang::setSystemLanguagesForTesting(QStringList{"en-US"});
-        Store store;
+        Store store(nullptr);
         QSignalSpy changed(&store, &Store::langChanged);
         store.setLang(QStringLiteral("ar"));
         QCOMPARE(Settings::string(QStringLiteral("lang")), std::optional<QString>(QStringLiteral("ar")));
@@ -318,7 +318,7 @@ private Q_SLOTS:
 
     void notifiesOnlyOnChange()
     {
-        Store store;
+        Store store(nullptr);
         QSignalSpy points(&store, &Store::pointsChanged), models(&store, &Store::modelsChanged),
             email(&store, &Store::emailChanged), signedIn(&store, &Store::signedInChanged);
         store.setPoints(Points::from(obj("{'shown':3}")));
@@ -340,7 +340,7 @@ private Q_SLOTS:
 
     void readableFromQml()
     {
-        Store store;
+        Store store(nullptr);
         store.setPoints(Points::from(obj("{'shown':120,'of':500}")));
         store.setModels({{QStringLiteral("openai"), false}});
         QQmlEngine engine;

@@ -25,9 +25,9 @@ stream gets to send it. "job_events" requests that no rule answers are then answ
 ({"events": the events after "after", "done": true}); "log": {"done": false} files a job
 that is still running.
 
-Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status",
-"run" with a plausible streamed answer, "job_events" from the same job log and "studios" with
-a small catalogue.
+Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
+(also signed out, with the providers switched on), "run" with a plausible streamed answer,
+"job_events" from the same job log and "studios" with a small catalogue.
 """
 import argparse
 import base64
@@ -290,6 +290,8 @@ class Demo:
         action = self.query.get("action", "")
         if self.path == "api/account":
             return self.account(action)
+        if self.path == "api/ai" and action == "status":
+            return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":
             email = DEMO["tokens"].get(self.token() or "")
             if email is None:
@@ -332,7 +334,13 @@ class Demo:
         })
 
     def ai_status(self, email):
-        self.h._send_json(200, {"sync": False})
+        # Which AI providers are switched on (the sign-in screen shows their marks) and
+        # whether sync is available.
+        self.h._send_json(200, {
+            "on": {"anthropic": True, "openai": True, "gemini": True, "elevenlabs": True,
+                   "higgsfield": False, "suno": True},
+            "sync": False,
+        })
 
     def ai_run(self, email):
         # The job runs on its own, as on the service: a client that goes away mid-stream can

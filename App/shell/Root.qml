@@ -1,0 +1,77 @@
+import QtQuick
+import Tamsor.Service
+import Tamsor.Shell
+
+// The root of the window: the sign-in screen while signed out, the home screen while signed
+// in, cross-fading over 0.35 s when that changes. The whole tree under it is built anew when
+// the language changes, so every text is chosen again and every screen starts afresh; the
+// start-up and foreground work (RootTasks) stays.
+Item {
+    id: root
+
+    // The screen shown while signed in. The home screen takes this place once it is built.
+    property url home: Qt.resolvedUrl("HomePlaceholder.qml")
+    // The work done besides showing a screen.
+    readonly property RootTasks tasks: RootTasks {}
+    // The current build of the tree (a new object after each language change).
+    readonly property Item tree: stack.item
+
+    LayoutMirroring.enabled: Store.lang === "ar"
+    LayoutMirroring.childrenInherit: true
+
+    Rectangle {
+        anchors.fill: parent
+        color: Ink.paper
+    }
+
+    Loader {
+        id: stack
+        anchors.fill: parent
+        sourceComponent: screens
+    }
+
+    Connections {
+        target: Store
+        function onLangChanged() {
+            root.tasks.applyLanguage()
+            stack.active = false
+            stack.active = true
+        }
+    }
+
+    // Each of the two screens fades in and out; only what is visible or fading stays built.
+    component Layer: Loader {
+        property bool shown
+        anchors.fill: parent
+        opacity: shown ? 1 : 0
+        active: shown || opacity > 0
+        visible: opacity > 0
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 350
+                easing.type: Easing.BezierSpline
+                easing.bezierCurve: Motion.easeInOut
+            }
+        }
+    }
+
+    Component {
+        id: screens
+        Item {
+            property alias signIn: signInLayer
+            property alias home: homeLayer
+            Layer {
+                id: signInLayer
+                objectName: "signInLayer"
+                shown: !Store.signedIn
+                source: Qt.resolvedUrl("SignIn.qml")
+            }
+            Layer {
+                id: homeLayer
+                objectName: "homeLayer"
+                shown: Store.signedIn
+                source: root.home
+            }
+        }
+    }
+}

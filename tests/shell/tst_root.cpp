@@ -1,0 +1,458 @@
+// The app's window and root view against the stand-in service, with a recording sync engine
+// and updater plugged into their seams: which screen shows and how it changes, the work keyed
+// on the signed-in state, the menu-bar sign-on's handler, the window's activation, the update
+// menu command, and the rebuild and mirroring on a language change.
+// With TAMSOR_SHOTS set, it also writes screenshots of each state there, in English and
+// Arabic, light and dark.
+// (No raw string literals here: moc 6.4 loses the class after some of them.)
+#include "API.h"
+#include "Appearance.h"
+#include "BarSignIn.h"
+#include "FakeBar.h"
+#include "Keychain.h"
+#include "RootTasks.h"
+#include "Seams.h"
+#include "Settings.h"
+#include "SignInModel.h"
+#include "StandIn.h"
+#include "Store.h"
+#include "TamsorAIApp.h"
+
+#include <QAction>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QLocale>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString tokenKey = QStringLiteral("token");
+
+struct RecordingEngine final : MineSyncSeam::Engine
+{
+    QStringList calls; // "watch:<email>" / "sync:<email>", "-" for none
+    static QString name(const std::optional<QString> &e) { return e.value_or(QStringLiteral("-")); }
+    void watch(std::optional<QString> email) override { calls << QStringLiteral("watch:") + name(email); }
+    QCoro::Task<> sync(std::optional<QString> email) override
+    {
+        calls << QStringLiteral("sync:") + name(email);
+        co_return;
+    }
+};
+
+struct RecordingUpdater final : AppUpdateSeam::Updater
+{
+    int started = 0;
+    QList<bool> checks;
+    void start() override { ++started; }
+    void check(bool saying) override { checks << saying; }
+};
+
+QJsonObject rule(const QString &action, int status, const QJsonObject &json, double delay = 0,
+                 const QString &path = QStringLiteral("api/ai"))
+{
+    auto r = StandIn::answer(action, status, json, path);
+    r.insert(QStringLiteral("times"), 1);
+    if (delay > 0)
+        r.insert(QStringLiteral("delay"), delay);
+    return r;
+}
+
+QJsonObject me(const QString &email)
+{
+    return rule(QStringLiteral("me"), 200, {{QStringLiteral("email"), email}, {QStringLiteral("name"), QStringLiteral("Ada")}});
+}
+
+} // namespace
+
+class TestRoot : public QObject
+{
+    Q_OBJECT
+
+    StandIn s;
+    FakeBar bar;
+    RecordingEngine engine;
+    RecordingUpdater updater;
+    std::unique_ptr<QQmlApplicationEngine> qml;
+    QPointer<QQuickWindow> window;
+
+    Store &store() { return Store::shared(); }
+
+    // Opens the app's window as the app does.
+    void launch()
+    {
+        qml = std::make_unique<QQmlApplicationEngine>();
+        window = TamsorAIApp::load(*qml);
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void close()
+    {
+        qml.reset();
+        QTest::qWait(20);
+    }
+
+    QQuickItem *root() { return window->findChild<QQuickItem *>(QStringLiteral("root")); }
+    RootTasks *tasks() { return qvariant_cast<RootTasks *>(root()->property("tasks")); }
+    QQuickItem *tree() { return qvariant_cast<QQuickItem *>(root()->property("tree")); }
+    QQuickItem *layer(const char *name) { return tree()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
+    // The screen a layer has built, or nothing while it is not built.
+    QQuickItem *screenOf(const char *name)
+    {
+        auto *l = layer(name);
+        return l ? qvariant_cast<QQuickItem *>(l->property("item")) : nullptr;
+    }
+    SignInModel *signIn()
+    {
+        auto *screen = screenOf("signInLayer");
+        return screen ? qvariant_cast<SignInModel *>(screen->property("model")) : nullptr;
+    }
+    QList<StandIn::Request> requestsFor(const QString &action)
+    {
+        QList<StandIn::Request> out;
+        for (const auto &r : s.requests())
+            if (r.path.contains(QStringLiteral("action=") + action))
+                out << r;
+        return out;
+    }
+
+    void shot(const QString &name)
+    {
+        const auto dir = qEnvironmentVariable("TAMSOR_SHOTS");
+        if (dir.isEmpty())
+            return;
+        QDir().mkpath(dir);
+        QTest::qWait(400); // fades and spinners settle
+        QVERIFY(window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(s.running());
+        Settings::set(QStringLiteral("apiBase"), s.base().toString());
+        Settings::set(QStringLiteral("history"), QStringLiteral("old"));
+        Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
+        SignInModel::setFocusDelayForTesting(20ms);
+        Settings::set(QString::fromLatin1(BarSignIn::programKey), QCoreApplication::applicationFilePath());
+        QVERIFY(bar.open());
+        MineSyncSeam::install(&engine);
+        AppUpdateSeam::install(&updater);
+        QCOMPARE(store().lang(), QStringLiteral("en"));
+        QVERIFY(!Settings::contains(QStringLiteral("history"))); // the store removed it
+    }
+
+    void init()
+    {
+        s.reset();
+        Keychain::write(std::nullopt, tokenKey);
+        store().setSignedIn(false);
+        store().setEmail(std::nullopt);
+        store().setName(std::nullopt);
+        store().setLang(QStringLiteral("en"));
+        TamsorAIApp::applyLanguage();
+        engine.calls.clear();
+        updater.started = 0;
+        updater.checks.clear();
+        bar.status = "{\"ok\":true,\"signedIn\":false}";
+    }
+
+    void cleanup() { close(); }
+
+    // Signed out at launch: the sign-in screen, the updater started, and the keyed task runs
+    // without asking the service who the user is.
+    void launchSignedOut()
+    {
+        launch();
+        QCOMPARE(window->width(), 1280);
+        QCOMPARE(window->height(), 860);
+        QTRY_VERIFY(signIn());
+        QVERIFY(!screenOf("homeLayer"));
+        QCOMPARE(updater.started, 1);
+        QTRY_COMPARE(engine.calls, (QStringList{"watch:-", "sync:-"}));
+        QCOMPARE(requestsFor(QStringLiteral("me")).size(), 0);
+    }
+
+    // Launching with a token shows the home screen before the first refresh answers; the
+    // refresh then fills the store and the sync engine starts with the e-mail.
+    void launchSignedIn()
+    {
+        Keychain::write(QStringLiteral("held-token"), tokenKey);
+        store().setSignedIn(true);
+        auto slow = me(QStringLiteral("ada@example.com"));
+        slow.insert(QStringLiteral("delay"), 0.4);
+        s.script(slow);
+        launch();
+        QVERIFY(screenOf("homeLayer"));
+        QVERIFY(!signIn());
+        QCOMPARE(engine.calls, QStringList{});
+        QTRY_COMPARE(engine.calls, (QStringList{"watch:ada@example.com", "sync:ada@example.com"}));
+        QCOMPARE(requestsFor(QStringLiteral("me")).size(), 1);
+    }
+
+    // A refused session at start: the refresh's 401 brings the sign-in screen back.
+    void refusedAtStart()
+    {
+        Keychain::write(QStringLiteral("stale-token"), tokenKey);
+        store().setSignedIn(true);
+        s.script(rule(QStringLiteral("me"), 401, {{QStringLiteral("error"), QStringLiteral("Sign in again.")}}));
+        launch();
+        QVERIFY(screenOf("homeLayer"));
+        QTRY_VERIFY(!store().signedIn());
+        QTRY_VERIFY(signIn());
+        QTRY_VERIFY(!screenOf("homeLayer")); // gone once faded out
+        QVERIFY(!Keychain::read(tokenKey));
+    }
+
+    // Signing in cross-fades to the home screen over 0.35 s and refreshes at once; signing out
+    // fades back and runs the keyed task once more, which asks nothing of the service.
+    void signInAndOut()
+    {
+        s.script(QJsonArray{rule(QStringLiteral("start"), 200, {{QStringLiteral("message"), QStringLiteral("Sent.")}}, 0,
+                                 QStringLiteral("api/account")),
+                            rule(QStringLiteral("verify"), 200, {{QStringLiteral("token"), QStringLiteral("t-1")}}, 0,
+                                 QStringLiteral("api/account")),
+                            me(QStringLiteral("ada@example.com")),
+                            rule(QStringLiteral("logout"), 200, {}, 0, QStringLiteral("api/account"))});
+        launch();
+        QTRY_VERIFY(signIn());
+        QTRY_COMPARE(engine.calls.size(), 2);
+        engine.calls.clear();
+
+        auto *model = signIn();
+        model->setEmail(QStringLiteral("ada@example.com"));
+        model->sendCode();
+        QTRY_COMPARE(model->form(), SignInModel::Form::Code);
+        QTRY_VERIFY(!model->busy()); // a code typed while the focus moves is not checked
+        QElapsedTimer fade;
+        bool bothBuilt = false;
+        QObject scope; // the watch ends with this test, whatever happens to it
+        connect(&store(), &Store::signedInChanged, &scope, [&] {
+            fade.start();
+            // Once the bindings have followed: one screen going, the other coming.
+            QTimer::singleShot(0, &scope, [&] { bothBuilt = screenOf("homeLayer") && signIn(); });
+        });
+        model->setCode(QStringLiteral("123456"));
+        QTRY_VERIFY(store().signedIn());
+        QTRY_VERIFY(bothBuilt);
+        QTRY_VERIFY_WITH_TIMEOUT(!signIn(), 3000);
+        QVERIFY2(fade.elapsed() >= 330, qPrintable(QString::number(fade.elapsed())));
+        QCOMPARE(layer("homeLayer")->opacity(), 1.0);
+        QTRY_COMPARE(engine.calls, (QStringList{"watch:ada@example.com", "sync:ada@example.com"}));
+        QTRY_COMPARE(store().name(), std::optional<QString>(QStringLiteral("Ada")));
+        shot(QStringLiteral("home-en"));
+
+        engine.calls.clear();
+        auto *out = screenOf("homeLayer")->findChild<QQuickItem *>(QStringLiteral("signOut"));
+        QVERIFY(out);
+        QMetaObject::invokeMethod(out, "clicked");
+        QTRY_VERIFY(!store().signedIn());
+        QTRY_VERIFY(signIn());
+        QTRY_VERIFY(!screenOf("homeLayer"));
+        QTRY_COMPARE(engine.calls, (QStringList{"watch:-", "sync:-"}));
+        QCOMPARE(requestsFor(QStringLiteral("me")).size(), 1);
+        QCOMPARE(requestsFor(QStringLiteral("logout")).size(), 1);
+        QCOMPARE(signIn()->form(), SignInModel::Form::Email); // a new sign-in screen
+    }
+
+    // The language button rebuilds the whole tree: the screen starts empty, mirrored, and the
+    // application's direction, locale and menu follow.
+    void languageRebuildsAndMirrors()
+    {
+        launch();
+        QTRY_VERIFY(signIn());
+        auto *before = signIn();
+        QPointer<QQuickItem> oldTree = tree();
+        before->setEmail(QStringLiteral("typed@example.com"));
+        auto *update = window->findChild<QObject *>(QStringLiteral("checkForUpdates"));
+        QVERIFY(update);
+        QCOMPARE(update->property("text").toString(), QStringLiteral("Check for Updates…"));
+
+        auto *button = screenOf("signInLayer")->findChild<QQuickItem *>(QStringLiteral("languageButton"));
+        QVERIFY(button);
+        QMetaObject::invokeMethod(button, "clicked");
+        QCOMPARE(store().lang(), QStringLiteral("ar"));
+        QCOMPARE(Settings::string(QStringLiteral("lang")), std::optional<QString>(QStringLiteral("ar")));
+        QVERIFY(tree() != oldTree);
+        QTRY_VERIFY(signIn());
+        QCOMPARE(signIn()->email(), QString());
+        QCOMPARE(signIn()->form(), SignInModel::Form::Email);
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(QLocale().language(), QLocale::Arabic);
+        QCOMPARE(update->property("text").toString(), QStringLiteral("ابحث عن تحديثات…"));
+
+        // Mirrored: the language button sits at the left, the brand at the right.
+        auto *newButton = screenOf("signInLayer")->findChild<QQuickItem *>(QStringLiteral("languageButton"));
+        QVERIFY(newButton);
+        QVERIFY(newButton->mapToScene(QPointF(0, 0)).x() < window->width() / 2);
+        auto *field = screenOf("signInLayer")->findChild<QQuickItem *>(QStringLiteral("emailField"));
+        QCOMPARE(field->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+
+        QMetaObject::invokeMethod(newButton, "clicked");
+        QCOMPARE(store().lang(), QStringLiteral("en"));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+        QTRY_VERIFY(signIn());
+        auto *back = screenOf("signInLayer")->findChild<QQuickItem *>(QStringLiteral("languageButton"));
+        QVERIFY(back->mapToScene(QPointF(0, 0)).x() > window->width() / 2);
+    }
+
+    // Launching in Arabic opens right to left with the Arabic menu item.
+    void launchInArabic()
+    {
+        store().setLang(QStringLiteral("ar"));
+        TamsorAIApp::applyLanguage();
+        launch();
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(window->findChild<QObject *>(QStringLiteral("checkForUpdates"))->property("text").toString(),
+                 QStringLiteral("ابحث عن تحديثات…"));
+        QTRY_VERIFY(signIn());
+    }
+
+    void updateMenuCommand()
+    {
+        launch();
+        auto *update = window->findChild<QObject *>(QStringLiteral("checkForUpdates"));
+        QVERIFY(QMetaObject::invokeMethod(update, "trigger"));
+        QCOMPARE(updater.checks, QList<bool>{true});
+    }
+
+    // The menu-bar sign-on's handler: signed in only when told so and a token is held.
+    void barHandler_data()
+    {
+        QTest::addColumn<bool>("flag");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("signedIn");
+        QTest::newRow("true with a token") << true << true << true;
+        QTest::newRow("true without a token") << true << false << false;
+        QTest::newRow("false with a token") << false << true << false;
+        QTest::newRow("false without a token") << false << false << false;
+    }
+    void barHandler()
+    {
+        QFETCH(bool, flag);
+        QFETCH(bool, token);
+        QFETCH(bool, signedIn);
+        for (bool start : {false, true}) {
+            store().setSignedIn(start);
+            Keychain::write(token ? std::optional<QString>(QStringLiteral("borrowed")) : std::nullopt, tokenKey);
+            RootTasks::barChanged(flag);
+            QCOMPARE(store().signedIn(), signedIn);
+        }
+    }
+
+    // Coming back to the front renews and syncs once; going to the background does nothing.
+    void activation()
+    {
+        Keychain::write(QStringLiteral("held-token"), tokenKey);
+        store().setSignedIn(true);
+        s.script(me(QStringLiteral("ada@example.com")));
+        launch();
+        QTRY_COMPARE(engine.calls.size(), 2);
+        engine.calls.clear();
+        auto *t = tasks();
+        t->phaseChanged(Qt::ApplicationInactive);
+        t->phaseChanged(Qt::ApplicationHidden);
+        QTest::qWait(50);
+        QCOMPARE(engine.calls, QStringList{});
+        t->phaseChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(engine.calls, QStringList{"sync:ada@example.com"});
+        t->phaseChanged(Qt::ApplicationActive); // no change of phase: nothing more
+        QTest::qWait(50);
+        QCOMPARE(engine.calls.size(), 1);
+        t->phaseChanged(Qt::ApplicationInactive);
+        t->phaseChanged(Qt::ApplicationActive);
+        QTRY_COMPARE(engine.calls.size(), 2);
+        QCOMPARE(requestsFor(QStringLiteral("me")).size(), 1); // activation does not refresh
+    }
+
+    // A change of the signed-in state while the refresh runs calls the older run off: its
+    // sync engine calls never happen.
+    void keyedTaskIsOvertaken()
+    {
+        Keychain::write(QStringLiteral("held-token"), tokenKey);
+        store().setSignedIn(true);
+        auto slow = me(QStringLiteral("ada@example.com"));
+        slow.insert(QStringLiteral("delay"), 0.4);
+        s.script(slow);
+        launch();
+        QTRY_COMPARE(requestsFor(QStringLiteral("me")).size(), 1);
+        store().setSignedIn(false);
+        QTRY_COMPARE(engine.calls, (QStringList{"watch:-", "sync:-"}));
+        QTest::qWait(600);
+        QCOMPARE(engine.calls, (QStringList{"watch:-", "sync:-"}));
+        QVERIFY(!store().email()); // the late answer was not applied to the signed-out store
+    }
+
+    // Screenshots of each sign-in state and the home placeholder (only with TAMSOR_SHOTS).
+    void screenshots()
+    {
+        if (qEnvironmentVariableIsEmpty("TAMSOR_SHOTS"))
+            QSKIP("TAMSOR_SHOTS not set");
+        for (const auto &scheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+            Appearance::shared().setForced(scheme);
+            for (const auto &lang : {QStringLiteral("en"), QStringLiteral("ar")}) {
+                init();
+                store().setLang(lang);
+                TamsorAIApp::applyLanguage();
+                const QString tag = lang + QLatin1Char('-') + scheme;
+                s.script(QJsonArray{
+                    rule(QStringLiteral("status"), 200,
+                         {{QStringLiteral("on"), QJsonObject{{QStringLiteral("anthropic"), true},
+                                                             {QStringLiteral("openai"), true},
+                                                             {QStringLiteral("gemini"), true},
+                                                             {QStringLiteral("suno"), true}}}}),
+                    rule(QStringLiteral("start"), 200,
+                         {{QStringLiteral("message"),
+                           lang == QLatin1String("ar") ? QStringLiteral("أرسلنا رمزاً إلى ada@example.com.")
+                                                       : QStringLiteral("We sent a code to ada@example.com.")}},
+                         0, QStringLiteral("api/account")),
+                    rule(QStringLiteral("verify"), 400,
+                         {{QStringLiteral("error"), lang == QLatin1String("ar") ? QStringLiteral("هذا الرمز غير صحيح.")
+                                                                                 : QStringLiteral("That code isn't right.")}},
+                         0, QStringLiteral("api/account")),
+                    rule(QStringLiteral("verify"), 200, {{QStringLiteral("token"), QStringLiteral("t-shot")}}, 0,
+                         QStringLiteral("api/account")),
+                    me(QStringLiteral("ada@example.com"))});
+                bar.status = "{\"ok\":true,\"signedIn\":true,\"email\":\"ada@example.com\",\"name\":\"Ada Lovelace\"}";
+                launch();
+                QTRY_VERIFY(signIn());
+                auto *m = signIn();
+                QTRY_COMPARE(m->on().size(), 4);
+                QTRY_COMPARE(m->form(), SignInModel::Form::BarOffer);
+                shot(QStringLiteral("signin-bar-") + tag);
+                m->useAnotherAccount();
+                m->setEmail(QStringLiteral("ada@example.com"));
+                shot(QStringLiteral("signin-email-") + tag);
+                m->choosePassword();
+                shot(QStringLiteral("signin-password-") + tag);
+                m->useCodeInstead();
+                m->sendCode();
+                QTRY_COMPARE(m->form(), SignInModel::Form::Code);
+                QTRY_VERIFY(!m->busy());
+                m->setCode(QStringLiteral("000000"));
+                QTRY_VERIFY(m->error().has_value());
+                m->setCode(QStringLiteral("12345"));
+                shot(QStringLiteral("signin-code-") + tag);
+                m->setCode(QStringLiteral("123456"));
+                QTRY_VERIFY(store().signedIn());
+                QTRY_COMPARE(store().name(), std::optional<QString>(QStringLiteral("Ada")));
+                QTRY_VERIFY(!signIn());
+                shot(QStringLiteral("home-") + tag);
+                close();
+            }
+        }
+        Appearance::shared().setForced(QString());
+    }
+};
+
+QTEST_MAIN(TestRoot)
+#include "tst_root.moc"
