@@ -14,15 +14,15 @@ Item {
 
     Component {
         id: searchingComponent
-        Searching { width: 600 }
+        SearchingCard { width: 600 }
     }
     Component {
         id: rowsComponent
-        SourceRows { width: 600 }
+        SourcesList { width: 600 }
     }
     Component {
         id: stepsComponent
-        NextSteps { width: 600 }
+        MoreSteps { width: 600 }
     }
     Component {
         id: shareComponent

@@ -17,14 +17,14 @@ Item {
 
     Component {
         id: dockComponent
-        ActionDock {
+        ResultDock {
             width: 600
             y: 380
         }
     }
 
     TestCase {
-        name: "ActionDock"
+        name: "ResultDock"
         when: windowShown
 
         function dock(fields, extra) {

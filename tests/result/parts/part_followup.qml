@@ -15,7 +15,7 @@ Item {
     }
     Component {
         id: sheetComponent
-        CorrectionSheet {}
+        NotRightSheet {}
     }
 
     TestCase {

@@ -15,11 +15,11 @@ Item {
 
     Component {
         id: mediaComponent
-        MediaRow { x: 20; y: 20; width: 600 }
+        MediaSection { x: 20; y: 20; width: 600 }
     }
 
     TestCase {
-        name: "MediaRow"
+        name: "MediaSection"
         when: windowShown
 
         function media(fields) {

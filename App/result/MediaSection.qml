@@ -40,7 +40,7 @@ Column {
 
     Item {
         id: block
-        objectName: "media"
+        objectName: "mediaBlock"
         visible: root.hasMedia
         width: root.width
         readonly property string shape: root.kind === "video" ? "video"

@@ -23,6 +23,8 @@ Item {
     property string follow
     // The mail composer is up (the screen's state).
     property bool mailing: false
+    // Speech output for "Read it" (the screen's; the shared voice unless told otherwise).
+    property var voice: Voice
 
     signal retry(bool bestAI)
     signal instead(string kind)
@@ -34,8 +36,11 @@ Item {
 
     readonly property bool failed: job !== null && job.error !== undefined
     readonly property string answer: job ? job.text : ""
-    readonly property int first: ResultActions.first(job, made)
-    readonly property int second: ResultActions.second(job, made)
+    // The rules read the job's code and request in C++, out of the bindings' sight: naming them
+    // here re-decides the buttons when a failure arrives after the job is on screen.
+    readonly property var failure: job ? [job.error, job.errorCode, job.request] : []
+    readonly property int first: failure, ResultActions.first(job, made)
+    readonly property int second: failure, ResultActions.second(job, made)
     readonly property alias sendMenu: sendTo
     readonly property alias shareView: share
     readonly property alias field: followField
@@ -53,10 +58,12 @@ Item {
         }
     }
     function readIt() {
-        if (Voice.speaking)
-            Voice.stop()
+        if (!root.voice)
+            return
+        if (root.voice.speaking)
+            root.voice.stop()
         else
-            Voice.say(root.answer)
+            root.voice.say(root.answer)
     }
 
     implicitHeight: column.implicitHeight + 20
@@ -196,7 +203,7 @@ Item {
                     objectName: "readIt"
                     visible: doneRow.hasText
                     look: "icon"
-                    symbol: Voice.speaking ? "stop.fill" : "speaker.wave.2.fill"
+                    symbol: root.voice && root.voice.speaking ? "stop.fill" : "speaker.wave.2.fill"
                     Accessible.name: Lang.t("Read it", "اقرأه")
                     onClicked: root.readIt()
                 }

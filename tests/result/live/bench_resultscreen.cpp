@@ -1,0 +1,168 @@
+// Frame cost of the result screen while a long answer streams: the stand-in service streams a
+// 100 KB Markdown answer at 2,000 characters a second (200 characters every 0.1 s) through the
+// client into a result screen in a window, and every frame drawn meanwhile is timed from the
+// window's update request to the swapped frame (layout, sync and drawing together). Reported:
+// the median, 95th percentile and worst frame, the number of frames, and the longest the event
+// loop was held up (a 4 ms timer's worst lateness).
+//   xvfb-run -a tools/testing/run-test.sh -- build/tests/result/bench_resultscreen
+// (QT_QPA_PLATFORM=xcb under Xvfb, or the default offscreen; QT_QUICK_BACKEND=software.)
+#include "API.h"
+#include "Job.h"
+#include "Settings.h"
+#include "StandIn.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+
+// About 100 KB of answer with every kind of block the renderer knows.
+QString longAnswer()
+{
+    QString out;
+    int section = 0;
+    while (out.size() < 100 * 1024) {
+        ++section;
+        out += QStringLiteral("## Part %1: the harbour at dawn\n\n").arg(section);
+        out += QStringLiteral("The boats come in one by one, their lights still on, and the gulls follow them "
+                              "with *loud* complaints. On the quay the fish are sorted into **crates** of ice, "
+                              "and the buyers walk along the rows with `notebooks` open.\n\n");
+        out += QStringLiteral("- The first boat is blue.\n- The second carries nets.\n- The third is late again.\n\n");
+        out += QStringLiteral("1. Weigh the catch.\n2. Write it down.\n3. Sell it before nine.\n\n");
+        if (section % 3 == 0)
+            out += QStringLiteral("```python\ndef weigh(crates):\n    return sum(c.kilos for c in crates)\n```\n\n");
+        if (section % 4 == 0)
+            out += QStringLiteral("| Boat | Kilos | Price |\n|---|---|---|\n| Blue | 120 | 340 |\n| Nets | 80 | 210 |\n\n");
+        out += QStringLiteral("---\n\n");
+    }
+    return out.left(100 * 1024);
+}
+
+QCoro::Task<> run(Job *job, bool *finished)
+{
+    // Built outside the awaited expression: the compiler mishandles string literals in it.
+    const QString path = QStringLiteral("api/ai?action=run");
+    const QJsonObject body{{"brief", job->brief()}};
+    API::EventHandler onEvent = [job](const QString &name, const QJsonObject &data) { job->take(name, data); };
+    try {
+        co_await API::shared().live(path, body, job->id(), true, onEvent);
+    } catch (...) {
+    }
+    *finished = true;
+}
+
+// Times each frame: from the update request the window handles to the frame it swaps.
+class FrameClock : public QObject
+{
+public:
+    explicit FrameClock(QQuickWindow *window) : m_window(window)
+    {
+        m_clock.start();
+        window->installEventFilter(this);
+        connect(window, &QQuickWindow::frameSwapped, this, [this] {
+            if (m_start >= 0 && m_on)
+                frames.push_back(double(m_clock.nsecsElapsed() - m_start) / 1e6);
+            m_start = -1;
+        });
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            m_start = m_clock.nsecsElapsed();
+        return false;
+    }
+    void setOn(bool on) { m_on = on; }
+    std::vector<double> frames;
+
+private:
+    QQuickWindow *m_window;
+    QElapsedTimer m_clock;
+    qint64 m_start = -1;
+    bool m_on = false;
+};
+
+void BM_StreamLongAnswer(benchmark::State &state)
+{
+    StandIn standIn;
+    Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
+    const QString answer = longAnswer();
+    QJsonArray events{StandIn::event(QStringLiteral("route"), {{"kind", "general"}, {"name", "Claude Sonnet"}}),
+                      StandIn::event(QStringLiteral("prompt"), {{"prompt", "Describe the harbour at dawn."}})};
+    for (int i = 0; i < answer.size(); i += 200)
+        events.append(StandIn::event(QStringLiteral("text"), {{"t", answer.mid(i, 200)}}, 0.1));
+    events.append(StandIn::event(QStringLiteral("answered"), {}));
+    events.append(StandIn::event(QStringLiteral("done"), {{"points", 9}}));
+    standIn.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}});
+
+    for (auto _ : state) {
+        Job job(QStringLiteral("The harbour at dawn"));
+        job.setTitle(job.brief());
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/ResultWindow.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        if (!window) {
+            state.SkipWithError("no window");
+            return;
+        }
+        window->setProperty("job", QVariant::fromValue(&job));
+        FrameClock frames(window);
+
+        // The event loop's worst lateness while the text streams.
+        QElapsedTimer loop;
+        double stall = 0;
+        QTimer ticker;
+        ticker.setInterval(4);
+        ticker.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const bool streaming = !job.text().isEmpty() && !job.answered();
+            frames.setOn(streaming);
+            if (streaming && loop.isValid())
+                stall = std::max(stall, double(loop.nsecsElapsed()) / 1e6 - 4);
+            loop.start();
+        });
+        ticker.start();
+
+        bool finished = false;
+        auto task = run(&job, &finished);
+        QElapsedTimer limit;
+        limit.start();
+        while (!finished && limit.elapsed() < 180'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ticker.stop();
+
+        auto sorted = frames.frames;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty() || job.text() != answer) {
+            state.SkipWithError("the answer did not arrive whole");
+            return;
+        }
+        state.counters["frames"] = double(sorted.size());
+        state.counters["median_ms"] = sorted[sorted.size() / 2];
+        state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
+        state.counters["worst_ms"] = sorted.back();
+        state.counters["stall_ms"] = stall;
+        state.counters["answer_kb"] = double(answer.size()) / 1024;
+    }
+}
+BENCHMARK(BM_StreamLongAnswer)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,38 @@
+// Entry point of the result screen's Quick Test suite: the shared set-up, plus the interface
+// language from TAMSOR_TEST_LANG (written to this scratch run's settings before anything reads
+// it), the screenshot folder from TAMSOR_SHOTS as shotsDir, and the job feed as jobFeed.
+#include "JobFeed.h"
+#include "Settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("TAMSOR_SHOTS"));
+        engine->rootContext()->setContextProperty(QStringLiteral("jobFeed"), new JobFeed(engine));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TAMSOR_SHOTS"))
+        QDir().mkpath(qEnvironmentVariable("TAMSOR_SHOTS"));
+    if (qEnvironmentVariableIsSet("TAMSOR_TEST_LANG"))
+        Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG"));
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_resultscreen", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "quicktest_screen.moc"
