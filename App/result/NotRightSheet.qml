@@ -148,7 +148,7 @@ Item {
                         PressButton {
                             required property string modelData
                             objectName: "reason:" + modelData
-                            height: 34
+                            implicitHeight: 34
                             leftPadding: 12
                             rightPadding: 12
                             Accessible.name: modelData

@@ -105,9 +105,15 @@ Item {
             id: followField
             visible: root.wordsReply
             width: parent.width
-            text: root.follow
             onTextChanged: if (root.follow !== text) root.follow = text
             onFollowUp: question => root.followUp(question)
+        }
+        // The field writes its text back above; a plain binding would be cut by that write and
+        // stop passing on what the screen sets later.
+        Binding {
+            target: followField
+            property: "text"
+            value: root.follow
         }
 
         Item {

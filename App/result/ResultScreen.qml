@@ -240,8 +240,9 @@ Item {
     ResultDock {
         id: dock
         objectName: "dock"
-        anchors.left: parent.left
-        anchors.right: parent.right
+        // Over the column's own band, so its buttons line up with the sections above them.
+        width: frame.width
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         height: implicitHeight
         visible: derived.docked

@@ -483,6 +483,7 @@ Item {
             const chip = sheet.chips.itemAt(0)
             compare(chip.objectName, "reason:" + t("Wrong style", "الأسلوب خاطئ"))
             tryVerify(() => sheet.chips.itemAt(3).x > 0 || sheet.chips.itemAt(3).y > 0, 1000, "chips laid out")
+            compare(chip.height, 34)
             shot("notright")
             mouseClick(chip)
             compare(screen.reason, t("Wrong style", "الأسلوب خاطئ"))
@@ -527,6 +528,11 @@ Item {
             keyClick("O")
             keyClick("k")
             compare(screen.follow, "Ok")
+            // What the screen sets after typing still reaches the field.
+            screen.follow = "Again"
+            compare(field.text, "Again")
+            screen.follow = ""
+            compare(field.text, "")
         }
 
         function test_back() {
