@@ -41,14 +41,6 @@ public:
     void stop() override { ++stops; }
     void report(State s) { Q_EMIT state(s); }
 };
-
-QString repeated(const QString &unit, int times)
-{
-    QString out;
-    for (int i = 0; i < times; ++i)
-        out += unit;
-    return out;
-}
 } // namespace
 
 class TestVoice : public QObject
@@ -84,10 +76,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("graphemes");
         QTest::addColumn<bool>("arabic");
         QTest::newRow("short english") << "Hello there" << 11 << false;
-        QTest::newRow("5000 characters") << repeated(QStringLiteral("a"), 5000) << 4000 << false;
-        QTest::newRow("marks do not count") << repeated(QStringLiteral("*a"), 4100) << 4000 << false;
-        QTest::newRow("arabic letter after the cut") << repeated(QStringLiteral("a"), 4500) + QStringLiteral("ب") << 4000 << true;
-        QTest::newRow("emoji are whole") << repeated(QStringLiteral("👋🏽"), 4001) << 4000 << false;
+        QTest::newRow("5000 characters") << QStringLiteral("a").repeated(5000) << 4000 << false;
+        QTest::newRow("marks do not count") << QStringLiteral("*a").repeated(4100) << 4000 << false;
+        QTest::newRow("arabic letter after the cut") << QStringLiteral("a").repeated(4500) + QStringLiteral("ب") << 4000 << true;
+        QTest::newRow("emoji are whole") << QStringLiteral("👋🏽").repeated(4001) << 4000 << false;
         QTest::newRow("arabic punctuation counts") << QStringLiteral("ok، fine") << 8 << true;
         QTest::newRow("empty") << QString() << 0 << false;
     }
@@ -294,7 +286,7 @@ private Q_SLOTS:
 
             // A long text, then a new one while it plays: speaking stays true through the
             // cancel of the first and ends only with the second.
-            voice.say(repeated(QStringLiteral("This sentence is read slowly and at length. "), 10));
+            voice.say(QStringLiteral("This sentence is read slowly and at length. ").repeated(10));
             QTest::qWait(800);
             QSignalSpy changes(&voice, &Voice::speakingChanged);
             QElapsedTimer second;

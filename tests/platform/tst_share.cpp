@@ -1,6 +1,7 @@
 // The desktop's share actions: saving a made picture into Pictures, copying, saving a copy,
 // opening, and handing a mail to the user's mail app (portal, xdg-email, mailto:).
 #include "Mail.h"
+#include "FakeMail.h"
 #include "Pasteboard.h"
 #include "Share.h"
 
@@ -84,30 +85,15 @@ class TestShare : public QObject
     QString m_picture;
 
     QString picturesDir() const { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
-    // A fake xdg-email that records its arguments one per line and exits with the given code.
+    QString mailLog() const { return m_dir.filePath(QStringLiteral("mail.log")); }
+    // A fake xdg-email that records its arguments and exits with the given code.
     QString fakeProgram(int exitCode)
     {
         const auto bin = m_dir.filePath(QStringLiteral("bin%1").arg(exitCode));
-        QDir().mkpath(bin);
-        const auto path = bin + QStringLiteral("/xdg-email");
-        QFile script(path);
-        script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"$FAKE_MAIL_LOG\"\nexit "
-                     + QByteArray::number(exitCode) + "\n");
-        script.close();
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        FakeMail::install(bin, mailLog(), exitCode);
         return bin;
     }
-    QStringList recorded() const
-    {
-        QFile log(m_dir.filePath(QStringLiteral("mail.log")));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        auto parts = QString::fromUtf8(log.readAll()).split(QStringLiteral("\n--\n"));
-        if (!parts.isEmpty() && parts.last().isEmpty())
-            parts.removeLast();
-        return parts;
-    }
+    QStringList recorded() const { return FakeMail::recorded(mailLog()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -118,7 +104,6 @@ private Q_SLOTS:
         image.fill(QColor(10, 120, 200));
         image.setPixelColor(3, 4, Qt::red);
         QVERIFY(image.save(m_picture));
-        qputenv("FAKE_MAIL_LOG", m_dir.filePath(QStringLiteral("mail.log")).toUtf8());
 
         // A private session bus, so the portal can be played by this test.
         m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),

@@ -12,16 +12,6 @@
 #include <QTest>
 #include <QUrlQuery>
 
-namespace {
-QString repeated(const QString &unit, int times)
-{
-    QString out;
-    for (int i = 0; i < times; ++i)
-        out += unit;
-    return out;
-}
-} // namespace
-
 class TestActions : public QObject
 {
     Q_OBJECT
@@ -158,16 +148,16 @@ private Q_SLOTS:
                                           << "a&b=c+d #e?f/g %20";
         QTest::newRow("arabic") << int(Handoff::ChatGPT) << "خطة رحلة" << "https://chatgpt.com/?q=" << "خطة رحلة";
         QTest::newRow("empty") << int(Handoff::Claude) << "" << "https://claude.ai/new?q=" << "";
-        const auto longText = repeated(QStringLiteral("x"), 5000);
+        const auto longText = QStringLiteral("x").repeated(5000);
         QTest::newRow("5000 characters") << int(Handoff::Claude) << longText << "https://claude.ai/new?q="
-                                         << repeated(QStringLiteral("x"), 1800);
+                                         << QStringLiteral("x").repeated(1800);
         // 1800 graphemes, never half an emoji: the cut is by what the user sees.
-        const auto emoji = repeated(QStringLiteral("👋🏽"), 1801);
+        const auto emoji = QStringLiteral("👋🏽").repeated(1801);
         QTest::newRow("emoji") << int(Handoff::Claude) << emoji << "https://claude.ai/new?q="
-                               << repeated(QStringLiteral("👋🏽"), 1800);
-        const auto mixed = repeated(QStringLiteral("ب"), 1799) + QStringLiteral("é&=+");
+                               << QStringLiteral("👋🏽").repeated(1800);
+        const auto mixed = QStringLiteral("ب").repeated(1799) + QStringLiteral("é&=+");
         QTest::newRow("cut inside the specials") << int(Handoff::Claude) << mixed << "https://claude.ai/new?q="
-                                                 << repeated(QStringLiteral("ب"), 1799) + QStringLiteral("é");
+                                                 << QStringLiteral("ب").repeated(1799) + QStringLiteral("é");
     }
     void handoffAddress()
     {
@@ -204,7 +194,7 @@ private Q_SLOTS:
     {
         QList<QUrl> opened;
         Share::setOpenerForTesting([&](const QUrl &url) { opened << url; return true; });
-        const auto text = repeated(QStringLiteral("y"), 5000) + QStringLiteral("&end");
+        const auto text = QStringLiteral("y").repeated(5000) + QStringLiteral("&end");
         Handoff::open(Handoff::ChatGPT, text);
         QCOMPARE(Pasteboard::text(), text);
         QCOMPARE(opened, QList<QUrl>{Handoff::address(Handoff::ChatGPT, text)});

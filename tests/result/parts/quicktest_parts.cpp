@@ -1,5 +1,6 @@
 // Entry point of the result screen's parts suite: jobs made to order for QML, a silent voice
 // that only ends when told, and a record of the addresses handed to the desktop to open.
+#include "FakeMail.h"
 #include "Job.h"
 #include "Settings.h"
 #include "Share.h"
@@ -99,16 +100,8 @@ public:
     Q_INVOKABLE void setLang(const QString &lang) { Settings::set(QStringLiteral("lang"), lang); }
     [[nodiscard]] QStringList opened() const { return m_opened; }
     // The arguments the mail program was last run with (a fake xdg-email records them).
-    Q_INVOKABLE QStringList mailed() const
-    {
-        QFile log(QDir::home().filePath(QStringLiteral("tamsor-mail.log")));
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        auto parts = QString::fromUtf8(log.readAll()).split(QStringLiteral("\n--\n"));
-        if (!parts.isEmpty() && parts.last().isEmpty())
-            parts.removeLast();
-        return parts;
-    }
+    Q_INVOKABLE QStringList mailed() const { return FakeMail::recorded(mailLog()); }
+    static QString mailLog() { return QDir::home().filePath(QStringLiteral("tamsor-mail.log")); }
     void record(const QUrl &url)
     {
         m_opened << url.toString(QUrl::FullyEncoded);
@@ -143,13 +136,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // Mail goes to a fake xdg-email that records its arguments, never to a real mail app.
     const auto bin = QDir::home().filePath(QStringLiteral("fake-bin"));
-    QDir().mkpath(bin);
-    QFile fake(bin + QStringLiteral("/xdg-email"));
-    fake.open(QIODevice::WriteOnly);
-    fake.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"$TMPDIR_LOG\"\n");
-    fake.close();
-    fake.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("TMPDIR_LOG", QDir::home().filePath(QStringLiteral("tamsor-mail.log")).toUtf8());
+    FakeMail::install(bin, Jobs::mailLog());
     qputenv("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
     Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
     Setup setup;
