@@ -212,6 +212,14 @@ Item {
             compare(Pasteboard.text(), promptText)
             compare(saySpy.count, 1)
             compare(saySpy.signalArguments[0][0], t("Prompt copied", "نُسخ الطلب"))
+            // "Claude" hands the prompt over: all of it on the clipboard, and in the address
+            // as one query value.
+            Pasteboard.setText("something else")
+            mouseClick(findChild(part("prompt"), "claudeButton"))
+            compare(Pasteboard.text(), promptText)
+            const address = jobFeed.opened()[jobFeed.opened().length - 1]
+            verify(address.startsWith("https://claude.ai/new?q="), address)
+            compare(decodeURIComponent(address.slice("https://claude.ai/new?q=".length)), promptText)
             wait(600)
             mouseClick(findChild(part("prompt"), "toggle"))
             verify(!screen.showPrompt)
