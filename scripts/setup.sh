@@ -26,6 +26,8 @@ packages=(
   qt6-charts-dev qml6-module-qtcharts
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 gstreamer1.0-plugins-good
   qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
+  # a sound server for the speech tests (a null sink); the desktop's mail hand-over
+  pulseaudio xdg-utils
   qt6-pdf-dev qml6-module-qtquick-pdf
   # media composition, OCR, barcodes, compression
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev

@@ -2,6 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Tamsor.Service
 import Tamsor.Shell
+import Tamsor.Platform
+import Tamsor.Inputs
 import Tamsor.Result
 
 // The live view of one job: a scrolling column of sections that fill in as the job's events
@@ -26,8 +28,8 @@ Item {
     property bool mailing: false
     // Free text of the "Not right?" sheet.
     property string reason: ""
-    // Speech output for "Read it" (the shared voice, once the app has one).
-    property var voice: null
+    // Speech output for "Read it": say(text), stop() and speaking.
+    property var voice: Voice
     // The prompt disclosure is open.
     property bool showPrompt: false
 
@@ -53,10 +55,10 @@ Item {
     // Show a short toast.
     signal say(string text)
 
-    // Hands a text to another assistant's web app ("claude" or "chatgpt"). Until the hand-off
-    // is in place the text at least goes to the clipboard, ready to paste.
+    // Hands a text to another assistant's web app ("claude" or "chatgpt"): all of it to the
+    // clipboard, as much as fits into the address that opens a new conversation there.
     function handOff(target, text) {
-        Pasteboard.setText(text)
+        Handoff.send(target === "claude" ? Handoff.Claude : Handoff.ChatGPT, text)
     }
 
     ResultState {
@@ -175,7 +177,8 @@ Item {
                 MediaSection {
                     objectName: "media"
                     width: column.width
-                    screen: root
+                    job: root.job
+                    onSay: text => root.say(text)
                 }
                 AnswerCard {
                     objectName: "answer"
@@ -196,19 +199,25 @@ Item {
                     objectName: "searching"
                     width: column.width
                     visible: derived.sections.indexOf("searching") >= 0
-                    screen: root
+                    searches: root.job ? root.job.searches : []
+                    sources: derived.uniqueSources
+                    found: root.job ? root.job.sources.length > 0 : false
                 }
                 SourcesList {
                     objectName: "sources"
                     width: column.width
                     visible: derived.sections.indexOf("sources") >= 0
-                    screen: root
+                    sources: derived.uniqueSources
+                    reading: root.reading
+                    onRead: url => root.reading = url
+                    onClosed: root.reading = ""
                 }
                 MoreSteps {
                     objectName: "more"
                     width: column.width
                     visible: derived.sections.indexOf("more") >= 0
-                    screen: root
+                    steps: derived.nextSteps
+                    onNext: step => root.next(root.job, step)
                 }
                 FollowUpIdeas {
                     objectName: "ideas"
@@ -229,16 +238,42 @@ Item {
     }
 
     ResultDock {
+        id: dock
         objectName: "dock"
-        anchors.left: parent.left
-        anchors.right: parent.right
+        // Over the column's own band, so its buttons line up with the sections above them.
+        width: frame.width
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
+        height: implicitHeight
         visible: derived.docked
-        screen: root
+        job: root.job
+        made: derived.made
+        wordsReply: derived.wordsReply
+        steps: derived.nextSteps
+        voice: root.voice
+        onFollowChanged: root.follow = follow
+        onMailingChanged: root.mailing = mailing
+        onRetry: bestAI => root.retry(bestAI)
+        onInstead: kind => root.instead(root.job, kind)
+        onEdit: root.edit()
+        onNext: step => root.next(root.job, step)
+        onSay: text => root.say(text)
+        onAsk: root.asking = true
+        onFollowUp: question => root.followUp(root.job, question)
     }
+    // The screen's own state flows down to the parts that edit it and comes back through
+    // their change handlers above and below.
+    Binding { target: dock; property: "follow"; value: root.follow }
+    Binding { target: dock; property: "mailing"; value: root.mailing }
 
     NotRightSheet {
-        objectName: "notRight"
-        screen: root
+        id: sheet
+        objectName: "notRightSheet"
+        made: derived.made
+        onReasonChanged: root.reason = reason
+        onAskingChanged: root.asking = asking
+        onNotRight: text => root.notRight(text)
     }
+    Binding { target: sheet; property: "reason"; value: root.reason }
+    Binding { target: sheet; property: "asking"; value: root.asking }
 }

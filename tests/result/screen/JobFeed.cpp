@@ -1,6 +1,8 @@
 #include "JobFeed.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QPainter>
 #include <QJsonObject>
 
 Job *JobFeed::make(const QString &title, const QVariantMap &request)
@@ -40,6 +42,18 @@ void JobFeed::firstLook(Job *job, int width, int height, const QColor &color, in
         job->setPreview(look);
         job->setPreviewStep(step);
     }
+}
+
+QString JobFeed::pictureData(int width, int height, const QColor &color)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(color);
+    QPainter(&picture).fillRect(0, height * 2 / 5, width, height / 5, Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
 }
 
 void JobFeed::drop(Job *job)

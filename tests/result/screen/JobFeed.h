@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QObject>
+#include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 class JobFeed : public QObject
@@ -24,6 +26,14 @@ public:
     Q_INVOKABLE void attachPhoto(Job *job, int width, int height, const QColor &color);
     // Gives a picture being made a first look of one colour at a step.
     Q_INVOKABLE void firstLook(Job *job, int width, int height, const QColor &color, int step);
+    // A picture in the service's form (Base64 PNG) of one colour with a white band across it.
+    Q_INVOKABLE QString pictureData(int width, int height, const QColor &color);
+    // The addresses handed to the desktop to open, oldest first (nothing is really opened).
+    Q_INVOKABLE QStringList opened() const { return s_opened; }
+    static void record(const QUrl &url) { s_opened << QString::fromLatin1(url.toEncoded()); }
     // Drops a job (as the home screen does when it is done with it).
     Q_INVOKABLE void drop(Job *job);
+
+private:
+    static inline QStringList s_opened;
 };

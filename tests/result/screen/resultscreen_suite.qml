@@ -2,6 +2,7 @@ import QtQuick
 import QtTest
 import Tamsor.Service
 import Tamsor.Shell
+import Tamsor.Platform
 import Tamsor.Result
 
 // The result screen driven by a job fed with the service's events: the sections as they come
@@ -69,6 +70,8 @@ Item {
             screen.job = job
             screen.showPrompt = false
             screen.follow = ""
+            screen.asking = false
+            screen.reason = ""
             fixSpy.clear()
             saySpy.clear()
             backSpy.clear()
@@ -209,6 +212,14 @@ Item {
             compare(Pasteboard.text(), promptText)
             compare(saySpy.count, 1)
             compare(saySpy.signalArguments[0][0], t("Prompt copied", "نُسخ الطلب"))
+            // "Claude" hands the prompt over: all of it on the clipboard, and in the address
+            // as one query value.
+            Pasteboard.setText("something else")
+            mouseClick(findChild(part("prompt"), "claudeButton"))
+            compare(Pasteboard.text(), promptText)
+            const address = jobFeed.opened()[jobFeed.opened().length - 1]
+            verify(address.startsWith("https://claude.ai/new?q="), address)
+            compare(decodeURIComponent(address.slice("https://claude.ai/new?q=".length)), promptText)
             wait(600)
             mouseClick(findChild(part("prompt"), "toggle"))
             verify(!screen.showPrompt)
@@ -378,8 +389,158 @@ Item {
             compare(steps[0].step, NextStep.Picture)
             compare(steps[0].name, t("Make its picture", "اصنع صورته"))
             compare(steps[1].step, NextStep.Video)
-            compare(shownSections(), ["header", "route", "progress", "answer"]) // the row itself is a slot
-            verify(screen.result.sections.indexOf("more") >= 0)
+            compare(shownSections(), ["header", "route", "progress", "answer", "more"])
+            const nextSpy = spyOn("next")
+            mouseClick(findChild(part("more"), "next:1"))
+            compare(nextSpy.count, 1)
+            compare(nextSpy.signalArguments[0][0], job)
+            compare(nextSpy.signalArguments[0][1], NextStep.Video)
+            // A words answer: the dock never offers the step itself.
+            verify(!findChild(part("dock"), "nextStep").visible)
+        }
+
+        function spyOn(signalName) {
+            const spy = Qt.createQmlObject("import QtTest; SignalSpy {}", root)
+            spy.target = screen
+            spy.signalName = signalName
+            return spy
+        }
+
+        // After a failure the dock's buttons reach the screen's own signals, by failure code and
+        // request: what the home screen then runs.
+        function test_failedDock_data() {
+            return [
+                { tag: "plain", request: {}, kind: "", code: "", first: "retryIcon", firstSignal: "retry", firstArgs: [false],
+                  second: t("Try again", "أعد المحاولة"), secondSignal: "retry", secondArgs: [false] },
+                { tag: "blocked with a model", request: { model: "gpt" }, kind: "", code: "blocked", first: "changeWords",
+                  firstSignal: "edit", firstArgs: [], second: t("Try again", "أعد المحاولة"), secondSignal: "retry", secondArgs: [false] },
+                { tag: "chosen model", request: { model: "gpt" }, kind: "", code: "", first: "bestAI", firstSignal: "retry",
+                  firstArgs: [true], second: t("Try again", "أعد المحاولة"), secondSignal: "retry", secondArgs: [false] },
+                { tag: "video gone", request: { model: "veo" }, kind: "video", code: "gone", first: "retryIcon",
+                  firstSignal: "retry", firstArgs: [false], second: t("Make the picture now", "اصنع الصورة الآن"),
+                  secondSignal: "instead", secondArgs: ["job", "image"] },
+            ]
+        }
+        function test_failedDock(data) {
+            const failed = jobFeed.make("A clip", data.request)
+            screen.job = failed
+            if (data.kind !== "")
+                jobFeed.take(failed, "route", { kind: data.kind, name: "Veo" })
+            const error = { error: "It did not work." }
+            if (data.code !== "")
+                error.code = data.code
+            jobFeed.take(failed, "error", error)
+            settle()
+            const dock = part("dock")
+            verify(dock.visible)
+            for (const name of ["changeWords", "bestAI", "retryIcon"])
+                compare(findChild(dock, name).visible, name === data.first, name)
+            verify(!findChild(dock, "notRight").visible, "nothing is \"not right\" about a failure")
+            const primary = findChild(dock, "failedPrimary")
+            compare(primary.text, data.second)
+
+            const first = spyOn(data.firstSignal)
+            mouseClick(findChild(dock, data.first))
+            compare(first.count, 1)
+            compare(first.signalArguments[0].length, data.firstArgs.length)
+            for (let i = 0; i < data.firstArgs.length; ++i)
+                compare(first.signalArguments[0][i], data.firstArgs[i])
+            const second = spyOn(data.secondSignal)
+            mouseClick(primary)
+            compare(second.count, 1)
+            const args = second.signalArguments[second.count - 1]
+            for (let i = 0; i < data.secondArgs.length; ++i)
+                compare(args[i], data.secondArgs[i] === "job" ? failed : data.secondArgs[i])
+            screen.job = job
+            jobFeed.drop(failed)
+        }
+
+        // A finished picture: the picture from its file, Save, Copy and Share under it, the
+        // next steps in the row and the first in the dock, and "Not right?" with the picture's
+        // reasons, whose choice goes out through the screen.
+        function test_pictureResult() {
+            feed([["route", { kind: "image", name: "Imagen", provider: "google", why: "Best for pictures" }],
+                  ["prompt", { prompt: "A red fox in the snow, soft light." }],
+                  ["job", { status: "completed", image: jobFeed.pictureData(640, 420, "#d2553c"), mime: "image/png",
+                            note: "The picture is ready." }]])
+            tryVerify(() => job.mediaURL.toString() !== "", 5000)
+            feed([["done", { points: 20 }]])
+            verify(shown("media"))
+            const media = part("media")
+            tryCompare(findChild(media, "mediaBlock"), "height", part("column").width * 420 / 640, 3000)
+            for (const key of ["save", "copy", "share"])
+                verify(findChild(media, "save:" + key).visible, key)
+            compare(shownSections(), ["header", "route", "progress", "prompt", "media", "more"])
+            const dock = part("dock")
+            verify(!findChild(dock, "sendTo").visible, "no words, no send menu")
+            verify(!findChild(dock, "readIt").visible)
+            compare(findChild(dock, "nextStep").text, t("Animate it", "حرّكه"))
+            tryCompare(part("more"), "opacity", 1)
+            tryCompare(media, "opacity", 1)
+            shot("picture")
+
+            // Copy says how it went.
+            mouseClick(findChild(media, "save:copy"))
+            compare(saySpy.signalArguments[saySpy.count - 1][0], t("Copied", "نُسخت"))
+
+            const notRight = spyOn("notRight")
+            mouseClick(findChild(dock, "notRight"))
+            verify(screen.asking)
+            const sheet = part("notRightSheet")
+            tryVerify(() => sheet.shown)
+            const chip = sheet.chips.itemAt(0)
+            compare(chip.objectName, "reason:" + t("Wrong style", "الأسلوب خاطئ"))
+            tryVerify(() => sheet.chips.itemAt(3).x > 0 || sheet.chips.itemAt(3).y > 0, 1000, "chips laid out")
+            compare(chip.height, 34)
+            shot("notright")
+            mouseClick(chip)
+            compare(screen.reason, t("Wrong style", "الأسلوب خاطئ"))
+            mouseClick(sheet.fixButton)
+            compare(notRight.count, 1)
+            compare(notRight.signalArguments[0][0], t("Wrong style", "الأسلوب خاطئ"))
+            verify(!screen.asking)
+            compare(screen.reason, "")
+            tryVerify(() => !sheet.shown)
+        }
+
+        // A words answer: the follow-up field in the dock sends through the screen, trimmed,
+        // and empties; the web sources open in the in-app browser through the screen's state.
+        function test_followUpAndSources() {
+            feed([["search", { query: "sea poems", sources: [{ title: "Poems of the sea", url: "https://www.poems.org/sea" },
+                                                               { title: "More sea", url: "https://poems.org/more" },
+                                                               { title: "Same host", url: "https://www.poems.org/again" }] }]])
+            verify(shown("searching"))
+            verify(findChild(part("searching"), "chip:poems.org"))
+            feed([["text", { t: "Waves fold over." }], ["answered", {}], ["done", { points: 3 }]])
+            verify(shown("sources"))
+            const sources = part("sources")
+            verify(findChild(sources, "source:https://poems.org/more"))
+            verify(!findChild(sources, "source:https://www.poems.org/again"))
+            mouseClick(findChild(sources, "source:https://poems.org/more"))
+            compare(screen.reading.toString(), "https://poems.org/more")
+            screen.reading = ""
+
+            const dock = part("dock")
+            verify(findChild(dock, "sendTo").visible)
+            verify(findChild(dock, "readIt").visible)
+            const field = findChild(dock, "followField")
+            verify(field.visible)
+            screen.follow = "  \n And in Arabic? \n"
+            compare(field.text, screen.follow)
+            mouseClick(findChild(dock, "sendFollow"))
+            compare(followSpy.count, 1)
+            compare(followSpy.signalArguments[0][0], job)
+            compare(followSpy.signalArguments[0][1], "And in Arabic?")
+            compare(screen.follow, "")
+            field.forceActiveFocus()
+            keyClick("O")
+            keyClick("k")
+            compare(screen.follow, "Ok")
+            // What the screen sets after typing still reaches the field.
+            screen.follow = "Again"
+            compare(field.text, "Again")
+            screen.follow = ""
+            compare(field.text, "")
         }
 
         function test_back() {

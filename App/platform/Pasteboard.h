@@ -1,8 +1,10 @@
 #pragma once
-// The system clipboard for the screens' copy actions.
+// The desktop clipboard, for the screens' copy actions.
+#include <QImage>
 #include <QObject>
 #include <QQmlEngine>
 #include <QString>
+#include <QUrl>
 
 class Pasteboard : public QObject
 {
@@ -15,6 +17,10 @@ public:
     Q_INVOKABLE static void setText(const QString &text);
     // The clipboard's text ("" when it holds none).
     Q_INVOKABLE static QString text();
+    // Puts a picture on the clipboard; false (and the clipboard untouched) for a null image.
+    static bool setImage(const QImage &image);
+    // Puts files on the clipboard the way file managers paste them, with their paths as text.
+    static bool setFiles(const QList<QUrl> &files);
 
     static Pasteboard *create(QQmlEngine *, QJSEngine *);
 

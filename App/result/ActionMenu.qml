@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Service
+import Tamsor.Shell
+
+// A small menu of actions that pops up over the item it belongs to: one row per entry of
+// `entries` ({key, symbol, text}); choosing one closes the menu and reports its key.
+Item {
+    id: root
+    // The rows, top to bottom.
+    property var entries: []
+    // The menu is up.
+    readonly property bool shown: menu.opened
+    signal chosen(string key)
+
+    function open() { menu.open() }
+    function close() { menu.close() }
+    // Chooses an entry as a click would (tests and keyboard).
+    function choose(key) {
+        menu.close()
+        root.chosen(key)
+    }
+
+    T.Popup {
+        id: menu
+        // Above the item it belongs to, kept inside the window.
+        readonly property point anchor: root.mapToItem(T.Overlay.overlay, 0, 0)
+        parent: T.Overlay.overlay
+        x: Math.max(8, Math.min(anchor.x + (Lang.arabic ? root.width - width : 0), (parent ? parent.width : 0) - width - 8))
+        y: Math.max(8, anchor.y - height - 8)
+        width: Math.max(240, column.implicitWidth + 16)
+        padding: 8
+        modal: false
+        focus: true
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+        background: Item {
+            Lift {
+                anchors.fill: parent
+                radius: 16
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 16
+                color: Ink.card
+                border.color: Ink.rule
+            }
+        }
+        contentItem: Column {
+            id: column
+            LayoutMirroring.enabled: Lang.arabic
+            LayoutMirroring.childrenInherit: true
+            Repeater {
+                model: root.entries
+                T.AbstractButton {
+                    id: row
+                    required property var modelData
+                    objectName: "menu:" + modelData.key
+                    width: Math.max(column.width, implicitWidth)
+                    implicitWidth: label.implicitWidth + 24
+                    height: 40
+                    Accessible.name: modelData.text
+                    background: Rectangle {
+                        radius: 10
+                        color: row.hovered || row.pressed ? Ink.indigoSoft : "transparent"
+                    }
+                    contentItem: Item {
+                        TintedIcon {
+                            id: label
+                            x: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            symbol: row.modelData.symbol
+                            color: Ink.indigo
+                            text: row.modelData.text
+                            font.pixelSize: 15
+                            textColor: Ink.ink
+                        }
+                    }
+                    onClicked: root.choose(modelData.key)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Service
+import Tamsor.Shell
+import Tamsor.Result
+
+// The follow-up field of a words answer: a question of one to three lines and a send button.
+// `text` is the screen's follow state (it survives a new job on the same screen); sending
+// trims it, empties the field and reports the question.
+Rectangle {
+    id: root
+    // What is typed.
+    property string text
+    // A question to ask in the same conversation (already trimmed, never empty).
+    signal followUp(string question)
+
+    function send() {
+        const question = ResultActions.followText(root.text)
+        if (question === "")
+            return
+        root.text = ""
+        root.followUp(question)
+    }
+
+    readonly property bool ready: ResultActions.followReady(root.text)
+
+    implicitHeight: Math.max(52, field.height + 12)
+    implicitWidth: 480
+    radius: height / 2
+    color: Ink.card
+
+    T.TextArea {
+        id: field
+        objectName: "followField"
+        anchors.left: parent.left
+        anchors.right: sendButton.left
+        anchors.leftMargin: 14
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        // One line that grows to three.
+        height: Math.min(Math.max(implicitHeight, lineHeight.height + topPadding + bottomPadding),
+                         3 * lineHeight.height + topPadding + bottomPadding)
+        text: root.text
+        onTextChanged: if (root.text !== text) root.text = text
+        wrapMode: TextEdit.Wrap
+        font.pixelSize: 15
+        color: Ink.ink
+        selectionColor: Ink.indigoSoft
+        selectedTextColor: Ink.ink
+        placeholderText: Lang.t("Ask a follow-up…", "اسأل سؤالًا آخر…")
+        placeholderTextColor: Ink.ink3
+        topPadding: 6
+        bottomPadding: 6
+        clip: true
+        Accessible.name: placeholderText
+        // Return sends; Shift+Return starts a new line.
+        Keys.onReturnPressed: event => {
+            if (event.modifiers & Qt.ShiftModifier)
+                event.accepted = false
+            else
+                root.send()
+        }
+        Keys.onEnterPressed: root.send()
+
+        // The placeholder (the template text area draws none itself).
+        Text {
+            anchors.fill: parent
+            anchors.leftMargin: field.leftPadding
+            anchors.topMargin: field.topPadding
+            visible: field.text === "" && !field.preeditText
+            text: field.placeholderText
+            font: field.font
+            color: Ink.ink3
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignLeft
+        }
+        Text {
+            id: lineHeight
+            visible: false
+            text: "X"
+            font: field.font
+        }
+    }
+
+    PressButton {
+        id: sendButton
+        objectName: "sendFollow"
+        anchors.right: parent.right
+        anchors.rightMargin: 6
+        anchors.verticalCenter: parent.verticalCenter
+        width: 38
+        height: 38
+        enabled: root.ready
+        Accessible.name: Lang.t("Send", "أرسل")
+        background: Rectangle {
+            radius: width / 2
+            color: root.ready ? Ink.indigo : Ink.ink3
+        }
+        contentItem: Item {
+            Symbol {
+                anchors.centerIn: parent
+                name: "arrow.up"
+                size: 15
+                bold: true
+                color: Ink.paper
+            }
+        }
+        onClicked: root.send()
+    }
+}

@@ -1,0 +1,333 @@
+// The desktop's share actions: saving a made picture into Pictures, copying, saving a copy,
+// opening, and handing a mail to the user's mail app (portal, xdg-email, mailto:).
+#include "Mail.h"
+#include "FakeMail.h"
+#include "Pasteboard.h"
+#include "Share.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroTask>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusUnixFileDescriptor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+Mail::Way handOver(const Mail::Message &message)
+{
+    std::optional<Mail::Way> out;
+    auto wrap = [&]() -> QCoro::Task<> { out = co_await Mail::hand(message); };
+    auto running = wrap();
+    QElapsedTimer clock;
+    clock.start();
+    while (!out && clock.elapsed() < 20000)
+        QTest::qWait(5);
+    return out.value();
+}
+
+// The desktop's e-mail portal, as far as the app uses it: records what it was asked.
+class FakePortal : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Email")
+public:
+    QVariantMap options;
+    QByteArray attached;
+    int calls = 0;
+public Q_SLOTS:
+    QDBusObjectPath ComposeEmail(const QString &, const QVariantMap &given)
+    {
+        ++calls;
+        options = given;
+        if (given.contains(QStringLiteral("attachment_fds"))) {
+            QList<QDBusUnixFileDescriptor> fds;
+            given.value(QStringLiteral("attachment_fds")).value<QDBusArgument>() >> fds;
+            if (!fds.isEmpty()) {
+                QFile file;
+                if (file.open(fds.first().fileDescriptor(), QIODevice::ReadOnly))
+                    attached = file.readAll();
+            }
+        }
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/portal/desktop/request/1_1/t"));
+    }
+};
+
+class LinkCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void take(const QUrl &url) { opened << url; }
+};
+} // namespace
+
+class TestShare : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_bus;
+    QString m_picture;
+
+    QString picturesDir() const { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
+    QString mailLog() const { return m_dir.filePath(QStringLiteral("mail.log")); }
+    // A fake xdg-email that records its arguments and exits with the given code.
+    QString fakeProgram(int exitCode)
+    {
+        const auto bin = m_dir.filePath(QStringLiteral("bin%1").arg(exitCode));
+        FakeMail::install(bin, mailLog(), exitCode);
+        return bin;
+    }
+    QStringList recorded() const { return FakeMail::recorded(mailLog()); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_picture = m_dir.filePath(QStringLiteral("made-1.png"));
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(QColor(10, 120, 200));
+        image.setPixelColor(3, 4, Qt::red);
+        QVERIFY(image.save(m_picture));
+
+        // A private session bus, so the portal can be played by this test.
+        m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                                                     QStringLiteral("--print-address=1")});
+        QVERIFY(m_bus.waitForStarted());
+        QTRY_VERIFY(m_bus.canReadLine());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus.readLine().trimmed());
+        QVERIFY(QDBusConnection::sessionBus().isConnected());
+    }
+    void cleanupTestCase()
+    {
+        m_bus.terminate();
+        m_bus.waitForFinished();
+    }
+
+    // "Save" keeps an exact copy in Pictures under a new name and says where; it never
+    // replaces an earlier save.
+    void savesIntoPictures()
+    {
+        const auto first = Share::toPictures(QUrl::fromLocalFile(m_picture));
+        const auto second = Share::toPictures(QUrl::fromLocalFile(m_picture));
+        QVERIFY(first && second);
+        QCOMPARE_NE(*first, *second);
+        QCOMPARE(QFileInfo(*first).absolutePath(), QDir(picturesDir()).absolutePath());
+        QVERIFY(QFileInfo(*first).fileName().startsWith(QLatin1String("Tamsor ")));
+        QVERIFY(first->endsWith(QLatin1String(".png")));
+        QFile a(m_picture), b(*first);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
+
+    // A failed save is reported as one: nothing that is not a picture, no web address, and no
+    // folder to write into.
+    void failedSavesSayNo_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("not a picture") << "text";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("web address") << "web";
+        QTest::newRow("no Pictures folder") << "blocked";
+    }
+    void failedSavesSayNo()
+    {
+        QFETCH(QString, what);
+        const auto before = QDir(picturesDir()).entryList(QDir::Files).size();
+        QUrl url = QUrl::fromLocalFile(m_picture);
+        const auto text = m_dir.filePath(QStringLiteral("note.png"));
+        QFile note(text);
+        note.open(QIODevice::WriteOnly);
+        note.write("not a picture at all");
+        note.close();
+        QString moved;
+        if (what == QLatin1String("text"))
+            url = QUrl::fromLocalFile(text);
+        else if (what == QLatin1String("missing"))
+            url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png")));
+        else if (what == QLatin1String("web"))
+            url = QUrl(QStringLiteral("https://example.com/a.png"));
+        else {
+            // A file where the folder should be: the folder cannot be made.
+            moved = picturesDir() + QStringLiteral(".aside");
+            QDir().rename(picturesDir(), moved);
+            QFile blocker(picturesDir());
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(!Share::toPictures(url));
+        if (!moved.isEmpty()) {
+            QFile::remove(picturesDir());
+            QDir().rename(moved, picturesDir());
+        }
+        QCOMPARE(QDir(picturesDir()).entryList(QDir::Files).size(), before);
+    }
+
+    // "Copy" puts the picture itself on the clipboard.
+    void copiesThePicture()
+    {
+        Pasteboard::setText(QStringLiteral("before"));
+        QVERIFY(Share::copyPicture(QUrl::fromLocalFile(m_picture)));
+        const auto copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.size(), QSize(40, 30));
+        QCOMPARE(copied.pixelColor(3, 4), QColor(Qt::red));
+
+        // Nothing readable: the clipboard keeps what it had.
+        Pasteboard::setText(QStringLiteral("kept"));
+        QVERIFY(!Share::copyPicture(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png")))));
+        QCOMPARE(Pasteboard::text(), QStringLiteral("kept"));
+    }
+
+    void copiesAFileOrAnAddress()
+    {
+        QVERIFY(Share::copyFile(QUrl::fromLocalFile(m_picture)));
+        const auto *data = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(m_picture)});
+        QVERIFY(data->hasFormat(QStringLiteral("x-special/gnome-copied-files")));
+        QVERIFY(Share::copyFile(QUrl(QStringLiteral("https://example.com/v.mp4"))));
+        QCOMPARE(Pasteboard::text(), QStringLiteral("https://example.com/v.mp4"));
+    }
+
+    void savesACopyElsewhere()
+    {
+        const auto target = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("copy.png")));
+        QVERIFY(Share::saveAs(QUrl::fromLocalFile(m_picture), target));
+        QCOMPARE(QImage(target.toLocalFile()).pixelColor(3, 4), QColor(Qt::red));
+        QVERIFY(!Share::saveAs(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png"))), target));
+        QVERIFY(!Share::saveAs(QUrl(QStringLiteral("https://example.com/a.png")), target));
+
+        const auto text = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("answer.txt")));
+        QVERIFY(Share::saveTextAs(QStringLiteral("مرحبا\nhello"), text));
+        QFile saved(text.toLocalFile());
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("مرحبا\nhello"));
+        QCOMPARE(Share::suggestedName(QUrl::fromLocalFile(m_picture)), QStringLiteral("made-1.png"));
+    }
+
+    // Only web pages and existing local files are handed to the desktop to open.
+    void opensOnlyPagesAndFiles_data()
+    {
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("https") << QUrl(QStringLiteral("https://example.com/x")) << true;
+        QTest::newRow("http") << QUrl(QStringLiteral("http://example.com/x")) << true;
+        QTest::newRow("file") << QUrl::fromLocalFile(QStringLiteral("/etc/hostname")) << true;
+        QTest::newRow("missing file") << QUrl::fromLocalFile(QStringLiteral("/nonexistent/x.png")) << false;
+        QTest::newRow("javascript") << QUrl(QStringLiteral("javascript:alert(1)")) << false;
+        QTest::newRow("other scheme") << QUrl(QStringLiteral("smb://host/share")) << false;
+        QTest::newRow("no host") << QUrl(QStringLiteral("https:///x")) << false;
+    }
+    void opensOnlyPagesAndFiles()
+    {
+        QFETCH(QUrl, url);
+        QFETCH(bool, opened);
+        QList<QUrl> seen;
+        Share::setOpenerForTesting([&](const QUrl &u) { seen << u; return true; });
+        QCOMPARE(Share::open(url), opened);
+        Share::setOpenerForTesting({});
+        QCOMPARE(seen.size(), opened ? 1 : 0);
+    }
+
+    // xdg-email gets each part as its own argument: nothing in a subject or body is ever
+    // read by a shell.
+    void programArgumentsAreALIst()
+    {
+        const auto attach = QUrl::fromLocalFile(m_picture);
+        const Mail::Message hostile{QStringLiteral("x\"; touch /tmp/pwned; echo \"$(id)"),
+                                    QStringLiteral("--attach /etc/passwd\nline two & more"), attach};
+        QCOMPARE(Mail::programArguments(hostile),
+                 (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), hostile.subject,
+                              QStringLiteral("--body"), hostile.body, QStringLiteral("--attach"), m_picture}));
+        // A missing attachment is left out; empty parts are not passed.
+        QCOMPARE(Mail::programArguments({QString(), QStringLiteral("b"), QUrl::fromLocalFile(QStringLiteral("/nope"))}),
+                 (QStringList{QStringLiteral("--utf8"), QStringLiteral("--body"), QStringLiteral("b")}));
+    }
+
+    void linkEncodesEachPartWhole_data()
+    {
+        QTest::addColumn<QString>("subject");
+        QTest::addColumn<QString>("body");
+        QTest::newRow("plain") << "Hello" << "World";
+        QTest::newRow("query characters") << "a&b=c+d" << "x?y#z&subject=evil";
+        QTest::newRow("arabic and emoji") << "مرحبا 👋🏽" << "سطر\nline 2 %20";
+    }
+    void linkEncodesEachPartWhole()
+    {
+        QFETCH(QString, subject);
+        QFETCH(QString, body);
+        const auto url = Mail::link({subject, body, {}});
+        QCOMPARE(url.scheme(), QStringLiteral("mailto"));
+        const QUrlQuery query(url);
+        QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 2);
+        QCOMPARE(query.queryItemValue(QStringLiteral("subject"), QUrl::FullyDecoded), subject);
+        QCOMPARE(query.queryItemValue(QStringLiteral("body"), QUrl::FullyDecoded), body);
+    }
+
+    // The portal comes first and gets the attachment as an open file.
+    void portalFirst()
+    {
+        FakePortal portal;
+        auto other = QDBusConnection::connectToBus(QString::fromUtf8(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
+                                                   QStringLiteral("portal"));
+        QVERIFY(other.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                     QDBusConnection::ExportAllSlots));
+        QVERIFY(other.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        QVERIFY(Mail::available());
+
+        const auto way = handOver(Mail::Message{QStringLiteral("Title"), QStringLiteral("Body & more"),
+                                           QUrl::fromLocalFile(m_picture)});
+        QCOMPARE(way, Mail::Way::Portal);
+        QCOMPARE(portal.calls, 1);
+        QCOMPARE(portal.options.value(QStringLiteral("subject")).toString(), QStringLiteral("Title"));
+        QCOMPARE(portal.options.value(QStringLiteral("body")).toString(), QStringLiteral("Body & more"));
+        QFile picture(m_picture);
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QCOMPARE(portal.attached, picture.readAll());
+
+        other.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+        other.unregisterObject(QStringLiteral("/org/freedesktop/portal/desktop"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
+    }
+
+    // Without a portal: xdg-email; when it fails too: a mailto: address; when nothing
+    // opens: None, which the screen reports.
+    void fallsBackInOrder()
+    {
+        const auto path = qgetenv("PATH");
+        LinkCatcher links;
+        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "take");
+        const Mail::Message message{QStringLiteral("S"), QStringLiteral("B"), QUrl::fromLocalFile(m_picture)};
+
+        qputenv("PATH", fakeProgram(0).toUtf8() + ':' + path);
+        QCOMPARE(handOver(message), Mail::Way::Program);
+        QCOMPARE(recorded(), Mail::programArguments(message));
+        QVERIFY(links.opened.isEmpty());
+
+        qputenv("PATH", fakeProgram(3).toUtf8() + ':' + path);
+        QCOMPARE(handOver(message), Mail::Way::Link);
+        QCOMPARE(links.opened, QList<QUrl>{Mail::link(message)});
+
+        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+        qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toUtf8());
+        QVERIFY(!Mail::available());
+        QCOMPARE(handOver(message), Mail::Way::None);
+        qputenv("PATH", path);
+    }
+};
+
+QTEST_MAIN(TestShare)
+#include "tst_share.moc"

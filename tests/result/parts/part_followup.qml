@@ -1,0 +1,121 @@
+import QtQuick
+import QtTest
+import Tamsor.Service
+import Tamsor.Result
+import Tamsor.Testing
+
+Item {
+    id: window
+    width: 600
+    height: 400
+
+    Component {
+        id: fieldComponent
+        FollowUpField { width: 480 }
+    }
+    Component {
+        id: sheetComponent
+        NotRightSheet {}
+    }
+
+    TestCase {
+        name: "FollowUpAndSheet"
+        when: windowShown
+
+        function spy(target, signalName) {
+            const s = Qt.createQmlObject("import QtTest; SignalSpy {}", window)
+            s.target = target
+            s.signalName = signalName
+            return s
+        }
+
+        // Only line breaks: the button looks ready (it trims blanks only), but nothing is
+        // sent and the text stays.
+        function test_onlyLineBreaks() {
+            const f = createTemporaryObject(fieldComponent, window, { text: "\n\n" })
+            const sent = spy(f, "followUp")
+            const button = findChild(f, "sendFollow")
+            verify(button.enabled)
+            f.send()
+            compare(sent.count, 0)
+            compare(f.text, "\n\n")
+        }
+
+        function test_sendTrimsAndEmpties() {
+            const f = createTemporaryObject(fieldComponent, window, { text: " \t What next? \n" })
+            const sent = spy(f, "followUp")
+            mouseClick(findChild(f, "sendFollow"))
+            compare(sent.count, 1)
+            compare(sent.signalArguments[0][0], "What next?")
+            compare(f.text, "")
+            verify(!findChild(f, "sendFollow").enabled)
+        }
+
+        function test_returnSends() {
+            const f = createTemporaryObject(fieldComponent, window)
+            const sent = spy(f, "followUp")
+            const field = findChild(f, "followField")
+            field.forceActiveFocus()
+            keyClick("h")
+            keyClick("i")
+            keyClick(Qt.Key_Return)
+            compare(sent.count, 1)
+            compare(sent.signalArguments[0][0], "hi")
+        }
+
+        function test_sheetReasons_data() {
+            return [
+                { tag: "image", made: "image", first: Lang.t("Wrong style", "الأسلوب خاطئ") },
+                { tag: "audio like music", made: "audio", first: Lang.t("More upbeat", "أكثر حيوية") },
+                { tag: "words", made: "", first: Lang.t("Too long", "طويل جداً") }
+            ]
+        }
+        function test_sheetReasons(data) {
+            const s = createTemporaryObject(sheetComponent, window, { made: data.made, asking: true })
+            tryVerify(() => s.shown)
+            compare(s.chips.count, 4)
+            compare(s.reasons[0], data.first)
+        }
+
+        // A chip replaces what was typed; "Fix and run again" sends it, closes and clears.
+        function test_chipThenFix() {
+            const s = createTemporaryObject(sheetComponent, window, { made: "audio", asking: true, reason: "typed" })
+            const fixed = spy(s, "notRight")
+            tryVerify(() => s.shown)
+            const calmer = Lang.t("Calmer", "أهدأ")
+            wait(100) // the chips are laid out
+            mouseClick(s.chips.itemAt(1))
+            compare(s.reason, calmer)
+            compare(fixed.count, 0)
+            mouseClick(s.fixButton)
+            compare(fixed.signalArguments[0][0], calmer)
+            compare(s.asking, false)
+            compare(s.reason, "")
+            tryVerify(() => !s.shown)
+        }
+
+        function test_emptyFixSendsMakeItBetter() {
+            const s = createTemporaryObject(sheetComponent, window, { asking: true })
+            const fixed = spy(s, "notRight")
+            tryVerify(() => s.shown)
+            s.fixAndRun()
+            compare(fixed.signalArguments[0][0], Lang.t("Make it better", "اجعله أفضل"))
+        }
+
+        // Closing without fixing keeps the reason for next time.
+        function test_closingKeepsTheReason() {
+            const s = createTemporaryObject(sheetComponent, window, { asking: true, reason: "  " })
+            tryVerify(() => s.shown)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !s.shown)
+            compare(s.asking, false)
+            compare(s.reason, "  ")
+            s.asking = true
+            tryVerify(() => s.shown)
+            const fixed = spy(s, "notRight")
+            s.fixAndRun()
+            // Blanks are a reason: sent unchanged.
+            compare(fixed.signalArguments[0][0], "  ")
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// Entry point of the result screen's parts suite: jobs made to order for QML, a silent voice
+// that only ends when told, and a record of the addresses handed to the desktop to open.
+#include "FakeMail.h"
+#include "Job.h"
+#include "Settings.h"
+#include "Share.h"
+#include "Speech.h"
+#include "Voice.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QDir>
+#include <QImage>
+#include <QJsonObject>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+namespace {
+class HeldEngine : public SpeechEngine
+{
+public:
+    QList<quint64> tags;
+    void speak(quint64 tag, const QString &, bool) override { tags << tag; }
+    void stop() override
+    {
+        for (auto tag : std::exchange(tags, {}))
+            Q_EMIT ended(tag);
+    }
+};
+} // namespace
+
+class Jobs : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QStringList opened READ opened NOTIFY openedChanged)
+
+public:
+    // A job in the state the fields give: text, title, prompt, error, errorCode, model (the
+    // request names one), kind (the request's kind), routeKind, mediaURL, mediaKind, note,
+    // retrying, earlier (list of addresses), joined, done.
+    Q_INVOKABLE Job *make(const QString &brief, const QVariantMap &fields)
+    {
+        auto *job = new Job(brief);
+        QJSEngine::setObjectOwnership(job, QJSEngine::JavaScriptOwnership);
+        job->setTitle(fields.value(QStringLiteral("title"), brief).toString());
+        QJsonObject request{{QStringLiteral("brief"), brief}};
+        if (fields.contains(QStringLiteral("model")))
+            request.insert(QStringLiteral("model"), fields.value(QStringLiteral("model")).toString());
+        if (fields.contains(QStringLiteral("kind")))
+            request.insert(QStringLiteral("kind"), fields.value(QStringLiteral("kind")).toString());
+        job->setRequest(request);
+        if (fields.contains(QStringLiteral("routeKind"))) {
+            Route route;
+            route.kind = fields.value(QStringLiteral("routeKind")).toString();
+            job->setRoute(route);
+        }
+        if (fields.contains(QStringLiteral("prompt")))
+            job->setPrompt(fields.value(QStringLiteral("prompt")).toString());
+        job->setText(fields.value(QStringLiteral("text")).toString());
+        if (fields.contains(QStringLiteral("error")))
+            job->setError(fields.value(QStringLiteral("error")).toString());
+        if (fields.contains(QStringLiteral("errorCode")))
+            job->setErrorCode(fields.value(QStringLiteral("errorCode")).toString());
+        job->setMediaURL(fields.value(QStringLiteral("mediaURL")).toUrl());
+        if (fields.contains(QStringLiteral("mediaKind")))
+            job->setMediaKind(fields.value(QStringLiteral("mediaKind")).toString());
+        if (fields.contains(QStringLiteral("note")))
+            job->setNote(fields.value(QStringLiteral("note")).toString());
+        if (fields.contains(QStringLiteral("retrying")))
+            job->setRetrying(fields.value(QStringLiteral("retrying")).toString());
+        QList<QUrl> earlier;
+        for (const auto &url : fields.value(QStringLiteral("earlier")).toList())
+            earlier << url.toUrl();
+        job->setEarlier(earlier);
+        job->setJoined(fields.value(QStringLiteral("joined")).toBool());
+        job->setDone(fields.value(QStringLiteral("done"), true).toBool());
+        job->setAnswered(true);
+        return job;
+    }
+    // A picture file written for the test (a blue square with a red dot), as a file address.
+    Q_INVOKABLE QUrl picture(const QString &name)
+    {
+        const auto path = QDir::home().filePath(name);
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(30, 90, 200));
+        image.setPixelColor(5, 5, Qt::red);
+        image.save(path);
+        return QUrl::fromLocalFile(path);
+    }
+    // The speaking flag of the shared voice ends only when the test stops it.
+    Q_INVOKABLE void holdVoice() { Voice::shared().replaceEngine(std::make_unique<HeldEngine>()); }
+    // Where screenshots go ("" when nobody asked for them).
+    Q_INVOKABLE QString shots() const
+    {
+        const auto dir = qEnvironmentVariable("TAMSOR_SHOTS");
+        if (!dir.isEmpty())
+            QDir().mkpath(dir);
+        return dir;
+    }
+    Q_INVOKABLE void setLang(const QString &lang) { Settings::set(QStringLiteral("lang"), lang); }
+    [[nodiscard]] QStringList opened() const { return m_opened; }
+    // The arguments the mail program was last run with (a fake xdg-email records them).
+    Q_INVOKABLE QStringList mailed() const { return FakeMail::recorded(mailLog()); }
+    static QString mailLog() { return QDir::home().filePath(QStringLiteral("tamsor-mail.log")); }
+    void record(const QUrl &url)
+    {
+        m_opened << url.toString(QUrl::FullyEncoded);
+        Q_EMIT openedChanged();
+    }
+
+Q_SIGNALS:
+    void openedChanged();
+
+private:
+    QStringList m_opened;
+};
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        static Jobs jobs;
+        Share::setOpenerForTesting([](const QUrl &url) {
+            jobs.record(url);
+            return true;
+        });
+        qmlRegisterSingletonInstance("Tamsor.Testing", 1, 0, "Jobs", &jobs);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    // Mail goes to a fake xdg-email that records its arguments, never to a real mail app.
+    const auto bin = QDir::home().filePath(QStringLiteral("fake-bin"));
+    FakeMail::install(bin, Jobs::mailLog());
+    qputenv("PATH", bin.toUtf8() + ':' + qgetenv("PATH"));
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    Setup setup;
+    return quick_test_main_with_setup(argc, argv, "tst_resultparts", QUICK_TEST_SOURCE_DIR, &setup);
+}
+
+#include "quicktest_parts.moc"
