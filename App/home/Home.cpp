@@ -478,46 +478,6 @@ QCoro::Task<> Home::loadHome()
     co_return;
 }
 
-void Home::startAny(const QString &) { }
-
-void Home::answer(const QString &, const QString &, const QVariantList &) { }
-
-void Home::openStudioKey(const QString &, const QString &) { }
-
-void Home::media(const QString &, const QString &) { }
-
-void Home::open(QObject *studio)
-{
-    if (!studio)
-        return;
-    adopt(studio);
-    setStudio(studio);
-    go(Screen::Studio);
-}
-
-void Home::startBrief(const QVariant &, const QString &, const QVariant &, const QVariantList &, const QVariantList &) { }
-
-void Home::finishBrief(QObject *, bool) { }
-
-void Home::again(Job *, const std::optional<QString> &, bool) { }
-
-QCoro::Task<> Home::notRight(Job *, QString)
-{
-    co_return;
-}
-
-void Home::carry(Job *, int) { }
-
-void Home::instead(Job *, const QString &) { }
-
-void Home::runStudio(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
-
-void Home::runRewritten(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
-
-void Home::runIdea(const QString &, const QString &, const QString &) { }
-
-void Home::followUp(Job *, const QString &) { }
-
 void Home::openCreation(const Creation &creation)
 {
     // Going back from a kept result leads to the tabs, not to an earlier studio.
@@ -525,8 +485,6 @@ void Home::openCreation(const Creation &creation)
     setJob(new Job(creation, this));
     go(Screen::Result);
 }
-
-void Home::openSaved(const QVariant &) { }
 
 // --- State ---
 
