@@ -129,10 +129,12 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def _cut(self):
-        """Drops the connection mid-answer: no closing chunk, a reset rather than a clean end."""
+        """Drops the connection mid-answer: no closing chunk, so the client sees a cut rather than a
+        clean end. A plain close rather than a reset: a reset makes the client's kernel throw away
+        what it received but the client had not read yet, which under load lost the last events."""
         try:
             self.wfile.flush()
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+            self.connection.shutdown(socket.SHUT_RDWR)
             self.connection.close()
         except OSError:
             pass
