@@ -317,8 +317,8 @@ public:
 
     // --- What the callbacks lead to ---
     // The request router, the job runner, the runs started from other screens, the result's
-    // follow-ups, the feed and the resumption of leftover work. Until they stand these do the
-    // least: nothing, or showing the model they are given.
+    // follow-ups (HomeRuns.cpp, deciding through Router), the feed and the resumption of
+    // leftover work. Virtual, so a test can record which one a callback leads to.
 
     // The feed: the catalogue, then the home request. Never throws.
     virtual QCoro::Task<> loadHome();
