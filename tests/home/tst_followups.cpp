@@ -339,6 +339,19 @@ private Q_SLOTS:
         QCOMPARE(home.sent[1].body.value("images").toArray(), images);
     }
 
+    // A kept page opens on the page screen unless its studio has left the catalogue.
+    void openSaved()
+    {
+        CapturingHome home;
+        home.mineOpenPage(QVariantMap{{"studio", "gone"}, {"id", QUuid::createUuid()}});
+        QCOMPARE(home.screen(), Screen::Tabs);
+        QVERIFY(!home.page());
+        home.mineOpenPage(QVariantMap{{"studio", "essay"}, {"id", QUuid::createUuid()}});
+        QCOMPARE(home.screen(), Screen::Make);
+        QCOMPARE(home.page()->property("studio").value<StudioInfo>().key, QStringLiteral("essay"));
+        QVERIFY(home.sent.isEmpty());
+    }
+
     void followUp_data()
     {
         QTest::addColumn<QString>("lang");

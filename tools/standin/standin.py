@@ -27,7 +27,8 @@ that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
-"job_events" from the same job log and "studios" with a small catalogue.
+"job_events" from the same job log, "fix" (the reason added to the request) and "studios" with a
+small catalogue.
 """
 import argparse
 import base64
@@ -392,6 +393,14 @@ class Demo:
         with LOCK:
             answer = {"events": job["events"][after:], "done": job["done"]}
         self.h._send_json(200, answer)
+
+    def ai_fix(self, email):
+        # "Not right?": a short diagnosis, and the reason added to the request.
+        arabic = any("\u0600" <= ch <= "\u06ff" for ch in str(self.body.get("reason", "")))
+        self.h._send_json(200, {
+            "diagnosis": "سأضيف ما طلبته." if arabic else "I'll add what you asked for.",
+            "addition": str(self.body.get("reason", "")).strip(),
+        })
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
