@@ -177,7 +177,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("join");
         QTest::addColumn<bool>("picture");
 
-        const QString longAnswer = QString(3000, u'a');
         const QString answer2400 = QString(2400, u'a');
         QTest::newRow("picture from a text answer") << 0 << "" << ""
             << QString("A picture to go with this, no words written in it: " + answer2400 + "\n\nB") << "Picture: T" << "image" << false << false;
@@ -194,7 +193,6 @@ private Q_SLOTS:
             << "Post: T" << "social" << false << true;
         QTest::newRow("post about a video opens at once") << 3 << "video" << "B"
             << "A short social post to go with this video (it's attached): B" << "Post: T" << "social" << false << false;
-        Q_UNUSED(longAnswer);
     }
 
     void carry()
