@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Lang.h"
+#include "Router.h"
 #include "Settings.h"
 #include "Store.h"
 #include "Text.h"
@@ -38,34 +39,8 @@ bool assign(T &field, const T &value)
     return true;
 }
 
-// What a view hands over, with a JS object or array turned into plain maps and lists.
-QVariant plain(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<QJSValue>())
-        return value.value<QJSValue>().toVariant();
-    return value;
-}
-
-// A field of what a view hands over: a JS object, a QObject or a value type.
-QVariant field(const QVariant &handed, const char *name)
-{
-    const auto value = plain(handed);
-    const auto type = value.metaType();
-    if (type.id() == QMetaType::QVariantMap)
-        return value.toMap().value(QLatin1String(name));
-    if (type.id() == QMetaType::QJsonObject)
-        return value.toJsonObject().value(QLatin1String(name)).toVariant();
-    if (type.flags() & QMetaType::PointerToQObject) {
-        auto *object = value.value<QObject *>();
-        return object ? object->property(name) : QVariant();
-    }
-    if (const auto *meta = type.metaObject()) {
-        const int index = meta->indexOfProperty(name);
-        if (index >= 0)
-            return meta->property(index).readOnGadget(value.constData());
-    }
-    return {};
-}
+using Router::field;
+using Router::plain;
 
 // Undefined and null from a view mean "not given".
 std::optional<QString> given(const QVariant &value)

@@ -15,14 +15,14 @@
 
 namespace Router {
 
-namespace {
-
 QVariant plain(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<QJSValue>())
         return value.value<QJSValue>().toVariant();
     return value;
 }
+
+namespace {
 
 bool has(const QVariant &photo)
 {

@@ -48,6 +48,8 @@ namespace Router {
 [[nodiscard]] QJsonObject wirePhoto(const QVariant &photo);
 // The photo as drawn: its "preview" when it has one, else its data decoded. Null for none.
 [[nodiscard]] QImage previewOf(const QVariant &photo);
+// What a view hands over, with a JS object or array turned into plain maps and lists.
+[[nodiscard]] QVariant plain(const QVariant &value);
 // One field of what a view hands over (a JS object, a map, a JSON object or a QObject).
 [[nodiscard]] QVariant field(const QVariant &handed, const char *name);
 // The documents written into a request's text: for each, two line feeds, "The attached
