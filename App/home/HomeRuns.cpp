@@ -12,6 +12,7 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
+#include "VideoFrame.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -140,11 +141,13 @@ std::optional<QString> text(const QVariant &v)
     return v.toString();
 }
 
-// The first frame of a video as a picture. Reading video frames belongs to Mine, which is not
-// part of the app yet: until then there is none, and the studio opens without a picture.
-QImage firstFrame(const QUrl &)
+// The first frame of a video becomes the studio's picture whenever it arrives, also after the
+// studio is on screen. No frame, or a studio gone by then: nothing changes.
+QCoro::Task<> pictureFromFirstFrame(QPointer<QObject> studio, QUrl video)
 {
-    return {};
+    const QImage frame = co_await VideoFrame::first(std::move(video));
+    if (studio)
+        usePicture(studio, frame);
 }
 
 } // namespace
@@ -566,7 +569,7 @@ void Home::carry(Job *job, int step)
     if (plan.picture == Router::Carry::Picture::ResultPicture && job->mediaURL().isLocalFile())
         usePicture(made, QImage(job->mediaURL().toLocalFile()));
     else if (plan.picture == Router::Carry::Picture::FirstFrame && !job->mediaURL().isEmpty())
-        usePicture(made, firstFrame(job->mediaURL()));
+        pictureFromFirstFrame(made, job->mediaURL());
     put(made, "thread", job->thread());
     open(made);
 }

@@ -3,6 +3,7 @@
 // stand-in's "fix", the next steps' studios, the studio's, rewriter's and photo ideas' runs and
 // a follow-up question.
 #include "HomeFixture.h"
+#include "MediaFixture.h"
 #include "API.h"
 #include "Router.h"
 #include "Settings.h"
@@ -176,23 +177,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("hint");
         QTest::addColumn<bool>("join");
         QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("later"); // the picture comes a moment after the studio opens
 
         const QString answer2400 = QString(2400, u'a');
         QTest::newRow("picture from a text answer") << 0 << "" << ""
-            << QString("A picture to go with this, no words written in it: " + answer2400 + "\n\nB") << "Picture: T" << "image" << false << false;
+            << QString("A picture to go with this, no words written in it: " + answer2400 + "\n\nB") << "Picture: T" << "image" << false << false << false;
         QTest::newRow("video from a picture") << 1 << "image" << ""
-            << "Animate this exact picture into an 8-second vertical video, keeping its look: B" << "Animated: T" << "video" << false << true;
+            << "Animate this exact picture into an 8-second vertical video, keeping its look: B" << "Animated: T" << "video" << false << true << false;
         QTest::newRow("video for a song") << 1 << "audio" << ""
-            << "An 8-second vertical video to go with this song: B" << "Video for: T" << "video" << true << false;
+            << "An 8-second vertical video to go with this song: B" << "Video for: T" << "video" << true << false << false;
         QTest::newRow("video from a long text") << 1 << "" << ""
-            << QString("A 10-second vertical video of: " + answer2400 + "\n\nB") << "Video: T" << "video" << false << false;
+            << QString("A 10-second vertical video of: " + answer2400 + "\n\nB") << "Video: T" << "video" << false << false << false;
         QTest::newRow("song for a video") << 2 << "video" << ""
-            << "A short song for this video, about 8 seconds, same mood: B" << "Song for: T" << "music" << true << false;
+            << "A short song for this video, about 8 seconds, same mood: B" << "Song for: T" << "music" << true << false << false;
         QTest::newRow("post about a picture, with its prompt") << 3 << "image" << "a red fox, studio light"
             << "A short social post to go with this picture (it's attached): B\n\nThe prompt that made it: a red fox, studio light"
-            << "Post: T" << "social" << false << true;
-        QTest::newRow("post about a video opens at once") << 3 << "video" << "B"
-            << "A short social post to go with this video (it's attached): B" << "Post: T" << "social" << false << false;
+            << "Post: T" << "social" << false << true << false;
+        QTest::newRow("post about a video opens at once, its first frame a moment later") << 3 << "video" << "B"
+            << "A short social post to go with this video (it's attached): B" << "Post: T" << "social" << false << false << true;
     }
 
     void carry()
@@ -205,6 +207,10 @@ private Q_SLOTS:
         QImage made(40, 30, QImage::Format_RGB32);
         made.fill(Qt::green);
         QVERIFY(made.save(file));
+        MediaFixture::Spec clip;
+        clip.videoSeconds = 0.5;
+        const auto video = dir.filePath(QStringLiteral("made.mp4"));
+        MediaFixture::write(video, clip);
 
         CapturingHome home;
         auto *job = new Job(QStringLiteral("B"), std::nullopt, &home);
@@ -212,7 +218,7 @@ private Q_SLOTS:
         job->setText(kind.isEmpty() ? QString(3000, u'a') : QString());
         if (!kind.isEmpty()) {
             job->setMediaKind(kind);
-            job->setMediaURL(QUrl::fromLocalFile(file));
+            job->setMediaURL(QUrl::fromLocalFile(kind == QLatin1String("video") ? video : file));
         }
         if (!prompt.isEmpty())
             job->setPrompt(prompt);
@@ -232,6 +238,13 @@ private Q_SLOTS:
         QCOMPARE(photo.isValid() && !photo.isNull(), picture);
         if (picture)
             QCOMPARE(Router::field(photo, "mime").toString(), QStringLiteral("image/jpeg"));
+        QFETCH(bool, later);
+        if (later) {
+            QTRY_VERIFY(!studio->property("photo").isNull());
+            QCOMPARE(Router::field(studio->property("photo"), "mime").toString(), QStringLiteral("image/jpeg"));
+            QCOMPARE(home.screen(), Screen::Studio);
+            QCOMPARE(home.studio(), studio);
+        }
     }
 
     void instead()

@@ -158,6 +158,8 @@ void write(const QString &path, const Spec &spec)
                 av_stream_new_side_data(picture.stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
             av_display_rotation_set(matrix, *spec.rotation);
         }
+        if (spec.rotateTag)
+            av_dict_set(&picture.stream->metadata, "rotate", spec.rotateTag->toUtf8().constData(), 0);
     }
     if (spec.sound.seconds > 0) {
         const Tone &t = spec.sound;
@@ -205,6 +207,23 @@ void write(const QString &path, const Spec &spec)
             image->width = c->width;
             image->height = c->height;
             check(av_frame_get_buffer(image.get(), 0), "frame");
+            if (spec.marked) {
+                // The top-left quarter red in the first frame and blue after it (BT.601, limited range),
+                // mid grey elsewhere.
+                for (int plane = 0; plane < 3; ++plane) {
+                    const int shift = plane ? 1 : 0;
+                    const uint8_t red[3] = {81, 90, 240}, blue[3] = {41, 240, 110}, grey[3] = {128, 128, 128};
+                    for (int y = 0; y < c->height >> shift; ++y)
+                        for (int x = 0; x < c->width >> shift; ++x) {
+                            const bool corner = x < (c->width >> shift) / 2 && y < (c->height >> shift) / 2;
+                            image->data[plane][y * image->linesize[plane] + x] =
+                                corner ? (frame == 0 ? red : blue)[plane] : grey[plane];
+                        }
+                }
+                image->pts = frame++;
+                picture.send(image.get());
+                continue;
+            }
             // A moving texture, busy enough that every frame costs the encoder real bytes.
             for (int y = 0; y < c->height; ++y) {
                 uint8_t *row = image->data[0] + y * image->linesize[0];

@@ -28,6 +28,10 @@ struct Spec
     int height = 120;
     int fps = 10;
     std::optional<double> rotation; // display rotation in degrees, stored as the track's matrix
+    std::optional<QString> rotateTag; // the same as an older file's "rotate" tag (no matrix)
+    // Grey frames with a coloured top-left quarter, red in the first frame and blue after it: which
+    // way is up, and which frame it is.
+    bool marked = false;
     bool bFrames = true; // reordered frames, so decode and display order differ
     qint64 videoBitRate = 300'000;
     Tone sound;
