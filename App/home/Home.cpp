@@ -473,11 +473,6 @@ void Home::edgeDragEnded(QPointF translation, QPointF velocity)
 
 // --- What the callbacks lead to (the least, until the router and runner stand) ---
 
-QCoro::Task<> Home::loadHome()
-{
-    co_return;
-}
-
 void Home::startAny(const QString &) { }
 
 void Home::answer(const QString &, const QString &, const QVariantList &) { }
