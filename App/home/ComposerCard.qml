@@ -17,8 +17,8 @@ Card {
     radius: 26
     padding: 18
 
-    Composer {
-        id: composer
+    // The card's rules and buttons; held as a property so the card keeps one content child.
+    readonly property Composer composer: Composer {
         home: card.home
     }
 
@@ -101,9 +101,9 @@ Card {
                         event.accepted = false
                         return
                     }
-                    composer.submit()
+                    card.composer.submit()
                 }
-                Keys.onEnterPressed: event => composer.submit()
+                Keys.onEnterPressed: event => card.composer.submit()
             }
         }
         Connections {
@@ -126,7 +126,7 @@ Card {
         T.AbstractButton {
             id: chip
             objectName: "studioChip"
-            readonly property var studio: composer.chip
+            readonly property var studio: card.composer.chip
             visible: studio !== undefined || opacity > 0
             opacity: studio !== undefined ? 1 : 0
             scale: studio !== undefined ? 1 : 0.95
@@ -139,7 +139,7 @@ Card {
             implicitWidth: chipRow.implicitWidth + 17
             implicitHeight: 34
             Accessible.name: chipLabel.text
-            onClicked: composer.openChip()
+            onClicked: card.composer.openChip()
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(chip.hue.r, chip.hue.g, chip.hue.b, 0.14)
@@ -188,19 +188,19 @@ Card {
             width: parent.width
             visible: card.home && card.home.improved !== undefined
             text: card.home && card.home.improved !== undefined ? card.home.improved : ""
-            onUseIt: composer.useIt()
-            onKeepMine: composer.keepMine()
+            onUseIt: card.composer.useIt()
+            onKeepMine: card.composer.keepMine()
         }
 
         T.AbstractButton {
             id: improve
             objectName: "improveButton"
-            visible: composer.offersImprove
+            visible: card.composer.offersImprove
             enabled: card.home && !card.home.improving
             implicitWidth: improveRow.implicitWidth + 24
             implicitHeight: 32
             Accessible.name: improveLabel.text
-            onClicked: composer.improve()
+            onClicked: card.composer.improve()
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.14)
@@ -251,12 +251,12 @@ Card {
                 Pill {
                     objectName: "dictationButton"
                     readonly property bool listening: card.home && card.home.dictation !== null && card.home.dictation.on === true
-                    enabled: composer.canDictate
+                    enabled: card.composer.canDictate
                     symbol: listening ? "stop.fill" : "mic.fill"
                     text: listening ? Lang.t("Listening", "أستمع") : Lang.t("Say it", "قلها")
                     tint: listening ? Ink.red : Ink.ink2
                     fill: listening ? Qt.rgba(Ink.red.r, Ink.red.g, Ink.red.b, 0.15) : Ink.paper
-                    onClicked: composer.toggleDictation()
+                    onClicked: card.composer.toggleDictation()
                 }
                 // The voice conversation comes with speech input.
                 Pill {
@@ -275,9 +275,9 @@ Card {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 46
                 height: 46
-                enabled: composer.canSend
+                enabled: card.composer.canSend
                 Accessible.name: Lang.t("Find prompts", "ابحث عن طلبات")
-                onClicked: composer.send()
+                onClicked: card.composer.send()
                 background: Rectangle {
                     radius: width / 2
                     color: send.enabled ? Ink.indigo : Ink.ink3

@@ -51,7 +51,7 @@ T.AbstractButton {
                     font.pixelSize: 16
                     font.weight: Font.Bold
                     color: Ink.ink
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
                     horizontalAlignment: Text.AlignLeft
                 }
                 Text {
