@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Lang.h"
+#include "Router.h"
 #include "Settings.h"
 #include "Store.h"
 #include "Text.h"
@@ -38,34 +39,8 @@ bool assign(T &field, const T &value)
     return true;
 }
 
-// What a view hands over, with a JS object or array turned into plain maps and lists.
-QVariant plain(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<QJSValue>())
-        return value.value<QJSValue>().toVariant();
-    return value;
-}
-
-// A field of what a view hands over: a JS object, a QObject or a value type.
-QVariant field(const QVariant &handed, const char *name)
-{
-    const auto value = plain(handed);
-    const auto type = value.metaType();
-    if (type.id() == QMetaType::QVariantMap)
-        return value.toMap().value(QLatin1String(name));
-    if (type.id() == QMetaType::QJsonObject)
-        return value.toJsonObject().value(QLatin1String(name)).toVariant();
-    if (type.flags() & QMetaType::PointerToQObject) {
-        auto *object = value.value<QObject *>();
-        return object ? object->property(name) : QVariant();
-    }
-    if (const auto *meta = type.metaObject()) {
-        const int index = meta->indexOfProperty(name);
-        if (index >= 0)
-            return meta->property(index).readOnGadget(value.constData());
-    }
-    return {};
-}
+using Router::field;
+using Router::plain;
 
 // Undefined and null from a view mean "not given".
 std::optional<QString> given(const QVariant &value)
@@ -473,46 +448,6 @@ void Home::edgeDragEnded(QPointF translation, QPointF velocity)
 
 // --- What the callbacks lead to (the least, until the router and runner stand) ---
 
-void Home::startAny(const QString &) { }
-
-void Home::answer(const QString &, const QString &, const QVariantList &) { }
-
-void Home::openStudioKey(const QString &, const QString &) { }
-
-void Home::media(const QString &, const QString &) { }
-
-void Home::open(QObject *studio)
-{
-    if (!studio)
-        return;
-    adopt(studio);
-    setStudio(studio);
-    go(Screen::Studio);
-}
-
-void Home::startBrief(const QVariant &, const QString &, const QVariant &, const QVariantList &, const QVariantList &) { }
-
-void Home::finishBrief(QObject *, bool) { }
-
-void Home::again(Job *, const std::optional<QString> &, bool) { }
-
-QCoro::Task<> Home::notRight(Job *, QString)
-{
-    co_return;
-}
-
-void Home::carry(Job *, int) { }
-
-void Home::instead(Job *, const QString &) { }
-
-void Home::runStudio(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
-
-void Home::runRewritten(const QString &, const std::optional<QString> &, const std::optional<QString> &) { }
-
-void Home::runIdea(const QString &, const QString &, const QString &) { }
-
-void Home::followUp(Job *, const QString &) { }
-
 void Home::openCreation(const Creation &creation)
 {
     // Going back from a kept result leads to the tabs, not to an earlier studio.
@@ -520,8 +455,6 @@ void Home::openCreation(const Creation &creation)
     setJob(new Job(creation, this));
     go(Screen::Result);
 }
-
-void Home::openSaved(const QVariant &) { }
 
 // --- State ---
 

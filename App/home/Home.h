@@ -29,6 +29,7 @@
 #include "Catalogue.h"
 struct Creation;
 struct Points;
+struct RunSpec;
 
 class Home : public QObject
 {
@@ -325,8 +326,8 @@ public:
 
     // --- What the callbacks lead to ---
     // The request router, the job runner, the runs started from other screens, the result's
-    // follow-ups, the feed and the resumption of leftover work. Until they stand these do the
-    // least: nothing, or showing the model they are given.
+    // follow-ups (HomeRuns.cpp, deciding through Router), the feed and the resumption of
+    // leftover work. Virtual, so a test can record which one a callback leads to.
 
     // The feed: the catalogue, then the home request. Never throws.
     virtual QCoro::Task<> loadHome();
@@ -369,6 +370,13 @@ public:
     virtual void openCreation(const Creation &creation);
     // A kept page on the page screen.
     virtual void openSaved(const QVariant &saved);
+    // The page screen for a page studio and a request (briefed: its questions were answered;
+    // otherwise a non-empty request goes to the brief first), with an optional photo.
+    virtual void openMake(const QVariant &studio, const QString &text, bool briefed, const QVariant &image);
+    // The job builder: a new job and its body from a run's parts, handed to runJob().
+    void run(const RunSpec &spec);
+    // Hands the job and its body to the job runner, which shows it and runs it to its end.
+    virtual void runJob(Job *job, const QJsonObject &body);
 
 Q_SIGNALS:
     void screenChanged();
@@ -470,4 +478,7 @@ private:
     Wait m_wait;
     // Keeps the start task alive while it runs.
     std::optional<QCoro::Task<>> m_starting;
+    // The request being routed was spoken in a voice conversation that asked for the answer
+    // to be read aloud; only the job that routing starts takes it.
+    bool m_spoken = false;
 };

@@ -1,7 +1,8 @@
 import QtQuick
 
 // A fenced code block: monospaced light text on a dark rounded panel that scrolls sideways
-// instead of wrapping. Always laid out left to right, also among Arabic text.
+// instead of wrapping. Always laid out left to right, also among Arabic text. The code can be
+// selected with the mouse and copied.
 Rectangle {
     id: panel
     property string code
@@ -21,13 +22,26 @@ Rectangle {
         interactive: contentWidth > width
         clip: true
 
-        Text {
+        TextEdit {
             id: codeText
             objectName: "codeText"
+            readOnly: true
+            selectByMouse: true
+            selectionColor: Qt.rgba(0.45, 0.5, 0.9, 0.45)
+            selectedTextColor: color
             // The left-to-right mark keeps a first line in Arabic from turning the block around.
             text: "\u200E" + panel.code
-            textFormat: Text.PlainText
-            horizontalAlignment: Text.AlignLeft
+            // The mark is for the layout only: a selection (and so a copy) never takes it in.
+            onSelectedTextChanged: {
+                if (selectionStart === 0 && selectionEnd > 0) {
+                    if (cursorPosition === 0)
+                        select(selectionEnd, 1)
+                    else
+                        select(1, selectionEnd)
+                }
+            }
+            textFormat: TextEdit.PlainText
+            horizontalAlignment: TextEdit.AlignLeft
             padding: 14
             font.family: "monospace"
             font.pixelSize: 13

@@ -4,7 +4,8 @@ import Tamsor.Shell
 // A pipe table: a grid on a rounded card that scrolls sideways when it is wider than the view.
 // The first row is the header. Every column is as wide as its widest cell, each cell between
 // 90 and 240 wide (longer text wraps). Rows may have different numbers of cells; missing ones
-// stay empty. A table that reads right to left starts at the right edge.
+// stay empty. A table that reads right to left starts at the right edge. Cell text can be
+// selected with the mouse and copied.
 Item {
     id: table
 
@@ -107,23 +108,27 @@ Item {
                                         width: table.columnWidth(index) + 24
                                         height: cellText.height + 20
                                         onNaturalWidthChanged: table.remeasure()
-                                        Text {
+                                        TextEdit {
                                             id: cellText
                                             objectName: "cellText"
+                                            readOnly: true
+                                            selectByMouse: true
+                                            selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
+                                            selectedTextColor: color
                                             x: 12
                                             y: 10
                                             width: table.columnWidth(parent.index)
                                             text: "<style>a { color: " + Ink.indigo + "; }</style>"
                                                   + (parent.index < rowItem.modelData.length ? rowItem.modelData[parent.index] : "")
-                                            textFormat: Text.RichText
-                                            wrapMode: Text.Wrap
-                                            horizontalAlignment: Text.AlignLeft
+                                            textFormat: TextEdit.RichText
+                                            wrapMode: TextEdit.Wrap
+                                            horizontalAlignment: TextEdit.AlignLeft
                                             font.pixelSize: rowItem.header ? 13 : 14
                                             font.bold: rowItem.header || parent.index === 0
                                             color: rowItem.header ? Ink.indigo : Ink.ink
                                             onLinkActivated: link => table.linkActivated(link)
                                             HoverHandler {
-                                                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.ArrowCursor
+                                                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
                                             }
                                         }
                                     }

@@ -27,8 +27,8 @@ QList<Span> spans(int canonical, int target, int reach, int border)
             {double(image - border), double(border), double(drawn - border), double(border)}};
 }
 
-// A shadow's nodes, rebuilt only when what it draws changes.
-class ShadowNode : public QSGNode
+// The shadows' nodes and the shape they were drawn for.
+class LiftNode : public QSGNode
 {
 public:
     QString key;
@@ -66,27 +66,20 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         delete old;
         return nullptr;
     }
-    auto *root = old ? old : new QSGNode;
     const bool dark = Appearance::shared().dark();
     const double r = std::clamp(m_radius, 0.0, std::min(w, h) / 2.0);
+    const QString key = QStringLiteral("%1x%2/%3/%4").arg(w).arg(h).arg(r).arg(dark);
+    if (old && static_cast<LiftNode *>(old)->key == key)
+        return old;
+    // A new shape gets a new root rather than new pieces under the old one: the software
+    // renderer places an added node from the state it noted for the node's parent, and it notes
+    // none for plain nodes, so pieces added later under one are drawn at the window's corner.
+    delete old;
+    auto *root = new LiftNode;
+    root->key = key;
 
-    int index = 0;
     for (const Shadow &shadow : {first, second}) {
-        auto *node = static_cast<ShadowNode *>(root->childAtIndex(index));
-        if (!node) {
-            node = new ShadowNode;
-            root->appendChildNode(node);
-        }
-        ++index;
         const double opacity = dark ? shadow.opacityDark : shadow.opacityLight;
-        const QString key = QStringLiteral("%1x%2/%3/%4").arg(w).arg(h).arg(r).arg(opacity);
-        if (key == node->key)
-            continue;
-        node->key = key;
-        while (auto *child = node->firstChild()) {
-            node->removeChildNode(child);
-            delete child;
-        }
         if (opacity <= 0)
             continue;
 
@@ -109,7 +102,7 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                     auto *fill = window()->createRectangleNode();
                     fill->setColor(QColor(0, 0, 0, image.pixelColor(int(xs.from), int(ys.from)).alpha()));
                     fill->setRect(to);
-                    node->appendChildNode(fill);
+                    root->appendChildNode(fill);
                     continue;
                 }
                 auto *piece = window()->createImageNode();
@@ -119,7 +112,7 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                 piece->setFiltering(QSGTexture::Linear);
                 piece->setSourceRect(QRectF(xs.from, ys.from, xs.length, ys.length));
                 piece->setRect(to);
-                node->appendChildNode(piece);
+                root->appendChildNode(piece);
             }
         }
         if (owner)

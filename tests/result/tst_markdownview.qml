@@ -3,10 +3,11 @@ import Tamsor.Shell
 import QtTest
 import Tamsor.Result
 import Tamsor.Service
+import Tamsor.Platform
 
 // The answer view on screen: each block in its own reading direction in either interface
 // language, the table's header row, code that stays left to right, the live dot, delegates that
-// survive streaming, and links. The suite runs once per interface language.
+// survive streaming, links, and text that can be selected and copied. The suite runs once per interface language.
 Item {
     id: root
     width: 760
@@ -242,6 +243,61 @@ Item {
             compare(linkSpy.count, 1)
             t.linkActivated("mailto:a@b.co")
             compare(linkSpy.count, 2)
+        }
+
+        // Every kind of text block can be selected by dragging across it (right to left for
+        // Arabic) and copied with the keyboard; what is copied is the text as read, without
+        // markup or layout marks.
+        function test_blockTextCanBeSelectedAndCopied_data() {
+            return [
+                { tag: "paragraph", text: "Select **this** sentence, then _copy_ it.", name: "answerText",
+                  expected: "Select this sentence, then copy it." },
+                { tag: "arabic paragraph", text: "انسخ **هذه** الجملة من فضلك", name: "answerText",
+                  expected: "انسخ هذه الجملة من فضلك" },
+                { tag: "heading", text: "## A heading to keep", name: "answerText", expected: "A heading to keep" },
+                { tag: "bullet", text: "- بند [فيه رابط](https://example.com) للنسخ", name: "itemText",
+                  expected: "بند فيه رابط للنسخ" },
+                { tag: "code", text: "```python\ntotal = 1\nprint(total)  # المجموع\n```", name: "codeText",
+                  expected: "total = 1\nprint(total)  # المجموع" },
+                { tag: "table cell", text: "| Name | Note |\n|---|---|\n| alpha | **keep** me |", name: "cellText",
+                  expected: "keep me", cell: 3 },
+            ]
+        }
+        function test_blockTextCanBeSelectedAndCopied(data) {
+            show(data.text)
+            compare(view.blocks.count, 1)
+            let t = findChild(block(0), data.name)
+            if (data.cell !== undefined) {
+                const all = []
+                const walk = item => {
+                    for (const c of items(item.children)) {
+                        if (c.objectName === "cellText")
+                            all.push(c)
+                        walk(c)
+                    }
+                }
+                walk(block(0))
+                t = all[data.cell]
+            }
+            verify(t, data.name)
+            Pasteboard.setText("before")
+            // Drag from the first character to the last, wherever the direction puts them.
+            const from = t.positionToRectangle(0), to = t.positionToRectangle(t.length)
+            const lastLine = to.y + to.height / 2
+            // Just inside the first character, just past the last one.
+            const rtl = from.x > t.width / 2
+            const start = rtl ? from.x - 1 : from.x + 1
+            const end = rtl ? to.x - 2 : to.x + 2
+            mousePress(t, start, from.y + from.height / 2)
+            mouseMove(t, (start + end) / 2, (from.y + lastLine) / 2)
+            mouseMove(t, end, lastLine)
+            mouseRelease(t, end, lastLine)
+            compare(t.selectedText.replace(/\u2029/g, "\n"), data.expected)
+            verify(t.activeFocus, "the pressed text takes the keyboard")
+            keyClick(Qt.Key_C, Qt.ControlModifier)
+            compare(Pasteboard.text(), data.expected)
+            // Nothing opened: a drag is not a click on a link.
+            compare(linkSpy.count, 0)
         }
 
         // Other views render table cells and list rows through the same inline rules.

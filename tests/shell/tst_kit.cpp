@@ -1,4 +1,5 @@
-// The palette's pairs, the symbol table, the spring curve and the soft shapes.
+// The palette's pairs, the symbol table, the spring curve, the soft shapes and a card's shadow
+// on screen.
 #include "Ink.h"
 #include "Motion.h"
 #include "Soft.h"
@@ -6,6 +7,10 @@
 
 #include <QEasingCurve>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QTest>
 
 using Scheme = Appearance::Scheme;
@@ -190,6 +195,49 @@ private Q_SLOTS:
         QCOMPARE(shadow.size(), QSize(120 + 2 * reach, 80 + 2 * reach));
         QVERIFY(std::abs(shadow.pixelColor(shadow.width() / 2, shadow.height() / 2).alpha() - 115) <= 2);
         QCOMPARE(shadow.pixelColor(0, 0).alpha(), 0);
+    }
+
+    // A card that changes size keeps its shadow under it with the software renderer (which the
+    // headless runs and some machines use), and nothing of it lands in the window's corner.
+    void cardShadowFollowsAResize()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tamsor.Shell\nCard { x: 150; y: 150; width: 200; height: 120 }",
+                          QUrl(QStringLiteral("card.qml")));
+        QQuickWindow window;
+        window.setColor(Qt::white);
+        window.resize(520, 520);
+        std::unique_ptr<QQuickItem> card(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(card, qPrintable(component.errorString()));
+        card->setParentItem(window.contentItem());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // The darkest tone in a part of the window (255: untouched white).
+        const auto lightest = [](const QImage &image, const QRect &area) {
+            int darkest = 255;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+            return darkest;
+        };
+        const QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+        for (const QSize size : {QSize(200, 120), QSize(260, 200), QSize(180, 90)}) {
+            card->setSize(size);
+            const QImage image = window.grabWindow();
+            QCOMPARE(image.size(), QSize(520, 520));
+            if (!shots.isEmpty())
+                image.save(shots + QStringLiteral("/card-shadow-%1x%2.png").arg(size.width()).arg(size.height()));
+            // The shadow reaches about 33 points around the card: the corner stays clear.
+            QCOMPARE(lightest(image, QRect(0, 0, 100, 100)), 255);
+            // Under the card's bottom edge and beside it, the shadow shows.
+            const int below = 150 + size.height() + 8;
+            QVERIFY2(lightest(image, QRect(150 + size.width() / 2, below, 1, 1)) < 250, "shadow under the card");
+            QVERIFY2(lightest(image, QRect(150 + size.width() + 4, 150 + size.height() / 2, 1, 1)) < 254, "shadow beside it");
+        }
     }
 
     void unreadablePicturesGiveNothing()

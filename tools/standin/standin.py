@@ -27,8 +27,8 @@ that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
-"job_events" from the same job log, "studios" with a small catalogue, "home" with a few
-trending cards and "shape" with a reshaped request.
+"job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
+small catalogue, "home" with a few trending cards and "shape" with a reshaped request.
 """
 import argparse
 import base64
@@ -130,10 +130,12 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def _cut(self):
-        """Drops the connection mid-answer: no closing chunk, a reset rather than a clean end."""
+        """Drops the connection mid-answer: no closing chunk, so the client sees a cut rather than a
+        clean end. A plain close rather than a reset: a reset makes the client's kernel throw away
+        what it received but the client had not read yet, which under load lost the last events."""
         try:
             self.wfile.flush()
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+            self.connection.shutdown(socket.SHUT_RDWR)
             self.connection.close()
         except OSError:
             pass
@@ -404,6 +406,14 @@ class Demo:
             {"type": "blank", "text": "لمن؟" if arabic else "who is it for?"},
             {"type": "text", "text": "بأسلوب واضح وودود." if arabic else "in a clear, friendly tone."},
         ]})
+
+    def ai_fix(self, email):
+        # "Not right?": a short diagnosis, and the reason added to the request.
+        arabic = any("\u0600" <= ch <= "\u06ff" for ch in str(self.body.get("reason", "")))
+        self.h._send_json(200, {
+            "diagnosis": "سأضيف ما طلبته." if arabic else "I'll add what you asked for.",
+            "addition": str(self.body.get("reason", "")).strip(),
+        })
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))

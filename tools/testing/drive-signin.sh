@@ -59,6 +59,7 @@ sleep 0.6
 snap 3-code-entry
 # The code field has the focus by now; the sixth digit sends it by itself.
 xdotool type --delay 60 "$code"
-sleep 1.5
+# The home screen builds on first sign-in; give a loaded machine time.
+sleep 5
 snap 4-signed-in
 echo "code $code; app said:"; cat "$scratch/app.log"

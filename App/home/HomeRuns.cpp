@@ -1,0 +1,584 @@
+// What the home screen does with a request and with what the other screens ask for: the
+// router (startAny and the studio, page, brief and build openings), the job builder and the
+// hand-over to the job runner, the runs started from other screens and a result's follow-ups.
+// The decisions and bodies themselves are Router's; here they are carried out on Home's state.
+#include "Home.h"
+
+#include "API.h"
+#include "Catalogue.h"
+#include "Haptics.h"
+#include "JobRunner.h"
+#include "Lang.h"
+#include "Router.h"
+#include "Settings.h"
+#include "Store.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QQmlPropertyMap>
+#include <QScreen>
+#include <utility>
+
+namespace {
+
+// Models of parts of the app still to come (studio, page, brief, build session, photo ideas)
+// are maps of what their screens read; a model that has its own "load" or "make" is asked
+// to do it.
+QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
+{
+    auto *map = new QQmlPropertyMap(owner);
+    for (const auto &[key, value] : fields)
+        map->insert(QLatin1String(key), value);
+    return map;
+}
+
+QObject *newStudio(QObject *owner, const QString &words, const QString &title)
+{
+    return model(owner, {{"words", words},
+                         {"libraryId", QVariant()},
+                         {"title", title},
+                         {"picture", QVariant()},
+                         {"kind", QStringLiteral("general")},
+                         {"kindHint", QVariant()},
+                         {"needsHint", QStringList()},
+                         {"pid", QVariant()},
+                         {"photo", QVariant()},
+                         {"photos", QVariantList()},
+                         {"route", QVariant()},
+                         {"thread", QVariant()},
+                         {"join", QVariant()}});
+}
+
+// Sets a field of a model, whatever kind of object it is.
+void put(QObject *object, const char *name, const QVariant &value)
+{
+    if (auto *map = qobject_cast<QQmlPropertyMap *>(object))
+        map->insert(QLatin1String(name), value);
+    else
+        object->setProperty(name, value);
+}
+
+bool given(const QVariant &v)
+{
+    return v.isValid() && !v.isNull();
+}
+
+// The studio takes photos: at most 6 in all, a single photo moved into the list first, and
+// the first of the list as its photo.
+void addPhotos(QObject *studio, const QVariantList &photos)
+{
+    auto list = studio->property("photos").toList();
+    const auto single = studio->property("photo");
+    if (list.isEmpty() && given(single))
+        list << single;
+    for (const auto &photo : photos)
+        if (list.size() < 6)
+            list << photo;
+    put(studio, "photos", list);
+    put(studio, "photo", list.isEmpty() ? QVariant() : list.first());
+}
+
+// A picture the studio takes over: at most 1600 points on its longer side (never enlarged),
+// drawn at the display's scale, as a JPEG of quality 0.85. A picture that cannot be encoded
+// is left out.
+void usePicture(QObject *studio, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const double scale = qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1.0;
+    const double longest = 1600 * scale;
+    QImage drawn = image;
+    if (std::max(image.width(), image.height()) > longest)
+        drawn = image.scaled(int(longest), int(longest), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!drawn.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 85))
+        return;
+    put(studio, "photo",
+        QVariantMap{{QStringLiteral("mime"), QStringLiteral("image/jpeg")},
+                    {QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())},
+                    {QStringLiteral("preview"), drawn}});
+}
+
+// Asks a model to do its work when it can (a method taking the language, or nothing).
+void ask(QObject *object, const char *method, const QVariant &argument = QVariant())
+{
+    if (!object)
+        return;
+    const auto *meta = object->metaObject();
+    const auto withText = QMetaObject::normalizedSignature((QByteArray(method) + "(QString)").constData());
+    const auto withVariant = QMetaObject::normalizedSignature((QByteArray(method) + "(QVariant)").constData());
+    if (meta->indexOfMethod(withText) >= 0)
+        QMetaObject::invokeMethod(object, method, Q_ARG(QString, argument.toString()));
+    else if (meta->indexOfMethod(withVariant) >= 0)
+        QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, argument));
+}
+
+void refreshStore()
+{
+    Store::shared().startRefresh();
+}
+
+// Text trimmed of spaces and tabs only; line breaks stay.
+QString trimHorizontal(const QString &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    auto horizontal = [](QChar c) { return c.category() == QChar::Separator_Space || c == u'\t'; };
+    while (from < to && horizontal(text.at(from)))
+        ++from;
+    while (to > from && horizontal(text.at(to - 1)))
+        --to;
+    return text.mid(from, to - from);
+}
+
+std::optional<QString> text(const QVariant &v)
+{
+    if (!given(v))
+        return std::nullopt;
+    return v.toString();
+}
+
+// The first frame of a video as a picture. Reading video frames belongs to Mine, which is not
+// part of the app yet: until then there is none, and the studio opens without a picture.
+QImage firstFrame(const QUrl &)
+{
+    return {};
+}
+
+} // namespace
+
+// --- The job builder and the runner ---
+
+void Home::run(const RunSpec &spec)
+{
+    const auto body = Router::body(spec, Router::baseBody(spec.brief));
+    auto *job = new Job(spec.brief, spec.thread);
+    job->setTitle(spec.title);
+    job->setJoin(spec.join);
+    job->setPhoto(spec.preview);
+    job->setRoute(Router::routeFor(spec));
+    runJob(job, body);
+}
+
+void Home::runJob(Job *job, const QJsonObject &body)
+{
+    JobRunner::shared().start(
+        job, body,
+        [this](Job *shown) {
+            setJob(shown);
+            go(Screen::Result);
+        },
+        this, std::exchange(m_spoken, false));
+}
+
+// --- The router ---
+
+void Home::startAny(const QString &typed)
+{
+    // A spoken request that asked for its answer aloud: only a job started now takes that.
+    m_spoken = Settings::boolean(QStringLiteral("speakNext")).value_or(false);
+    if (m_spoken)
+        Settings::set(QStringLiteral("speakNext"), false);
+
+    const auto d = Router::decide(typed, m_homePhotos, m_homeFiles, m_readingFiles, *m_catalogue);
+    auto stopDictation = [this] {
+        if (m_dictation)
+            QMetaObject::invokeMethod(m_dictation, "stop");
+    };
+    auto clear = [&] {
+        setTyping(QString());
+        setHomePhotos({});
+        setHomeFiles({});
+        setImproved(std::nullopt);
+        setComposing(false);
+        stopDictation();
+    };
+
+    using Kind = Router::Decision::Kind;
+    switch (d.kind) {
+    case Kind::Nothing:
+        break;
+    case Kind::Brief:
+        clear();
+        startBrief(d.build ? QVariant(QStringLiteral("build")) : QVariant::fromValue(*d.studio), d.text, QVariant(),
+                   d.photos, d.files);
+        break;
+    case Kind::Page:
+        clear();
+        openMake(QVariant::fromValue(*d.studio), d.text, true, QVariant());
+        break;
+    case Kind::Answer:
+        clear();
+        answer(d.text, d.title, d.photos);
+        break;
+    case Kind::ImageJob:
+        clear();
+        run(Router::imageRun(d.text, d.photos));
+        break;
+    case Kind::StudioKey:
+        // The attached photos stay in the composer; the studio takes them when it opens.
+        setTyping(QString());
+        setImproved(std::nullopt);
+        setComposing(false);
+        stopDictation();
+        openStudioKey(d.studio->key, d.text);
+        break;
+    case Kind::Ideas: {
+        clear();
+        auto *ideas = model(this, {{"text", d.text}, {"photos", d.photos}, {"observations", QVariantList()},
+                                   {"ideas", QVariantList()}, {"loading", true}, {"error", QVariant()}});
+        setIdeas(ideas);
+        go(Screen::Ideas);
+        ask(ideas, "load", Store::shared().lang());
+        refreshStore();
+        break;
+    }
+    }
+    m_spoken = false;
+}
+
+void Home::answer(const QString &text, const QString &title, const QVariantList &photos)
+{
+    run(Router::answerRun(text, title, photos));
+}
+
+void Home::openStudioKey(const QString &key, const QString &words)
+{
+    const auto studio = m_catalogue->info(key);
+    if (!studio) {
+        answer(words, QString(), {});
+        return;
+    }
+    if (!studio->media) {
+        openMake(QVariant::fromValue(*studio), words, false, QVariant());
+        return;
+    }
+    const auto w = words.trimmed();
+    const auto &media = *studio->media;
+    if (media == QLatin1String("marketing") || media == QLatin1String("quick")) {
+        if (w.isEmpty()) {
+            setComposing(true);
+            return;
+        }
+        RunSpec spec;
+        spec.brief = w;
+        spec.title = Router::title60(w);
+        if (media == QLatin1String("marketing")) {
+            spec.kind = QStringLiteral("marketing");
+            spec.extra = {{QStringLiteral("sure"), true}, {QStringLiteral("direct"), true}};
+        }
+        run(spec);
+        return;
+    }
+    if (media == QLatin1String("web")) {
+        if (w.isEmpty()) {
+            setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+            setBuildFirst(std::nullopt);
+            setBuildFiles({});
+            go(Screen::Build);
+        } else {
+            startBrief(QStringLiteral("build"), w, QVariant(), {}, {});
+        }
+        return;
+    }
+    if (studio->needs == QLatin1String("photo")) {
+        auto words2 = w;
+        if (words2.isEmpty())
+            words2 = key == QLatin1String("portrait")
+                         ? tr2(QStringLiteral("A polished portrait from my photo"), QStringLiteral("بورتريه أنيق من صورتي"))
+                         : tr2(QStringLiteral("Edit my photo"), QStringLiteral("عدّل صورتي"));
+        auto *made = newStudio(this, words2, studio->name);
+        put(made, "kindHint", media);
+        put(made, "needsHint", QStringList{QStringLiteral("photo")});
+        open(made);
+        return;
+    }
+    if (!w.isEmpty()) {
+        this->media(media, w);
+        return;
+    }
+    setTyping(studio->name + QStringLiteral(": "));
+    setComposing(true);
+    setTab(Tab::Create);
+    go(Screen::Tabs);
+}
+
+void Home::media(const QString &kind, const QString &words)
+{
+    auto *made = newStudio(this, words, Router::title60(words));
+    put(made, "kindHint", kind);
+    if (const auto matched = m_catalogue->studioFor(words); matched && matched->needs == QLatin1String("photo"))
+        put(made, "needsHint", QStringList{QStringLiteral("photo")});
+    open(made);
+}
+
+void Home::open(QObject *studio)
+{
+    if (!studio)
+        return;
+    if (!m_homePhotos.isEmpty() && studio->property("photos").toList().isEmpty() && !given(studio->property("photo"))) {
+        addPhotos(studio, m_homePhotos);
+        setHomePhotos({});
+    }
+    setStudio(studio);
+    go(Screen::Studio);
+    ask(studio, "load", Store::shared().lang());
+    refreshStore();
+}
+
+void Home::openMake(const QVariant &studio, const QString &text, bool briefed, const QVariant &image)
+{
+    const bool asked = !trimHorizontal(text).isEmpty();
+    if (!briefed && asked) {
+        startBrief(studio, text, image, {}, {});
+        return;
+    }
+    auto *page = model(this, {{"studio", studio}, {"text", text}, {"id", QUuid::createUuid()}, {"image", QVariant()}});
+    if (given(image))
+        put(page, "image", Router::wirePhoto(image).toVariantMap());
+    setPage(page);
+    go(Screen::Make);
+    Haptics::light();
+    if (asked) {
+        ask(page, "make");
+        refreshStore();
+    }
+}
+
+void Home::startBrief(const QVariant &then, const QString &text, const QVariant &photo, const QVariantList &photos,
+                      const QVariantList &files)
+{
+    QVariantList all;
+    if (given(photo))
+        all << photo;
+    all += photos;
+    QVariantList uploads;
+    for (qsizetype n = 0; n < all.size(); ++n)
+        uploads << QVariantMap{{QStringLiteral("id"), QUuid::createUuid()},
+                               {QStringLiteral("key"), QStringLiteral("_")},
+                               {QStringLiteral("name"), tr2(QStringLiteral("Photo "), QStringLiteral("صورة ")) + QString::number(n + 1)},
+                               {QStringLiteral("photo"), all.at(n)},
+                               {QStringLiteral("text"), QVariant()}};
+    for (const auto &file : files)
+        uploads << QVariantMap{{QStringLiteral("id"), QUuid::createUuid()},
+                               {QStringLiteral("key"), QStringLiteral("_")},
+                               {QStringLiteral("name"), Router::field(file, "name").toString()},
+                               {QStringLiteral("photo"), QVariant()},
+                               {QStringLiteral("text"), Router::field(file, "text").toString()}};
+    auto *brief = model(this, {{"then", then}, {"text", text}, {"summary", QString()}, {"questions", QVariantList()},
+                               {"uploads", uploads}, {"loading", true}, {"error", QVariant()}});
+    setBrief(brief);
+    go(Screen::Brief);
+    if (brief->metaObject()->indexOfMethod("load(QString)") >= 0) {
+        // A brief that loads itself goes on from its screen (or is finished by its owner).
+        ask(brief, "load", Store::shared().lang());
+    } else {
+        // Nothing to ask: no error and no questions go straight on.
+        put(brief, "loading", false);
+        finishBrief(brief, false);
+    }
+    refreshStore();
+}
+
+void Home::finishBrief(QObject *brief, bool skip)
+{
+    if (!brief)
+        return;
+    const auto text = brief->property("text").toString();
+    QString composed = text;
+    if (brief->metaObject()->indexOfMethod("composed(bool)") >= 0)
+        QMetaObject::invokeMethod(brief, "composed", Q_RETURN_ARG(QString, composed), Q_ARG(bool, skip));
+
+    const auto uploads = brief->property("uploads").toList();
+    const auto then = brief->property("then");
+    if (then.metaType().id() == QMetaType::QString && then.toString() == QLatin1String("build")) {
+        QVariantList files;
+        for (const auto &upload : uploads) {
+            const auto photo = Router::field(upload, "photo");
+            const auto name = Router::field(upload, "name").toString();
+            if (given(photo))
+                files << QVariantMap{{QStringLiteral("name"), name},
+                                     {QStringLiteral("mime"), Router::field(photo, "mime").toString()},
+                                     {QStringLiteral("data"), Router::field(photo, "data").toString()}};
+            else
+                files << QVariantMap{{QStringLiteral("name"), name},
+                                     {QStringLiteral("text"), Router::field(upload, "text").toString()}};
+        }
+        setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+        setBuildFirst(composed.isEmpty() ? std::nullopt : std::optional<QString>(composed));
+        setBuildFiles(files);
+        go(Screen::Build);
+        return;
+    }
+    QVariantList documents;
+    QVariant firstPhoto;
+    for (const auto &upload : uploads) {
+        const auto photo = Router::field(upload, "photo");
+        if (given(photo)) {
+            if (!given(firstPhoto))
+                firstPhoto = photo;
+        } else {
+            documents << upload;
+        }
+    }
+    openMake(then, composed + Router::docs(documents), true, firstPhoto);
+}
+
+// --- Runs started from other screens ---
+
+void Home::runStudio(const QString &brief, const std::optional<QString> &prompt, const std::optional<QString> &model)
+{
+    if (!m_studio)
+        return;
+    const auto kindHint = text(m_studio->property("kindHint"));
+    RunSpec spec;
+    spec.brief = brief;
+    spec.prompt = prompt;
+    spec.kind = m_studio->property("kind").toString();
+    spec.title = m_studio->property("title").toString();
+    spec.image = m_studio->property("photo");
+    spec.images = m_studio->property("photos").toList();
+    spec.model = model;
+    if (const auto thread = m_studio->property("thread"); given(thread))
+        spec.thread = thread.toUuid();
+    spec.join = m_studio->property("join").toUrl();
+    spec.preview = Router::previewOf(spec.image);
+    if (kindHint)
+        spec.extra = {{QStringLiteral("sure"), true}};
+    if (!model) {
+        const auto route = m_studio->property("route");
+        if (route.canConvert<Route>() && route.metaType() == QMetaType::fromType<Route>())
+            spec.route = route.value<Route>();
+        else if (given(route))
+            spec.route = Route::from(QJsonObject::fromVariantMap(route.toMap()));
+    }
+    run(spec);
+}
+
+void Home::runRewritten(const QString &prompt, const std::optional<QString> &kind, const std::optional<QString> &model)
+{
+    const auto title = tr2(QStringLiteral("Your rewritten prompt"), QStringLiteral("طلبك بعد إعادة الكتابة"));
+    if (Router::mentionsPhoto(prompt)) {
+        auto *made = newStudio(this, prompt, title);
+        put(made, "kindHint", kind ? QVariant(*kind) : QVariant());
+        open(made);
+        return;
+    }
+    RunSpec spec;
+    spec.brief = prompt;
+    spec.prompt = prompt;
+    spec.kind = kind;
+    spec.title = title;
+    spec.model = model;
+    run(spec);
+}
+
+void Home::runIdea(const QString &title, const QString &text, const QString &kind)
+{
+    const auto photos = m_ideas ? m_ideas->property("photos").toList() : QVariantList();
+    if (kind == QLatin1String("video")) {
+        auto *made = newStudio(this, text, title);
+        put(made, "photo", photos.isEmpty() ? QVariant() : photos.first());
+        put(made, "photos", photos);
+        put(made, "kindHint", QStringLiteral("video"));
+        open(made);
+        return;
+    }
+    run(Router::ideaRun(title, text, kind, photos));
+}
+
+void Home::followUp(Job *earlier, const QString &question)
+{
+    if (earlier)
+        run(Router::followUpRun(*earlier, question));
+}
+
+void Home::openSaved(const QVariant &saved)
+{
+    const auto studio = m_catalogue->info(Router::field(saved, "studio").toString());
+    if (!studio)
+        return;
+    // The kept page rebuilt with its versions, the last one current.
+    setPage(model(this, {{"studio", QVariant::fromValue(*studio)},
+                         {"id", Router::field(saved, "id")},
+                         {"text", Router::field(saved, "text")},
+                         {"versions", Router::field(saved, "versions")}}));
+    go(Screen::Make);
+}
+
+// --- A result's follow-ups ---
+
+void Home::again(Job *job, const std::optional<QString> &brief, bool bestAI)
+{
+    if (!job)
+        return;
+    const auto body = Router::againBody(*job, brief, bestAI);
+    auto *next = new Job(brief.value_or(job->brief()), job->thread());
+    next->setTitle(job->title());
+    next->setJoin(job->join());
+    next->setPhoto(job->photo());
+    if (!brief && !bestAI)
+        next->setRoute(job->route());
+    runJob(next, body);
+}
+
+QCoro::Task<> Home::notRight(Job *job, QString reason)
+{
+    if (!job)
+        co_return;
+    QPointer<Home> self(this);
+    QPointer<Job> shown(job);
+    const auto brief = job->brief();
+    const auto answer = Router::notRightAnswer(*job);
+    QJsonObject reply;
+    try {
+        reply = co_await API::shared().fix(brief, answer, reason);
+    } catch (const API::Failure &failure) {
+        if (self)
+            self->say(failure.message);
+        co_return;
+    } catch (const API::Transport &transport) {
+        if (self)
+            self->say(transport.message);
+        co_return;
+    } catch (const std::exception &e) {
+        if (self)
+            self->say(QString::fromUtf8(e.what()));
+        co_return;
+    }
+    if (!self || !shown)
+        co_return;
+    say(Router::diagnosis(reply));
+    again(shown, Router::repairedBrief(*shown, reply, reason), false);
+}
+
+void Home::carry(Job *job, int step)
+{
+    if (!job)
+        return;
+    const auto plan = Router::carry(*job, step);
+    auto *made = newStudio(this, plan.words, plan.title);
+    put(made, "kindHint", plan.kindHint);
+    if (!plan.join.isEmpty())
+        put(made, "join", plan.join);
+    if (plan.picture == Router::Carry::Picture::ResultPicture && job->mediaURL().isLocalFile())
+        usePicture(made, QImage(job->mediaURL().toLocalFile()));
+    else if (plan.picture == Router::Carry::Picture::FirstFrame && !job->mediaURL().isEmpty())
+        usePicture(made, firstFrame(job->mediaURL()));
+    put(made, "thread", job->thread());
+    open(made);
+}
+
+void Home::instead(Job *job, const QString &kind)
+{
+    if (!job)
+        return;
+    auto *made = newStudio(this, job->brief(), job->title());
+    put(made, "kindHint", kind);
+    put(made, "thread", job->thread());
+    if (!job->photo().isNull())
+        usePicture(made, job->photo());
+    open(made);
+}

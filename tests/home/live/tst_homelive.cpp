@@ -1,0 +1,179 @@
+// A request sent from the home screen, answered live: the composer's text goes to the router
+// as the composer's send hands it over, the result screen takes the window at once and the
+// answer streams into it from the stand-in service; the job ends kept and its pending record
+// gone. Screenshots while the answer streams and when it is done go to TAMSOR_SHOTS. Runs once
+// per interface language (TAMSOR_TEST_LANG).
+#include "API.h"
+#include "Home.h"
+#include "Job.h"
+#include "JobRunner.h"
+#include "Lang.h"
+#include "PendingJobs.h"
+#include "Settings.h"
+#include "StandIn.h"
+#include "Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QJsonObject ev(const QString &name, const QJsonObject &data, double pause = 0)
+{
+    return StandIn::event(name, data, pause);
+}
+
+QStringList answerChunks()
+{
+    const QString answer = tr2(
+        QStringLiteral("## Three days in Lisbon\n\n**Day one.** Walk Alfama in the morning, before the heat; take tram 28 "
+                       "up to the castle and stay for the view.\n\n**Day two.** Belém: the tower, the monastery and a custard "
+                       "tart still warm from the oven.\n\n**Day three.** A train to Sintra for the palaces in the hills.\n\n"
+                       "| Day | Where | Tip |\n|---|---|---|\n| 1 | Alfama | go early |\n| 2 | Belém | book ahead |\n"
+                       "| 3 | Sintra | wear good shoes |\n\nEnjoy the trip."),
+        QString::fromUtf8("## ثلاثة أيام في لشبونة\n\n**اليوم الأول.** تجوّل في ألفاما صباحًا قبل الحر، واركب الترام ٢٨ إلى "
+                          "القلعة وابقَ من أجل المنظر.\n\n**اليوم الثاني.** بيليم: البرج والدير وحلوى الكاسترد دافئة من "
+                          "الفرن.\n\n**اليوم الثالث.** قطار إلى سينترا لقصور التلال.\n\n| اليوم | المكان | نصيحة |\n"
+                          "|---|---|---|\n| 1 | ألفاما | اذهب باكرًا |\n| 2 | بيليم | احجز مسبقًا |\n| 3 | سينترا | حذاء مريح |\n\n"
+                          "رحلة سعيدة."));
+    QStringList chunks;
+    for (int i = 0; i < answer.size(); i += 10)
+        chunks << answer.mid(i, 10);
+    return chunks;
+}
+
+// An item by name anywhere under an item, loaded screens included.
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TestHomeLive : public QObject
+{
+    Q_OBJECT
+
+    StandIn s;
+    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+
+    void shoot(QQuickWindow *window, const QString &moment)
+    {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/home-live-%1-%2.png").arg(moment, Lang::current())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(s.running());
+        Settings::set(QStringLiteral("apiBase"), s.base().toString());
+        API::reopenForTesting();
+        Settings::set(QStringLiteral("setupDone"), true);
+        Store::shared().setSignedIn(true);
+    }
+
+    void sendsARequestAndWatchesItStream()
+    {
+        const auto chunks = answerChunks();
+        const int middle = int(chunks.size()) / 2;
+        QJsonArray events{
+            ev("route", {{"kind", "general"}, {"model", "claude-sonnet-5-5"}, {"name", "Claude Sonnet 5.5"},
+                         {"provider", "anthropic"},
+                         {"why", tr2(QStringLiteral("Good at plans and places"), QString::fromUtf8("جيد في الخطط والأماكن"))},
+                         {"points", 4}},
+               0.2),
+            ev("prompt", {{"prompt", "Plan three days in Lisbon for a first visit, one area a day."}, {"score", 88}}, 0.2),
+        };
+        for (int i = 0; i < chunks.size(); ++i)
+            events.append(ev("text", {{"t", chunks.at(i)}}, i == middle ? 1.5 : 0.03));
+        events.append(ev("answered", {}, 0.2));
+        events.append(ev("check", {{"score", 91},
+                                   {"checks", QJsonArray{QJsonObject{{"ok", true}, {"text", tr2(QStringLiteral("One area a day"), QString::fromUtf8("منطقة واحدة كل يوم"))}}}}},
+                          0.2));
+        events.append(ev("next", {{"items", QJsonArray{tr2(QStringLiteral("Add restaurants"), QString::fromUtf8("أضف مطاعم"))}}}));
+        events.append(ev("done", {{"points", 4}, {"left", 96}}));
+        s.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}});
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *home = window->property("home").value<Home *>();
+        QVERIFY(home);
+        QCOMPARE(home->screen(), Home::Screen::Tabs);
+
+        // The composer's send: its text, handed to the router.
+        const auto request = tr2(QStringLiteral("Plan three days in Lisbon"), QString::fromUtf8("خطط لثلاثة أيام في لشبونة"));
+        home->setTyping(request);
+        home->startAny(home->typing());
+
+        QCOMPARE(home->screen(), Home::Screen::Result);
+        QPointer<Job> job = home->job();
+        QVERIFY(job);
+        QCOMPARE(job->brief(), request);
+        QCOMPARE(home->typing(), QString());
+        const auto id = job->id();
+        auto pending = [id] {
+            const auto &items = PendingJobs::shared().items();
+            return std::any_of(items.begin(), items.end(), [id](const PendingWork &w) { return w.id == id; });
+        };
+        QVERIFY(pending());
+
+        // Half the answer is on screen, the rest still coming.
+        const QString half = chunks.mid(0, middle).join(QString());
+        QTRY_VERIFY2_WITH_TIMEOUT(job->text().size() >= half.size(),
+                                  qPrintable(job->error().value_or(QStringLiteral("no error")) + QLatin1Char(' ')
+                                             + QString::number(s.requests().size()) + QLatin1Char(' ') + job->text()),
+                                  20000);
+        QTest::qWait(500);
+        QVERIFY(!job->answered());
+        QVERIFY(pending());
+        auto *result = find(window->contentItem(), QStringLiteral("ResultScreen"));
+        QVERIFY(result);
+        QCOMPARE(result->property("job").value<Job *>(), job.data());
+        auto *answer = find(result, QStringLiteral("answer"));
+        QVERIFY(answer);
+        QVERIFY(answer->isVisible());
+        QVERIFY(answer->height() > 0);
+        shoot(window, QStringLiteral("1-streaming"));
+
+        // Done: the whole answer, kept, the record gone.
+        bool ended = false;
+        connect(&JobRunner::shared(), &JobRunner::finished, this, [&](Job *j) { ended = ended || j == job; });
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
+        QVERIFY(job->done());
+        QCOMPARE(job->error(), std::nullopt);
+        QCOMPARE(job->text(), chunks.join(QString()));
+        QVERIFY(!pending());
+        QTest::qWait(800);
+        shoot(window, QStringLiteral("2-done"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    Store::shared().setLang(Lang::current());
+    TestHomeLive test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_homelive.moc"
