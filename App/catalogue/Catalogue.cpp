@@ -154,6 +154,7 @@ QCoro::Task<> Catalogue::load()
         co_return;
     }
     take(answer);
+    m_loaded = true;
     Settings::set(cacheKey(Lang::current()), Json::compact(answer));
 }
 

@@ -58,6 +58,8 @@ public:
     [[nodiscard]] const QList<TodayCard> &today() const { return m_today; }
     [[nodiscard]] const QList<Lib46Card> &trending() const { return m_trending; }
     [[nodiscard]] qint64 total() const { return m_total; }
+    // A load() of this run has brought the service's answer (the kept copy alone does not count).
+    [[nodiscard]] bool loaded() const { return m_loaded; }
 
     // For the request router only: studio keys in the order their rules are tried, and one
     // compiled rule per studio whose pattern was usable.
@@ -133,6 +135,7 @@ private:
     QStringList m_order;
     QHash<QString, QRegularExpression> m_rules;
     Source m_source;
+    bool m_loaded = false;
 };
 
 // QML's Catalogue is the app's one instance. Qt 6.4 builds a singleton with a public default

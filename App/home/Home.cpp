@@ -448,11 +448,6 @@ void Home::edgeDragEnded(QPointF translation, QPointF velocity)
 
 // --- What the callbacks lead to (the least, until the router and runner stand) ---
 
-QCoro::Task<> Home::loadHome()
-{
-    co_return;
-}
-
 void Home::openCreation(const Creation &creation)
 {
     // Going back from a kept result leads to the tabs, not to an earlier studio.

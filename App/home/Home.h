@@ -205,6 +205,15 @@ public:
     // The menu sheet's rows: the sheet named by the raw value replaces the menu.
     Q_INVOKABLE void menuOpen(const QString &sheet);
 
+    // --- The composer (HomeComposer.cpp) ---
+
+    // Whether the composer's request can be sent: no documents being read, and a text with
+    // more than spaces and tabs, or a photo, or a document.
+    [[nodiscard]] bool canSend() const;
+    // "Improve my words": asks the service to reshape the typed text and offers the result.
+    // Never throws; a failure only shows the toast.
+    QCoro::Task<> improve();
+
     // --- The top bar ---
 
     // The profile menu: the catalogue is switched to the profile and reloaded.
@@ -322,8 +331,8 @@ public:
 
     // The feed: the catalogue, then the home request. Never throws.
     virtual QCoro::Task<> loadHome();
-    // Resumes the work left unfinished at the last launch.
-    virtual void pickUpWork() { }
+    // Resumes the work left unfinished at the last launch (HomeResume.cpp).
+    virtual void pickUpWork();
     // Routes a request typed in the composer or settled on in a voice conversation.
     virtual void startAny(const QString &text);
     // A direct answer (title empty: the text's first 60 characters).

@@ -1,4 +1,5 @@
 #include "JobRunner.h"
+#include "Keep.h"
 
 #include "API.h"
 #include "Haptics.h"
@@ -28,9 +29,10 @@ QString JobRunner::stoppedSentence()
     return tr2(QStringLiteral("Tamsor AI stopped part way. Try again."), QStringLiteral("توقف تامسور في المنتصف. حاول مرة أخرى."));
 }
 
-void JobRunner::keepInMine(Job *)
+void JobRunner::keepInMine(Job *job)
 {
-    // Mine's creations store is not part of the app yet; until it is, nothing is kept.
+    // The one keeper Mine installs, shared with the resumption of leftover work.
+    keepCreation(job);
 }
 
 void JobRunner::start(Job *job, const QJsonObject &body, const std::function<void(Job *)> &show, QObject *holder,

@@ -27,8 +27,8 @@ that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
-"job_events" from the same job log, "fix" (the reason added to the request) and "studios" with a
-small catalogue.
+"job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
+small catalogue, "home" with a few trending cards and "shape" with a reshaped request.
 """
 import argparse
 import base64
@@ -394,6 +394,19 @@ class Demo:
             answer = {"events": job["events"][after:], "done": job["done"]}
         self.h._send_json(200, answer)
 
+    def ai_home(self, email):
+        self.h._send_json(200, demo_home(self.query.get("lang") == "ar"))
+
+    def ai_shape(self, email):
+        # The request reshaped into pieces, with one blank for the user to fill in.
+        text = " ".join(str(self.body.get("text", "")).split())
+        arabic = self.body.get("lang") == "ar"
+        self.h._send_json(200, {"parts": [
+            {"type": "text", "text": text.rstrip(".") + (" ، " if arabic else ", for ")},
+            {"type": "blank", "text": "لمن؟" if arabic else "who is it for?"},
+            {"type": "text", "text": "بأسلوب واضح وودود." if arabic else "in a clear, friendly tone."},
+        ]})
+
     def ai_fix(self, email):
         # "Not right?": a short diagnosis, and the reason added to the request.
         arabic = any("\u0600" <= ch <= "\u06ff" for ch in str(self.body.get("reason", "")))
@@ -454,6 +467,21 @@ def demo_catalogue(profile, arabic):
              "summary": "Three headlines that get noticed.", "summaryAr": "ثلاثة عناوين تلفت الانتباه.",
              "cat": "Business and LinkedIn", "catAr": "الأعمال ولينكدإن", "kind": "general"},
         ],
+        "total": 46149,
+    }
+
+
+def demo_home(arabic):
+    """The home feed's answer: trending prompt cards, categories and the library's size."""
+    return {
+        "trending": [
+            {"id": 101, "title": "Cinematic city at dusk", "titleAr": "مدينة سينمائية عند الغروب",
+             "summary": "A film still of a city at dusk.", "cat": "Video", "kind": "video", "picture": "city"},
+            {"id": 102, "title": "LinkedIn headline", "titleAr": "عنوان لينكدإن",
+             "summary": "Three headlines that get noticed.", "cat": "Business", "kind": "writing"},
+        ],
+        "categories": [{"name": "الفيديو" if arabic else "Video", "count": 1840, "picture": "city"},
+                       {"name": "الأعمال" if arabic else "Business", "count": 3120}],
         "total": 46149,
     }
 

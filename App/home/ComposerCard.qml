@@ -1,0 +1,306 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Templates as T
+import Tamsor.Catalogue
+import Tamsor.Home
+import Tamsor.Service
+import Tamsor.Shell
+
+// The composer card of the Create tab: the growing text field, "Reading your files…", the
+// studio chip, "Improve my words" or the improved text, and the row of attach, dictation, talk
+// and send. Everything it shows is the home screen's state; requests go to its router.
+Card {
+    id: card
+    // The home screen's state.
+    property Home home
+
+    radius: 26
+    padding: 18
+    // Without the kit's elevation for now: its shadow is left at the column's top-left corner
+    // instead of following this card (seen in the feed's screenshots).
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            radius: 26
+            color: Ink.card
+        }
+    }
+
+    // The card's rules and buttons; held as a property so the card keeps one content child.
+    readonly property Composer composer: Composer {
+        home: card.home
+    }
+
+    // A capsule button of the action row: icon and text, 13 pt semibold, 34 pt high.
+    component Pill: T.AbstractButton {
+        id: pill
+        property string symbol
+        property color tint: Ink.ink2
+        property color fill: Ink.paper
+        implicitWidth: pillRow.implicitWidth + 24
+        implicitHeight: 34
+        opacity: enabled ? 1 : 0.45
+        Accessible.name: text
+        background: Rectangle {
+            radius: height / 2
+            color: pill.fill
+        }
+        contentItem: Item {
+            Row {
+                id: pillRow
+                anchors.centerIn: parent
+                spacing: 5
+                Symbol {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: pill.symbol
+                    size: 13
+                    bold: true
+                    color: pill.tint
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: pill.text
+                    font.pixelSize: 13
+                    font.weight: Font.DemiBold
+                    color: pill.tint
+                }
+            }
+        }
+    }
+
+    Column {
+        id: column
+        width: card.availableWidth
+        spacing: 12
+
+        // The text field: 2 to 6 lines tall, longer text scrolls inside.
+        Controls.ScrollView {
+            id: scroller
+            width: parent.width
+            height: Math.min(Math.max(field.implicitHeight, 2 * metrics.height + field.topPadding + field.bottomPadding),
+                             6 * metrics.height + field.topPadding + field.bottomPadding)
+            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+            FontMetrics {
+                id: metrics
+                font: field.font
+            }
+
+            Controls.TextArea {
+                id: field
+                objectName: "composerField"
+                text: card.home ? card.home.typing : ""
+                placeholderText: Lang.t("What do you want to make?", "ماذا تريد أن تصنع؟")
+                placeholderTextColor: Ink.ink3
+                wrapMode: TextEdit.Wrap
+                font.pixelSize: 19
+                font.weight: Font.Medium
+                color: Ink.ink
+                padding: 0
+                background: null
+                horizontalAlignment: TextEdit.AlignLeft
+                EnterKey.type: Qt.EnterKeyGo
+                Accessible.name: placeholderText
+
+                onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
+                onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
+                // Return goes (the text as typed); Shift+Return starts a new line.
+                Keys.onReturnPressed: event => {
+                    if (event.modifiers & Qt.ShiftModifier) {
+                        event.accepted = false
+                        return
+                    }
+                    card.composer.submit()
+                }
+                Keys.onEnterPressed: event => card.composer.submit()
+            }
+        }
+        Connections {
+            target: card.home
+            function onComposingChanged() {
+                if (!card.home.composing && field.activeFocus)
+                    field.focus = false
+                else if (card.home.composing && !field.activeFocus)
+                    field.forceActiveFocus()
+            }
+        }
+
+        Thinking {
+            objectName: "readingFiles"
+            visible: card.home && card.home.readingFiles
+            text: Lang.t("Reading your files…", "يقرأ ملفاتك…")
+        }
+
+        // The studio the text matches.
+        T.AbstractButton {
+            id: chip
+            objectName: "studioChip"
+            readonly property var studio: card.composer.chip
+            visible: studio !== undefined || opacity > 0
+            opacity: studio !== undefined ? 1 : 0
+            scale: studio !== undefined ? 1 : 0.95
+            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Behavior on scale { NumberAnimation { duration: 200 } }
+            // The last studio stays on the chip while it leaves.
+            property var shown
+            onStudioChanged: if (studio !== undefined) shown = studio
+            readonly property color hue: Catalogue.hue(shown ? shown.group : "")
+            implicitWidth: chipRow.implicitWidth + 17
+            implicitHeight: 34
+            Accessible.name: chipLabel.text
+            onClicked: card.composer.openChip()
+            background: Rectangle {
+                radius: height / 2
+                color: Qt.rgba(chip.hue.r, chip.hue.g, chip.hue.b, 0.14)
+            }
+            contentItem: Item {
+                Row {
+                    id: chipRow
+                    x: chip.mirrored ? parent.width - width - 5 : 5
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 24
+                        height: 24
+                        radius: 7
+                        color: chip.hue
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: chip.shown ? chip.shown.icon : ""
+                            size: 12
+                            bold: true
+                            color: "white"
+                        }
+                    }
+                    Text {
+                        id: chipLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: !chip.shown ? "" : Lang.t(chip.shown.name + " studio", "استوديو " + chip.shown.name)
+                        font.pixelSize: 13
+                        font.weight: Font.Black
+                        color: Ink.ink
+                    }
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: Store.lang === "ar" ? "arrow.left" : "arrow.right"
+                        size: 11
+                        bold: true
+                        color: Ink.ink3
+                    }
+                }
+            }
+        }
+
+        ImprovedCard {
+            objectName: "improvedCard"
+            width: parent.width
+            visible: card.home && card.home.improved !== undefined
+            text: card.home && card.home.improved !== undefined ? card.home.improved : ""
+            onUseIt: card.composer.useIt()
+            onKeepMine: card.composer.keepMine()
+        }
+
+        T.AbstractButton {
+            id: improve
+            objectName: "improveButton"
+            visible: card.composer.offersImprove
+            enabled: card.home && !card.home.improving
+            implicitWidth: improveRow.implicitWidth + 24
+            implicitHeight: 32
+            Accessible.name: improveLabel.text
+            onClicked: card.composer.improve()
+            background: Rectangle {
+                radius: height / 2
+                color: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.14)
+            }
+            contentItem: Item {
+                Row {
+                    id: improveRow
+                    anchors.centerIn: parent
+                    spacing: 5
+                    Symbol {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "wand.and.stars"
+                        size: 13
+                        bold: true
+                        color: Ink.indigo
+                    }
+                    Text {
+                        id: improveLabel
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: card.home && card.home.improving ? Lang.t("Improving your words…", "يحسّن كلماتك…")
+                                                               : Lang.t("Improve my words", "حسّن كلماتي")
+                        font.pixelSize: 13
+                        font.weight: Font.Bold
+                        color: Ink.indigo
+                    }
+                }
+            }
+        }
+
+        // Attach, dictation and talk, then send at the trailing end.
+        Item {
+            width: parent.width
+            height: 46
+
+            Row {
+                anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+
+                // Attaching photos and documents comes with the attachments.
+                Pill {
+                    objectName: "attachButton"
+                    enabled: false
+                    symbol: "paperclip"
+                    text: Lang.t("Add", "أضف")
+                    onClicked: card.home.attaching = true
+                }
+                Pill {
+                    objectName: "dictationButton"
+                    readonly property bool listening: card.home && card.home.dictation !== null && card.home.dictation.on === true
+                    enabled: card.composer.canDictate
+                    symbol: listening ? "stop.fill" : "mic.fill"
+                    text: listening ? Lang.t("Listening", "أستمع") : Lang.t("Say it", "قلها")
+                    tint: listening ? Ink.red : Ink.ink2
+                    fill: listening ? Qt.rgba(Ink.red.r, Ink.red.g, Ink.red.b, 0.15) : Ink.paper
+                    onClicked: card.composer.toggleDictation()
+                }
+                // The voice conversation comes with speech input.
+                Pill {
+                    objectName: "talkButton"
+                    enabled: false
+                    symbol: "waveform"
+                    text: Lang.t("Talk", "تحدث")
+                    onClicked: card.home.talking = true
+                }
+            }
+
+            T.AbstractButton {
+                id: send
+                objectName: "sendButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                width: 46
+                height: 46
+                enabled: card.composer.canSend
+                Accessible.name: Lang.t("Find prompts", "ابحث عن طلبات")
+                onClicked: card.composer.send()
+                background: Rectangle {
+                    radius: width / 2
+                    color: send.enabled ? Ink.indigo : Ink.ink3
+                }
+                contentItem: Item {
+                    Symbol {
+                        anchors.centerIn: parent
+                        name: Store.lang === "ar" ? "arrow.left" : "arrow.right"
+                        size: 18
+                        bold: true
+                        color: Ink.paper
+                    }
+                }
+            }
+        }
+    }
+}

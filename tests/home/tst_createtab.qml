@@ -1,0 +1,179 @@
+import QtQuick
+import QtTest
+import Tamsor.Home
+import Tamsor.HomeTest
+import Tamsor.Service
+import Tamsor.Shell
+
+// The Create tab in a window: the feed's sections from a catalogue, the composer's chip,
+// improve button and send button as the text changes, the studio chips, the layouts of wide
+// and narrow windows, and screenshots of both in English and Arabic.
+Item {
+    id: window
+    width: 1100
+    height: 1500
+
+    Component {
+        id: tabMaker
+        Item {
+            id: frame
+            property alias home: recorder
+            property alias tab: createTab
+            LayoutMirroring.enabled: Store.lang === "ar"
+            LayoutMirroring.childrenInherit: true
+            Rectangle {
+                anchors.fill: parent
+                color: Ink.paper
+            }
+            RecordingHome {
+                id: recorder
+            }
+            CreateTab {
+                id: createTab
+                anchors.fill: parent
+                home: recorder
+                regular: frame.width >= 700
+            }
+        }
+    }
+
+    function find(item, test) {
+        if (!item)
+            return null
+        if (test(item))
+            return item
+        const kids = item.children
+        for (let i = 0; i < kids.length; ++i) {
+            const found = find(kids[i], test)
+            if (found)
+                return found
+        }
+        return null
+    }
+    function named(root, name) {
+        return find(root, i => i.objectName === name)
+    }
+
+    function catalogue(ar) {
+        const pick = (en, a) => ar ? a : en
+        const studios = []
+        const names = [["Logo", "شعار", "make", "paintpalette"], ["Poster", "ملصق", "make", "photo"],
+                       ["Social post", "منشور", "write", "text.bubble"], ["Website", "موقع", "build", "globe"],
+                       ["Budget", "ميزانية", "numbers", "chart.bar"], ["Trip plan", "خطة رحلة", "plan", "airplane"],
+                       ["Portrait", "صورة شخصية", "make", "person.crop.square"], ["Essay", "مقال", "write", "doc.text"],
+                       ["Song", "أغنية", "make", "music.note"]]
+        for (let i = 0; i < names.length; ++i)
+            studios.push({ key: "k" + i, name: pick(names[i][0], names[i][1]), group: names[i][2], icon: names[i][3],
+                           match: i === 0 ? "\\blogo\\b|شعار" : "" })
+        return {
+            studios: studios,
+            order: ["k0"],
+            groups: [{ key: "make", en: "Make", ar: "اصنع" }, { key: "write", en: "Write", ar: "اكتب" },
+                     { key: "build", en: "Build", ar: "ابنِ" }, { key: "empty", en: "Empty", ar: "فارغ" }],
+            profile: { name: pick("Me", "أنا"), icon: "person.fill",
+                       today: [{ title: pick("A poster for the weekend sale", "ملصق لتخفيضات نهاية الأسبوع"), studio: "k1", text: "sale" },
+                               { title: pick("Plan a day trip", "خطط لرحلة يوم واحد"), studio: "k5", text: "trip" },
+                               { title: pick("Something new", "شيء جديد"), studio: "missing", text: "x" }] },
+            trending: [1, 2, 3, 4, 5, 6, 7].map(n => ({ id: "t" + n, title: pick("Trending prompt " + n, "طلب رائج " + n),
+                                                        summary: pick("A short summary of the prompt.", "ملخص قصير للطلب."),
+                                                        cat: ["Video", "Business", "Photo"][n % 3],
+                                                        catName: pick(["Video", "Business", "Photo"][n % 3], ["فيديو", "أعمال", "صور"][n % 3]) })),
+            total: 46149
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "CreateTab"
+        when: windowShown
+
+        property var frame: null
+
+        function open(lang, width) {
+            Store.lang = lang
+            HomeTestKit.fakeCatalogue(JSON.stringify(catalogue(lang === "ar")))
+            frame = createTemporaryObject(tabMaker, window, { width: width, height: 1500 })
+            verify(frame)
+            tryVerify(() => named(frame, "studiosSection").visible, 3000, "the catalogue loaded")
+            waitForRendering(frame)
+            return frame.home
+        }
+
+        function init() {
+            Store.lang = "en"
+        }
+
+        function test_sections() {
+            const home = open("en", 1100)
+            verify(named(frame, "todaySection").visible)
+            verify(!named(frame, "keepGoingSection").visible)
+            verify(named(frame, "trendingGrid").visible)
+            verify(!named(frame, "trendingStrip").visible)
+            verify(named(frame, "libraryLine").text.endsWith(" prompts that work"))
+            compare(named(frame, "libraryChevron").name, "chevron.right")
+            // The collapsed grid shows the first 8 of 9 studios.
+            compare(named(frame, "studiosGrid").children.length - 1, 8)
+            named(frame, "libraryCard").clicked()
+            compare(home.tab, Home.Library)
+        }
+
+        function test_groups() {
+            const home = open("en", 1100)
+            const header = find(named(frame, "studiosSection"), i => i.objectName === "headerButton")
+            mouseClick(header)
+            verify(home.allStudios)
+            tryVerify(() => named(frame, "studiosGrid").children.length === 10)
+            verify(named(frame, "groupChips").visible)
+            home.group = "empty"
+            tryVerify(() => named(frame, "studiosGrid").children.length === 1)
+            mouseClick(header)
+            mouseClick(header)
+            compare(home.group, "")
+            tryVerify(() => named(frame, "studiosGrid").children.length === 10)
+        }
+
+        function test_composer() {
+            const home = open("en", 1100)
+            const send = named(frame, "sendButton")
+            verify(!send.enabled)
+            home.typing = "       "
+            verify(!send.enabled)
+            verify(!named(frame, "improveButton").visible)
+            home.typing = "a logo"
+            verify(!named(frame, "improveButton").visible)
+            tryCompare(named(frame, "studioChip"), "opacity", 0)
+            home.typing = "a logo!"
+            verify(named(frame, "improveButton").visible)
+            tryCompare(named(frame, "studioChip"), "opacity", 1)
+            verify(send.enabled)
+            mouseClick(named(frame, "studioChip"))
+            compare(home.calls[home.calls.length - 1], "startAny(a logo!)")
+            home.readingFiles = true
+            verify(!send.enabled)
+            verify(named(frame, "readingFiles").visible)
+            home.readingFiles = false
+            home.improved = "A better logo"
+            verify(named(frame, "improvedCard").visible)
+            verify(!named(frame, "improveButton").visible)
+            mouseClick(named(frame, "useIt"))
+            compare(home.typing, "A better logo")
+            compare(home.improved, undefined)
+            verify(!named(frame, "talkButton").enabled)
+            verify(!named(frame, "dictationButton").enabled)
+        }
+
+        function test_shot_data() {
+            return [{ tag: "en-regular", lang: "en", width: 1100 }, { tag: "ar-regular", lang: "ar", width: 1100 },
+                    { tag: "en-compact", lang: "en", width: 390 }, { tag: "ar-compact", lang: "ar", width: 390 }]
+        }
+        function test_shot(data) {
+            const home = open(data.lang, data.width)
+            home.typing = data.lang === "ar" ? "صمم شعار لمقهى صغير" : "Design a logo for a small café"
+            compare(named(frame, "trendingStrip").visible, data.width < 700)
+            wait(400)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/create-" + data.tag + ".png")
+        }
+    }
+}
