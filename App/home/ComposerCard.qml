@@ -16,15 +16,6 @@ Card {
 
     radius: 26
     padding: 18
-    // Without the kit's elevation for now: its shadow is left at the column's top-left corner
-    // instead of following this card (seen in the feed's screenshots).
-    background: Item {
-        Rectangle {
-            anchors.fill: parent
-            radius: 26
-            color: Ink.card
-        }
-    }
 
     // The card's rules and buttons; held as a property so the card keeps one content child.
     readonly property Composer composer: Composer {
