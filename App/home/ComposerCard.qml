@@ -118,6 +118,7 @@ Card {
 
         Thinking {
             objectName: "readingFiles"
+            anchors.left: parent.left
             visible: card.home && card.home.readingFiles
             text: Lang.t("Reading your files…", "يقرأ ملفاتك…")
         }
@@ -126,6 +127,8 @@ Card {
         T.AbstractButton {
             id: chip
             objectName: "studioChip"
+            // Column leaves x alone: held at the leading edge, which mirrors in Arabic.
+            anchors.left: parent.left
             readonly property var studio: card.composer.chip
             visible: studio !== undefined || opacity > 0
             opacity: studio !== undefined ? 1 : 0
@@ -195,6 +198,7 @@ Card {
         T.AbstractButton {
             id: improve
             objectName: "improveButton"
+            anchors.left: parent.left
             visible: card.composer.offersImprove
             enabled: card.home && !card.home.improving
             implicitWidth: improveRow.implicitWidth + 24

@@ -171,6 +171,16 @@ Item {
             home.typing = data.lang === "ar" ? "صمم شعار لمقهى صغير" : "Design a logo for a small café"
             compare(named(frame, "trendingStrip").visible, data.width < 700)
             wait(400)
+            // The chip and "Improve my words" sit at the reading start: left in English, right in Arabic.
+            for (const name of ["studioChip", "improveButton"]) {
+                const item = named(frame, name)
+                const field = named(frame, "composerField")
+                const x = item.mapToItem(field, 0, 0).x
+                if (data.lang === "ar")
+                    fuzzyCompare(x + item.width, field.width, 1, name)
+                else
+                    fuzzyCompare(x, 0, 1, name)
+            }
             const shots = HomeTestKit.shotsFolder()
             if (shots !== "")
                 grabImage(frame).save(shots + "/create-" + data.tag + ".png")
