@@ -1,5 +1,5 @@
-// A request sent from the home screen, answered live: the composer's text goes to the router
-// as the composer's send hands it over, the result screen takes the window at once and the
+// A request typed on the home screen, answered live: the composer's text goes to the router
+// when Return is pressed, the result screen takes the window at once and the
 // answer streams into it from the stand-in service; the job ends kept and its pending record
 // gone. Screenshots while the answer streams and when it is done go to TAMSOR_SHOTS. Runs once
 // per interface language (TAMSOR_TEST_LANG).
@@ -117,10 +117,18 @@ private Q_SLOTS:
         QVERIFY(home);
         QCOMPARE(home->screen(), Home::Screen::Tabs);
 
-        // The composer's send: its text, handed to the router.
+        // Typed into the composer and sent with Return, as the user does.
         const auto request = tr2(QStringLiteral("Plan three days in Lisbon"), QString::fromUtf8("خطط لثلاثة أيام في لشبونة"));
-        home->setTyping(request);
-        home->startAny(home->typing());
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : request) // key by key, as a keyboard in either language types
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(home->typing(), request);
+        QTest::qWait(300);
+        shoot(window, QStringLiteral("0-typed"));
+        QTest::keyClick(window, Qt::Key_Return);
 
         QCOMPARE(home->screen(), Home::Screen::Result);
         QPointer<Job> job = home->job();
