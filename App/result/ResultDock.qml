@@ -69,10 +69,14 @@ Item {
     implicitHeight: column.implicitHeight + 20
     implicitWidth: 600
 
+    // How wide the paper behind the dock runs, centred on it: the whole screen, so the buttons
+    // can keep to the content column while nothing beside them shows through.
+    property real backdropWidth: width
+
     // The screen's content fades into the dock's paper over 28 points.
     Column {
-        anchors.left: parent.left
-        anchors.right: parent.right
+        width: root.backdropWidth
+        anchors.horizontalCenter: parent.horizontalCenter
         anchors.top: parent.top
         anchors.topMargin: -28
         anchors.bottom: parent.bottom

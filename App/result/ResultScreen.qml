@@ -242,6 +242,7 @@ Item {
         objectName: "dock"
         // Over the column's own band, so its buttons line up with the sections above them.
         width: frame.width
+        backdropWidth: root.width
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         height: implicitHeight

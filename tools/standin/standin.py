@@ -488,12 +488,12 @@ def demo_home(arabic):
 
 def demo_events(brief, arabic):
     if arabic:
-        answer = ("## إجابة تجريبية\n\nهذه إجابة من الخدمة التجريبية المحلية على طلبك:\n\n> %s\n\n"
+        answer = ("## إجابة تجريبية\n\nهذه إجابة من الخدمة التجريبية المحلية على طلبك:\n\n**%s**\n\n"
                   "| الخطوة | ما جرى |\n|---|---|\n| الاختيار | اخترت نموذجًا مناسبًا |\n| الكتابة | كتبت الموجّه |\n"
                   "| الفحص | فحصت الإجابة |\n\n```python\nprint(\"مرحبًا\")\n```\n" % brief)
         why = "مناسب للكتابة والتفكير"
     else:
-        answer = ("## A demo answer\n\nThis answer comes from the local demo service, for your request:\n\n> %s\n\n"
+        answer = ("## A demo answer\n\nThis answer comes from the local demo service, for your request:\n\n**%s**\n\n"
                   "| Step | What happened |\n|---|---|\n| Route | picked a model for the request |\n"
                   "| Prompt | wrote the prompt |\n| Check | checked the answer |\n\n"
                   "```python\nprint(\"hello\")\n```\n\n- **Bold**, *emphasis* and `code` all render.\n" % brief)
@@ -509,7 +509,7 @@ def demo_events(brief, arabic):
     events += [{"event": "text", "data": {"t": c}, "pause": 0.06} for c in chunks]
     events += [
         {"event": "answered", "data": {}, "pause": 0.2},
-        {"event": "check", "data": {"score": 92, "checks": [{"ok": True, "text": "Answers the request"},
+        {"event": "check", "data": {"score": 9, "checks": [{"ok": True, "text": "Answers the request"},
                                                             {"ok": True, "text": "Clear format"}]}, "pause": 0.5},
         {"event": "next", "data": {"items": ["picture", "post"]}},
         {"event": "done", "data": {"points": 4, "left": 476}},

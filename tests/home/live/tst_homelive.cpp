@@ -99,7 +99,7 @@ private Q_SLOTS:
         for (int i = 0; i < chunks.size(); ++i)
             events.append(ev("text", {{"t", chunks.at(i)}}, i == middle ? 1.5 : 0.03));
         events.append(ev("answered", {}, 0.2));
-        events.append(ev("check", {{"score", 91},
+        events.append(ev("check", {{"score", 9},
                                    {"checks", QJsonArray{QJsonObject{{"ok", true}, {"text", tr2(QStringLiteral("One area a day"), QString::fromUtf8("منطقة واحدة كل يوم"))}}}}},
                           0.2));
         events.append(ev("next", {{"items", QJsonArray{tr2(QStringLiteral("Add restaurants"), QString::fromUtf8("أضف مطاعم"))}}}));
