@@ -32,12 +32,15 @@ small catalogue, "home" with a few trending cards and "shape" with a reshaped re
 """
 import argparse
 import base64
+import fcntl
 import json
 import os
 import random
 import secrets
 import socket
+import struct
 import sys
+import termios
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -130,12 +133,20 @@ class Handler(BaseHTTPRequestHandler):
             pass
 
     def _cut(self):
-        """Drops the connection mid-answer: no closing chunk, so the client sees a cut rather than a
-        clean end. A plain close rather than a reset: a reset makes the client's kernel throw away
-        what it received but the client had not read yet, which under load lost the last events."""
+        """Drops the connection mid-answer: no closing chunk, and a reset rather than a clean end.
+        The reset waits until the client has taken in what was sent (and a moment more for it
+        to read it): a reset that overtakes the data makes the client lose it, and a plain close
+        can pass for a clean end."""
         try:
             self.wfile.flush()
-            self.connection.shutdown(socket.SHUT_RDWR)
+            deadline = time.monotonic() + 2.0
+            while time.monotonic() < deadline:
+                unsent = struct.unpack("i", fcntl.ioctl(self.connection.fileno(), termios.TIOCOUTQ, b"\0\0\0\0"))[0]
+                if unsent == 0:
+                    break
+                time.sleep(0.005)
+            time.sleep(0.1)
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
             self.connection.close()
         except OSError:
             pass
