@@ -726,9 +726,9 @@ private Q_SLOTS:
         int open = 0;
         int ended = 0;
         auto hold = [&]() -> QCoro::Task<> {
+            API::EventHandler opened = [&](const QString &, const QJsonObject &) { ++open; };
             try {
-                co_await api().stream(QStringLiteral("api/ai?action=run"), {},
-                                      [&](const QString &, const QJsonObject &) { ++open; }, cancel);
+                co_await api().stream(QStringLiteral("api/ai?action=run"), QJsonObject(), opened, cancel);
             } catch (...) {
             }
             ++ended;
