@@ -213,14 +213,28 @@ QCoro::Task<> SignInModel::verify()
 {
     if (m_busy)
         co_return;
-    QPointer<SignInModel> self(this);
     setBusy(true);
     setError(std::nullopt);
-    const QString address = trimmed(m_email);
-    const QString code = m_code;
+    auto request = API::shared().verify(trimmed(m_email), m_code);
+    co_await settle(std::move(request), &SignInModel::setCode);
+}
+
+QCoro::Task<> SignInModel::passwordSignIn()
+{
+    if (m_busy)
+        co_return;
+    setBusy(true);
+    setError(std::nullopt);
+    auto request = API::shared().passwordSignIn(trimmed(m_email), m_password);
+    co_await settle(std::move(request), &SignInModel::setPassword);
+}
+
+QCoro::Task<> SignInModel::settle(QCoro::Task<> request, void (SignInModel::*clear)(const QString &))
+{
+    QPointer<SignInModel> self(this);
     std::exception_ptr failure;
     try {
-        co_await API::shared().verify(address, code);
+        co_await std::move(request);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -230,33 +244,7 @@ QCoro::Task<> SignInModel::verify()
         co_return;
     if (failure) {
         setError(sentence(failure));
-        setCode(QString());
-    }
-    setBusy(false);
-}
-
-QCoro::Task<> SignInModel::passwordSignIn()
-{
-    if (m_busy)
-        co_return;
-    QPointer<SignInModel> self(this);
-    setBusy(true);
-    setError(std::nullopt);
-    const QString address = trimmed(m_email);
-    const QString password = m_password;
-    std::exception_ptr failure;
-    try {
-        co_await API::shared().passwordSignIn(address, password);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        Store::shared().setSignedIn(true);
-    if (!self)
-        co_return;
-    if (failure) {
-        setError(sentence(failure));
-        setPassword(QString());
+        (this->*clear)(QString());
     }
     setBusy(false);
 }

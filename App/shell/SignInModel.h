@@ -156,6 +156,9 @@ private:
     };
 
     QCoro::Task<> lookUpBar();
+    // Ends a code or password sign-in: signed in when the request succeeded, else the failure
+    // sentence under the form and the typed secret cleared with `clear`.
+    QCoro::Task<> settle(QCoro::Task<> request, void (SignInModel::*clear)(const QString &));
     QCoro::Task<> readStatus();
 
     void setSent(std::optional<QString> sent);
