@@ -1,20 +1,13 @@
 #include "MineText.h"
 
 #include "Ids.h"
+#include "Kinds.h"
 #include "Lang.h"
 #include "MineMedia.h"
 #include "RelativeDate.h"
 #include "Site.h"
 
 #include <QRegularExpression>
-
-namespace {
-// The output kinds' short names come from the studios' kind names.
-QString shortKind(const QString &kind)
-{
-    return kind;
-}
-} // namespace
 
 namespace MineTexts {
 
@@ -38,7 +31,7 @@ QString badge(const QString &mediaKind, const QString &kind)
         return tr2(QStringLiteral("Video"), QStringLiteral("فيديو"));
     if (mediaKind == QLatin1String("audio"))
         return tr2(QStringLiteral("Song"), QStringLiteral("أغنية"));
-    return shortKind(kind);
+    return Kinds::shortName(kind);
 }
 
 QString relative(double date)

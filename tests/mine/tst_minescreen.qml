@@ -164,6 +164,7 @@ Item {
                 { tag: "words", fields: { text: "## Plan\n\n- **First** item\n- Second item" }, badge: "Writing",
                   preview: "Plan\nFirst item\nSecond item" },
                 { tag: "video without file", fields: { mediaKind: "video" }, badge: "Video" },
+                { tag: "social words", fields: { kind: "social", text: "New menu" }, badge: "Post" },
             ]
         }
         function test_tiles(data) {
