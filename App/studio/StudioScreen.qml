@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Layouts
 import QtQuick.Templates as T
+import Tamsor.Platform
 import Tamsor.Service
 import Tamsor.Shell
 import Tamsor.Studio
