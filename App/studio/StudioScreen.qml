@@ -117,9 +117,69 @@ Item {
         loadingMore = q.key
         moreRequest.ask(q.key, q.text, optionsOf(q), studio.words !== "" ? studio.words : studio.title)
     }
+    // --- Lines, the full prompt and the run ---
+
+    readonly property var chosenModel: studio ? RunDock.chosenModel(target, studio.kind, Store.models) : undefined
+
+    function openAnswer(line) {
+        typed = line.answer !== undefined ? line.answer : ""
+        typingFor = line.key
+        answerAlert.open()
+    }
+    // "Your answer": spaces trimmed from both ends, line breaks kept; nothing for an empty text.
+    function finishAnswer() {
+        if (typingFor !== undefined) {
+            const text = typed.replace(/^[^\S\r\n]+|[^\S\r\n]+$/g, "")
+            if (text !== "")
+                studio.answer(typingFor, text)
+        }
+        typingFor = undefined
+    }
+    function openDial(line) {
+        typed = line.value
+        typingDial = line
+        dialAlert.open()
+    }
+    // "Your choice": taken as typed, but never empty.
+    function finishDial() {
+        if (typingDial !== undefined && typed !== "")
+            studio.choose(typingDial, typed)
+        typingDial = undefined
+    }
+    function pickTarget(name) {
+        target = name
+        offNote = undefined
+    }
+    function seeFull() {
+        if (writing)
+            return
+        writing = true
+        fullPrompt.write(studio.brief, studio.kind, Store.lang, studio.route)
+    }
+    function runNow() {
+        screen.run(studio.brief, undefined, chosenModel)
+    }
+    function sendDraft() {
+        const taken = draft
+        draft = undefined
+        screen.run(studio.brief, taken.prompt, chosenModel)
+    }
+
     function tryAgain() {
         studio.error = undefined
         studio.startLoad(Lang.current)
+    }
+
+    FullPrompt {
+        id: fullPrompt
+        onWritten: written => {
+            screen.draft = written
+            screen.writing = false
+        }
+        onFailed: message => {
+            screen.say(message)
+            screen.writing = false
+        }
     }
 
     MoreOptions {
@@ -272,11 +332,11 @@ Item {
                     visible: screen.laidOut && screen.slot === "seeing"
                     text: Lang.t("Looking at your photo…", "ينظر إلى صورتك…")
                 }
-                // The photo advice card.
-                Item {
-                    objectName: "photoAdvicePlace"
+                PhotoAdviceCard {
+                    objectName: "photoAdvice"
                     Layout.fillWidth: true
                     visible: screen.laidOut && screen.slot === "advice"
+                    studio: screen.studio
                 }
                 QuestionPlace {
                     id: questionPlace
@@ -298,48 +358,143 @@ Item {
                         onUse: screen.useAnswer(question.key)
                     }
                 }
-                // The photo ask card.
-                Item {
-                    objectName: "photoAskPlace"
+                PhotoAsk {
+                    objectName: "photoAsk"
                     Layout.fillWidth: true
                     visible: screen.laidOut && screen.slot === "photoAsk"
+                    onAddPhoto: screen.choosing = true
                 }
                 // The ready line.
-                Item {
-                    objectName: "readyPlace"
+                Rectangle {
+                    objectName: "readyLine"
                     Layout.fillWidth: true
+                    implicitHeight: 48
+                    radius: 20
+                    color: Ink.mintSoft
                     visible: screen.laidOut && screen.slot === "ready"
+                    TintedIcon {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 16
+                        anchors.verticalCenter: parent.verticalCenter
+                        symbol: "checkmark"
+                        color: Ink.mint
+                        text: Lang.t("Nothing missing. Ready to run.", "لا شيء ناقص. جاهز للتشغيل.")
+                        font.pixelSize: 14
+                        font.bold: true
+                        textColor: Ink.ink
+                    }
                 }
 
-                // The prompt card, with the line rows and the photo strip.
-                Item {
-                    objectName: "promptCardPlace"
+                PromptCard {
+                    objectName: "promptCard"
                     Layout.fillWidth: true
                     visible: screen.laidOut
+                    studio: screen.studio
+                    writing: screen.writing
+                    onChoose: (line, value) => screen.studio.choose(line, value)
+                    onOwnValue: line => screen.openDial(line)
+                    onAskAnswer: line => screen.openAnswer(line)
+                    onSeeFull: screen.seeFull()
+                    onAddPhoto: screen.choosing = true
                 }
                 // The writing row, while the full prompt is written.
-                Item {
-                    objectName: "writingPlace"
-                    Layout.fillWidth: true
+                RowLayout {
+                    objectName: "writingRow"
+                    spacing: 10
                     visible: screen.laidOut && screen.writing
+                    Orb { size: 20; busy: parent.visible }
+                    Text {
+                        text: Lang.t("Writing the full prompt…", "يكتب الطلب كاملًا…")
+                        font.pixelSize: 14
+                        font.weight: Font.DemiBold
+                        color: Ink.ink2
+                    }
                 }
                 // The draft card, while a full prompt is shown.
-                Item {
+                Loader {
                     objectName: "draftPlace"
                     Layout.fillWidth: true
-                    visible: screen.laidOut && screen.draft !== undefined
+                    active: screen.laidOut && screen.draft !== undefined
+                    visible: active
+                    sourceComponent: DraftCard {
+                        objectName: "draftCard"
+                        draft: screen.draft
+                        onEdited: prompt => screen.draft = Object.assign({}, screen.draft, { prompt: prompt })
+                        onSend: screen.sendDraft()
+                        onClose: screen.draft = undefined
+                    }
                 }
             }
         }
     }
 
     // The run dock, only while the studio is laid out without an error.
-    Item {
-        objectName: "dockPlace"
+    RunDockBar {
+        objectName: "dock"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         visible: screen.laidOut
+        studio: screen.studio
+        target: screen.target
+        offNote: screen.offNote
+        available: Store.models
+        onPick: name => screen.pickTarget(name)
+        onPickOff: why => screen.offNote = why
+        onRunNow: screen.runNow()
     }
-    // The attach sheet, the photo file chooser and the typing alerts come here.
+
+    TypingAlert {
+        id: answerAlert
+        objectName: "answerAlert"
+        title: Lang.t("Your answer", "إجابتك")
+        text: screen.typed
+        onTextChanged: screen.typed = text
+        onDone: screen.finishAnswer()
+        onRejected: screen.typingFor = undefined
+        onClosed: screen.typingFor = undefined
+    }
+    TypingAlert {
+        id: dialAlert
+        objectName: "dialAlert"
+        title: Lang.t("Your choice", "اختيارك")
+        text: screen.typed
+        onTextChanged: screen.typed = text
+        onDone: screen.finishDial()
+        onRejected: screen.typingDial = undefined
+        onClosed: screen.typingDial = undefined
+    }
+
+    // The attach sheet of Tamsor.Inputs, when that module has it: at most 6 photos in all.
+    readonly property int photoRoom: {
+        if (!studio)
+            return 6
+        const held = studio.photos.length + (studio.photos.length === 0 && studio.photo !== undefined ? 1 : 0)
+        return held < 6 ? 6 - held : 1
+    }
+    // New photos: added, and looked at when the studio had none before.
+    function usePhotos(photos) {
+        const hadPhoto = studio.photo !== undefined
+        studio.add(photos)
+        if (!hadPhoto)
+            studio.startLook(Lang.current)
+    }
+    Loader {
+        id: attachSheet
+        objectName: "attachSheet"
+        anchors.fill: parent
+        Component.onCompleted: {
+            const component = Qt.createComponent("qrc:/qt/qml/Tamsor/Inputs/AttachSheet.qml", Component.PreferSynchronous)
+            if (component.status === Component.Ready)
+                sourceComponent = component
+        }
+        onLoaded: {
+            item.max = Qt.binding(() => screen.photoRoom)
+            item.use.connect(photos => screen.usePhotos(photos))
+            item.library.connect(() => screen.picking = true)
+            if (item.shownChanged)
+                item.shownChanged.connect(() => { if (!item.shown) screen.choosing = false })
+        }
+    }
+    onChoosingChanged: if (choosing && attachSheet.item) attachSheet.item.open()
 }

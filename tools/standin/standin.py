@@ -29,8 +29,9 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
 "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
-with prompt lines and questions for the request (and a look at its photo) and "more" with
-further options for a question.
+with prompt lines and questions for the request (and a look at its photo), "more" with
+further options for a question, "write" with the full prompt for a studio's brief and
+"rewrite" with a prompt rewritten for the chosen AI.
 """
 import argparse
 import base64
@@ -437,6 +438,36 @@ class Demo:
         pool = (["أكثر جرأة", "هادئ وبسيط", "بلمسة مرحة", "فاخر", "طبيعي", "ليلي"] if arabic else
                 ["bolder", "calm and simple", "playful", "luxurious", "natural", "at night"])
         self.h._send_json(200, {"options": [o for o in pool if o not in shown][:3]})
+
+    def ai_write(self, email):
+        arabic = self.body.get("lang") == "ar"
+        brief = str(self.body.get("brief", "")).strip()
+        kind = str(self.body.get("kind", "general"))
+        if arabic:
+            prompt = "أنت خبير متمكّن. المطلوب (%s):\n%s\n\nاكتب النتيجة بوضوح، وتحقّق من كل تفصيل قبل التسليم." % (kind, brief)
+            added = ["هدف واضح", "معيار للجودة"]
+        else:
+            prompt = ("You are an expert in this field. The task (%s):\n%s\n\n"
+                      "Make it clear and specific, and check every detail before you hand it over." % (kind, brief))
+            added = ["a clear goal", "a quality check"]
+        self.h._send_json(200, {"prompt": prompt, "score": 92, "added": added})
+
+    def ai_rewrite(self, email):
+        arabic = self.body.get("lang") == "ar"
+        text = " ".join(str(self.body.get("prompt", "")).split())
+        target = str(self.body.get("target", "ChatGPT"))
+        kinds = {"GPT Image": "image", "Gemini Image": "image", "Gemini Omni": "video"}
+        if arabic:
+            prompt = "لـ %s: %s\n\nاذكر الهدف والجمهور والشكل المطلوب، وأعطِ مثالًا واحدًا." % (target, text)
+            added = ["الهدف", "الشكل", "مثال"]
+        else:
+            prompt = ("For %s: %s\n\nState the goal, the audience and the format you want, "
+                      "and give one example." % (target, text))
+            added = ["the goal", "the format", "an example"]
+        answer = {"prompt": prompt, "before": 38, "after": 91, "added": added}
+        if target in kinds:
+            answer["kind"] = kinds[target]
+        self.h._send_json(200, answer)
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))

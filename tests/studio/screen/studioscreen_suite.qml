@@ -29,6 +29,10 @@ Item {
         Studio {}
     }
     Component {
+        id: spyMaker
+        SignalSpy {}
+    }
+    Component {
         id: screenMaker
         StudioScreen {
             anchors.fill: parent
@@ -135,7 +139,7 @@ Item {
             verify(studio.loading)
             compare(named(screen, "scoreRing").score, 0)
             verify(named(screen, "loadingCard").visible)
-            verify(!named(screen, "dockPlace").visible)
+            verify(!named(screen, "dock").visible)
             laidOut(studio)
             verify(!named(screen, "loadingCard").visible)
             verify(named(screen, "questionPlace").visible, "laid out without an error: " + studio.error)
@@ -144,7 +148,7 @@ Item {
             compare(named(card(), "questionText").text, studio.openQuestion.text)
             compare(named(screen, "studioTitle").text, studio.title)
             compare(named(screen, "scoreRing").score, studio.score)
-            verify(named(screen, "dockPlace").visible)
+            verify(named(screen, "dock").visible)
             const body = requestsFor("studio")[0].body
             compare(body.lang, Lang.current)
         }
@@ -163,7 +167,7 @@ Item {
             const card = named(screen, "errorCard")
             verify(card.visible)
             compare(named(screen, "errorText").text, studio.error)
-            verify(!named(screen, "dockPlace").visible)
+            verify(!named(screen, "dock").visible)
             verify(!named(screen, "questionPlace").visible)
             shot("error")
             mouseClick(named(screen, "tryAgain"))
@@ -318,6 +322,193 @@ Item {
             compare(named(screen, "studioTitle").textFormat, Text.PlainText)
             compare(named(card(), "questionText").textFormat, Text.PlainText)
             compare(named(card(), "questionText").text, "<i>What</i> light?")
+        }
+
+        // --- Lines, the draft card and the dock ---
+
+        readonly property var dialAnswer: ({
+            title: "Fox poster",
+            kind: "image",
+            route: { name: "GPT Image", provider: "openai", points: 6 },
+            lines: [
+                { label: "style", type: "dial", value: "ink", options: ["ink", "oil"] },
+                { label: "Bare", type: "dial", value: "plain" },
+                { label: "Light", type: "blank", value: "what light?", key: "light" }
+            ],
+            questions: []
+        })
+
+        function rows() {
+            const card = named(screen, "promptCard")
+            const out = []
+            function walk(item) {
+                if (item.objectName === "lineRow")
+                    out.push(item)
+                for (let i = 0; i < item.children.length; ++i)
+                    walk(item.children[i])
+            }
+            walk(card)
+            return out
+        }
+
+        function test_lineRows() {
+            const studio = open("a fox", [studioRule(dialAnswer)])
+            laidOut(studio)
+            const r = rows()
+            compare(r.length, 3)
+            compare(named(r[0], "lineLabel").text, "STYLE")
+            fuzzyCompare(named(r[0], "lineLabel").font.letterSpacing, Lang.arabic ? 0 : 0.6, 0.02)
+            verify(named(r[0], "dialButton").visible)
+            verify(named(r[2], "blankChip").visible)
+            verify(named(r[2], "dashedBorder").visible)
+            compare(named(r[2], "blankText").color, Ink.amber)
+            // A dial without options offers its value, then "My own…".
+            mouseClick(named(r[1], "dialButton"))
+            const menu = r[1].dialMenu
+            tryVerify(() => menu.opened)
+            compare(menu.count, 3)
+            compare(menu.itemAt(0).text, "plain")
+            verify(menu.itemAt(0).checked)
+            menu.close()
+            shot("lines")
+        }
+
+        function test_answerAlertTrims() {
+            const studio = open("a fox", [studioRule(dialAnswer)])
+            laidOut(studio)
+            const blank = named(rows()[2], "blankChip")
+            mouseClick(blank)
+            compare(screen.typingFor, "light")
+            compare(screen.typed, "")
+            screen.typed = "   "
+            screen.finishAnswer()
+            compare(studio.lines[2].answer, undefined)
+            compare(screen.typingFor, undefined)
+            screen.openAnswer(studio.lines[2])
+            screen.typed = "  two\nlines \t"
+            screen.finishAnswer()
+            compare(studio.lines[2].answer, "two\nlines")
+            // A filled blank's answer is offered again; the chip turns mint.
+            screen.openAnswer(studio.lines[2])
+            compare(screen.typed, "two\nlines")
+            screen.typingFor = undefined
+            compare(named(rows()[2], "blankText").color, Ink.mint)
+            verify(!named(rows()[2], "dashedBorder").visible)
+        }
+
+        function test_dialAlertKeepsSpaces() {
+            const studio = open("a fox", [studioRule(dialAnswer)])
+            laidOut(studio)
+            screen.openDial(studio.lines[0])
+            compare(screen.typed, "ink")
+            screen.typed = ""
+            screen.finishDial()
+            compare(studio.lines[0].value, "ink")
+            screen.openDial(studio.lines[0])
+            screen.typed = "  "
+            screen.finishDial()
+            compare(studio.lines[0].value, "  ")
+            compare(studio.flash, studio.lines[0].id)
+            verify(rows()[0].flashed)
+        }
+
+        function test_dockAndRun() {
+            const studio = open("a fox", [studioRule(dialAnswer)])
+            laidOut(studio)
+            const dock = named(screen, "dock")
+            verify(dock.visible)
+            compare(named(dock, "runTitle").text, Lang.t("Run anyway", "شغّله على أي حال"))
+            compare(named(dock, "runSubtitle").text, "GPT Image · ~6 " + Lang.t("points", "نقطة"))
+            const spy = createTemporaryObject(spyMaker, screen, { target: screen, signalName: "run" })
+            mouseClick(named(dock, "target-ChatGPT"))
+            compare(screen.target, "ChatGPT")
+            mouseClick(named(dock, "off-Claude"))
+            verify(named(dock, "offNote").visible)
+            compare(screen.target, "ChatGPT")
+            mouseClick(named(dock, "runButton"))
+            compare(spy.count, 1)
+            compare(spy.signalArguments[0][0], studio.brief)
+            compare(spy.signalArguments[0][1], undefined)
+            compare(spy.signalArguments[0][2], "gpt-image")
+            studio.answer("light", "dusk")
+            compare(named(dock, "runTitle").text, Lang.t("Run it", "شغّله"))
+            verify(named(screen, "readyLine").visible)
+            shot("dock")
+        }
+
+        function test_draftCard() {
+            const studio = open("a fox", [studioRule(dialAnswer),
+                                          { path: "api/ai", query: { action: "write" }, times: 1,
+                                            json: { prompt: "Full prompt", score: 87, added: ["a goal"] } },
+                                          { path: "api/ai", query: { action: "write" }, times: 1,
+                                            json: { prompt: "Better prompt", score: 92 } },
+                                          { path: "api/ai", query: { action: "write" }, times: 1, status: 500,
+                                            json: { error: "Busy." } }])
+            laidOut(studio)
+            const say = createTemporaryObject(spyMaker, screen, { target: screen, signalName: "say" })
+            const run = createTemporaryObject(spyMaker, screen, { target: screen, signalName: "run" })
+            mouseClick(named(screen, "seeFull"))
+            verify(screen.writing)
+            verify(named(screen, "writingRow").visible)
+            verify(!named(screen, "seeFull").enabled)
+            tryVerify(() => screen.draft !== undefined)
+            verify(!screen.writing)
+            const body = requestsFor("write")[0].body
+            compare(body.brief, studio.brief)
+            compare(body.kind, "image")
+            compare(body.lang, Store.lang)
+            tryVerify(() => named(screen, "draftCard") !== null)
+            const card = named(screen, "draftCard")
+            compare(named(card, "routeText").text, Lang.t("For ", "لـ ") + "GPT Image")
+            tryVerify(() => named(card, "scoreNumber").text === "87", 2000)
+            // A newer draft: 87 to 92 over 0.8 s.
+            mouseClick(named(screen, "seeFull"))
+            tryVerify(() => screen.draft.prompt === "Better prompt")
+            wait(300)
+            const midway = Number(named(card, "scoreNumber").text)
+            verify(midway > 87 && midway < 92, "counting: " + midway)
+            tryVerify(() => named(card, "scoreNumber").text === "92", 1500)
+            shot("draft")
+            // A failed write: one toast, the draft stays.
+            mouseClick(named(screen, "seeFull"))
+            tryVerify(() => !screen.writing)
+            compare(say.count, 1)
+            compare(say.signalArguments[0][0], "Busy.")
+            compare(screen.draft.prompt, "Better prompt")
+            // Direction follows the prompt's letters.
+            verify(!card.rightToLeft)
+            const editor = named(card, "draftEditor")
+            editor.insert(0, "مرحبا ")
+            verify(card.rightToLeft)
+            // A blank prompt cannot be sent.
+            editor.remove(0, editor.length)
+            editor.insert(0, " \n ")
+            verify(!named(card, "sendDraft").enabled)
+            editor.remove(0, editor.length)
+            editor.insert(0, "Edited prompt")
+            editor.forceActiveFocus()
+            // The dock covers the card's foot at this height: the button is pressed directly.
+            named(card, "sendDraft").clicked()
+            verify(!editor.activeFocus)
+            compare(run.count, 1)
+            compare(run.signalArguments[0][0], studio.brief)
+            compare(run.signalArguments[0][1], "Edited prompt")
+            compare(run.signalArguments[0][2], undefined)
+            compare(screen.draft, undefined)
+        }
+
+        function test_photoAdvice() {
+            const advised = JSON.parse(JSON.stringify(answer))
+            advised.kind = "general"
+            advised.photo = { sees: "a cat", advice: "Words only.", better: [{ title: "A watercolour", text: "Make a watercolour" }] }
+            const studio = open("a fox", [studioRule(advised), studioRule(answer)])
+            laidOut(studio)
+            verify(named(screen, "photoAdvice").visible)
+            verify(!named(screen, "questionPlace").visible)
+            shot("advice")
+            mouseClick(named(screen, "keepPrompt"))
+            compare(studio.photoAdvice, "")
+            verify(named(screen, "questionPlace").visible)
         }
     }
 }
