@@ -7,6 +7,7 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
+#include "Studio.h"
 #include "Text.h"
 
 #include <QGuiApplication>
@@ -305,14 +306,9 @@ void Home::ideasRetry()
 void Home::libraryUse(const QVariant &card)
 {
     const auto id = field(card, "id").toString();
-    // Until the studio model is part of the app, a studio is the map of what its screen reads.
-    auto *studio = new QQmlPropertyMap(this);
-    studio->insert(QStringLiteral("words"), QString());
-    studio->insert(QStringLiteral("libraryId"), QVariant());
-    studio->insert(QStringLiteral("title"), field(card, "title").toString());
-    studio->insert(QStringLiteral("picture"), Catalogue::picture(field(card, "cat").toString(), id));
-    studio->insert(QStringLiteral("kind"), QStringLiteral("general"));
-    studio->insert(QStringLiteral("pid"), id);
+    auto *studio = new Studio(QString(), std::nullopt, field(card, "title").toString(),
+                              Catalogue::picture(field(card, "cat").toString(), id), this);
+    studio->setPid(id);
     open(studio);
 }
 

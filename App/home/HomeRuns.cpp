@@ -12,17 +12,15 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
+#include "Studio.h"
 #include "VideoFrame.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
 #include <QQmlPropertyMap>
-#include <QScreen>
 #include <utility>
 
 namespace {
 
-// Models of parts of the app still to come (studio, page, brief, build session, photo ideas)
+// Models of parts of the app still to come (page, brief, build session, photo ideas)
 // are maps of what their screens read; a model that has its own "load" or "make" is asked
 // to do it.
 QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
@@ -33,21 +31,10 @@ QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const cha
     return map;
 }
 
-QObject *newStudio(QObject *owner, const QString &words, const QString &title)
+// A studio for the words and title (no library id, no picture); the creator sets the rest.
+Studio *newStudio(QObject *owner, const QString &words, const QString &title)
 {
-    return model(owner, {{"words", words},
-                         {"libraryId", QVariant()},
-                         {"title", title},
-                         {"picture", QVariant()},
-                         {"kind", QStringLiteral("general")},
-                         {"kindHint", QVariant()},
-                         {"needsHint", QStringList()},
-                         {"pid", QVariant()},
-                         {"photo", QVariant()},
-                         {"photos", QVariantList()},
-                         {"route", QVariant()},
-                         {"thread", QVariant()},
-                         {"join", QVariant()}});
+    return new Studio(words, std::nullopt, title, std::nullopt, owner);
 }
 
 // Sets a field of a model, whatever kind of object it is.
@@ -62,44 +49,6 @@ void put(QObject *object, const char *name, const QVariant &value)
 bool given(const QVariant &v)
 {
     return v.isValid() && !v.isNull();
-}
-
-// The studio takes photos: at most 6 in all, a single photo moved into the list first, and
-// the first of the list as its photo.
-void addPhotos(QObject *studio, const QVariantList &photos)
-{
-    auto list = studio->property("photos").toList();
-    const auto single = studio->property("photo");
-    if (list.isEmpty() && given(single))
-        list << single;
-    for (const auto &photo : photos)
-        if (list.size() < 6)
-            list << photo;
-    put(studio, "photos", list);
-    put(studio, "photo", list.isEmpty() ? QVariant() : list.first());
-}
-
-// A picture the studio takes over: at most 1600 points on its longer side (never enlarged),
-// drawn at the display's scale, as a JPEG of quality 0.85. A picture that cannot be encoded
-// is left out.
-void usePicture(QObject *studio, const QImage &image)
-{
-    if (image.isNull())
-        return;
-    const double scale = qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->primaryScreen()->devicePixelRatio() : 1.0;
-    const double longest = 1600 * scale;
-    QImage drawn = image;
-    if (std::max(image.width(), image.height()) > longest)
-        drawn = image.scaled(int(longest), int(longest), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!drawn.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", 85))
-        return;
-    put(studio, "photo",
-        QVariantMap{{QStringLiteral("mime"), QStringLiteral("image/jpeg")},
-                    {QStringLiteral("data"), QString::fromLatin1(bytes.toBase64())},
-                    {QStringLiteral("preview"), drawn}});
 }
 
 // Asks a model to do its work when it can (a method taking the language, or nothing).
@@ -143,11 +92,19 @@ std::optional<QString> text(const QVariant &v)
 
 // The first frame of a video becomes the studio's picture whenever it arrives, also after the
 // studio is on screen. No frame, or a studio gone by then: nothing changes.
-QCoro::Task<> pictureFromFirstFrame(QPointer<QObject> studio, QUrl video)
+QCoro::Task<> pictureFromFirstFrame(QPointer<Studio> studio, QUrl video)
 {
     const QImage frame = co_await VideoFrame::first(std::move(video));
     if (studio)
-        usePicture(studio, frame);
+        studio->usePicture(frame);
+}
+
+// The studio's first load, then the points (the load may have cost some).
+QCoro::Task<> loadStudio(QPointer<Studio> studio, QString lang)
+{
+    if (studio)
+        co_await studio->load(std::move(lang));
+    Store::shared().startRefresh();
 }
 
 } // namespace
@@ -293,8 +250,8 @@ void Home::openStudioKey(const QString &key, const QString &words)
                          ? tr2(QStringLiteral("A polished portrait from my photo"), QStringLiteral("بورتريه أنيق من صورتي"))
                          : tr2(QStringLiteral("Edit my photo"), QStringLiteral("عدّل صورتي"));
         auto *made = newStudio(this, words2, studio->name);
-        put(made, "kindHint", media);
-        put(made, "needsHint", QStringList{QStringLiteral("photo")});
+        made->setKindHint(media);
+        made->setNeedsHint({QStringLiteral("photo")});
         open(made);
         return;
     }
@@ -311,24 +268,24 @@ void Home::openStudioKey(const QString &key, const QString &words)
 void Home::media(const QString &kind, const QString &words)
 {
     auto *made = newStudio(this, words, Router::title60(words));
-    put(made, "kindHint", kind);
+    made->setKindHint(kind);
     if (const auto matched = m_catalogue->studioFor(words); matched && matched->needs == QLatin1String("photo"))
-        put(made, "needsHint", QStringList{QStringLiteral("photo")});
+        made->setNeedsHint({QStringLiteral("photo")});
     open(made);
 }
 
-void Home::open(QObject *studio)
+void Home::open(QObject *shown)
 {
+    auto *studio = qobject_cast<Studio *>(shown);
     if (!studio)
         return;
-    if (!m_homePhotos.isEmpty() && studio->property("photos").toList().isEmpty() && !given(studio->property("photo"))) {
-        addPhotos(studio, m_homePhotos);
+    if (!m_homePhotos.isEmpty() && studio->photos().isEmpty() && !studio->hasPhoto()) {
+        studio->add(m_homePhotos);
         setHomePhotos({});
     }
     setStudio(studio);
     go(Screen::Studio);
-    ask(studio, "load", Store::shared().lang());
-    refreshStore();
+    loadStudio(studio, Store::shared().lang());
 }
 
 void Home::openMake(const QVariant &studio, const QString &text, bool briefed, const QVariant &image)
@@ -465,7 +422,7 @@ void Home::runRewritten(const QString &prompt, const std::optional<QString> &kin
     const auto title = tr2(QStringLiteral("Your rewritten prompt"), QStringLiteral("طلبك بعد إعادة الكتابة"));
     if (Router::mentionsPhoto(prompt)) {
         auto *made = newStudio(this, prompt, title);
-        put(made, "kindHint", kind ? QVariant(*kind) : QVariant());
+        made->setKindHint(kind);
         open(made);
         return;
     }
@@ -483,9 +440,9 @@ void Home::runIdea(const QString &title, const QString &text, const QString &kin
     const auto photos = m_ideas ? m_ideas->property("photos").toList() : QVariantList();
     if (kind == QLatin1String("video")) {
         auto *made = newStudio(this, text, title);
-        put(made, "photo", photos.isEmpty() ? QVariant() : photos.first());
-        put(made, "photos", photos);
-        put(made, "kindHint", QStringLiteral("video"));
+        made->setPhoto(photos.isEmpty() ? QVariant() : photos.first());
+        made->setPhotos(photos);
+        made->setKindHint(QStringLiteral("video"));
         open(made);
         return;
     }
@@ -563,14 +520,15 @@ void Home::carry(Job *job, int step)
         return;
     const auto plan = Router::carry(*job, step);
     auto *made = newStudio(this, plan.words, plan.title);
-    put(made, "kindHint", plan.kindHint);
+    made->setKindHint(plan.kindHint);
     if (!plan.join.isEmpty())
-        put(made, "join", plan.join);
+        made->setJoin(plan.join);
     if (plan.picture == Router::Carry::Picture::ResultPicture && job->mediaURL().isLocalFile())
-        usePicture(made, QImage(job->mediaURL().toLocalFile()));
+        made->usePicture(QImage(job->mediaURL().toLocalFile()));
     else if (plan.picture == Router::Carry::Picture::FirstFrame && !job->mediaURL().isEmpty())
         pictureFromFirstFrame(made, job->mediaURL());
-    put(made, "thread", job->thread());
+    if (!job->thread().isNull())
+        made->setThread(job->thread());
     open(made);
 }
 
@@ -579,9 +537,10 @@ void Home::instead(Job *job, const QString &kind)
     if (!job)
         return;
     auto *made = newStudio(this, job->brief(), job->title());
-    put(made, "kindHint", kind);
-    put(made, "thread", job->thread());
+    made->setKindHint(kind);
+    if (!job->thread().isNull())
+        made->setThread(job->thread());
     if (!job->photo().isNull())
-        usePicture(made, job->photo());
+        made->usePicture(job->photo());
     open(made);
 }

@@ -7,6 +7,7 @@ import Tamsor.Mine
 import Tamsor.Result
 import Tamsor.Service
 import Tamsor.Shell
+import Tamsor.Studio
 
 // The window's content while the user is signed in: the background, the tabs or one pushed
 // screen, the tab bar, the toast, the edge strip, the sheet and the two covers. Everything it

@@ -5,6 +5,7 @@
 #include "Creation.h"
 #include "Home.h"
 #include "Settings.h"
+#include "Studio.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -35,13 +36,19 @@ public:
     // fields, then that screen.
     Q_INVOKABLE void show(const QString &which, const QVariantMap &fields)
     {
+        if (which == QLatin1String("studio")) {
+            // A real studio that never loads (fields it does not let anyone set are left out).
+            auto *studio = new Studio(this);
+            for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+                studio->setProperty(it.key().toUtf8().constData(), it.value());
+            setStudio(studio);
+            go(Screen::Studio);
+            return;
+        }
         auto *model = new QQmlPropertyMap(this);
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
             model->insert(it.key(), it.value());
-        if (which == QLatin1String("studio")) {
-            setStudio(model);
-            go(Screen::Studio);
-        } else if (which == QLatin1String("page")) {
+        if (which == QLatin1String("page")) {
             setPage(model);
             go(Screen::Make);
         } else if (which == QLatin1String("building")) {

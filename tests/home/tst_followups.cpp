@@ -9,6 +9,7 @@
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
+#include "Studio.h"
 
 #include <QQmlPropertyMap>
 #include <QTemporaryDir>
@@ -63,6 +64,30 @@ private Q_SLOTS:
     {
         s.reset();
         Store::shared().setLang(QStringLiteral("en"));
+    }
+
+    // A library card opens a studio that loads at once: empty words, the card's id as "pid",
+    // never an "id"; then the points are asked for again.
+    void libraryCardStudioLoads()
+    {
+        s.script(StandIn::answer(QStringLiteral("studio"), 200,
+                                 QJsonObject{{"title", "Cover letter, laid out"},
+                                             {"lines", QJsonArray{QJsonObject{{"label", "Role"}, {"value", "designer"}}}}}));
+        Store::shared().setSignedIn(true);
+        CapturingHome home;
+        home.libraryUse(QVariantMap{{"id", "4711"}, {"title", "Cover letter"}, {"cat", "career"}});
+        auto *studio = qobject_cast<Studio *>(home.studio());
+        QVERIFY(studio);
+        QCOMPARE(home.screen(), Screen::Studio);
+        QVERIFY(studio->loading());
+        QTRY_VERIFY(!studio->loading());
+        QCOMPARE(studio->title(), QStringLiteral("Cover letter, laid out"));
+        QCOMPARE(studio->brief(), QStringLiteral("Role: designer"));
+        QTRY_VERIFY(!s.requests().isEmpty() && s.requests().last().path == QLatin1String("api/ai?action=me"));
+        Store::shared().setSignedIn(false);
+        const auto requests = s.requests();
+        QCOMPARE(requests.first().path, QStringLiteral("api/ai?action=studio"));
+        QCOMPARE(requests.first().json(), (QJsonObject{{"text", ""}, {"lang", "en"}, {"pid", "4711"}}));
     }
 
     void again_data()
@@ -279,16 +304,16 @@ private Q_SLOTS:
         QFETCH(bool, hint);
         QFETCH(QString, model);
         CapturingHome home;
-        auto *studio = new QQmlPropertyMap(&home);
+        auto *studio = new Studio(QString(), std::nullopt, QString(), std::nullopt, &home);
         const auto thread = QUuid::createUuid();
-        studio->insert("kind", "video");
-        studio->insert("title", "A studio title that is longer than sixty characters, kept whole here");
-        studio->insert("photo", Fixture::photo("a"));
-        studio->insert("photos", Fixture::photos(2));
-        studio->insert("thread", thread);
-        studio->insert("join", QUrl("https://media.example/s.mp3"));
-        studio->insert("kindHint", hint ? QVariant("video") : QVariant());
-        studio->insert("route", QVariantMap{{"kind", "video"}, {"name", "Studio route"}});
+        studio->apply(QJsonObject{{"kind", "video"},
+                                  {"title", "A studio title that is longer than sixty characters, kept whole here"},
+                                  {"route", QJsonObject{{"kind", "video"}, {"name", "Studio route"}}}});
+        studio->add(Fixture::photos(2));
+        studio->setThread(thread);
+        studio->setJoin(QUrl("https://media.example/s.mp3"));
+        if (hint)
+            studio->setKindHint(QStringLiteral("video"));
         home.setStudio(studio);
         home.studioRun(QStringLiteral("make it"), QStringLiteral("full prompt"), model.isEmpty() ? QVariant() : QVariant(model));
         QCOMPARE(home.sent.size(), 1);
@@ -298,7 +323,7 @@ private Q_SLOTS:
         QCOMPARE(job->route()->kind, QStringLiteral("video"));
         QCOMPARE(job->thread(), thread);
         QCOMPARE(job->join(), QUrl("https://media.example/s.mp3"));
-        QCOMPARE(job->title(), studio->value("title").toString());
+        QCOMPARE(job->title(), studio->title());
         QVERIFY(!job->photo().isNull());
         if (!model.isEmpty())
             QCOMPARE(job->route()->why, QStringLiteral("your choice"));

@@ -120,6 +120,9 @@ class TestHome : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Studios load as they open: nothing listens here, so their requests fail at once.
+    void initTestCase() { Settings::set(QStringLiteral("apiBase"), QStringLiteral("http://127.0.0.1:9/")); }
+
     void init()
     {
         setLang(QStringLiteral("en"));

@@ -70,6 +70,8 @@ class TestRouter : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        // Studios load as they open: nothing listens here, so their requests fail at once.
+        Settings::set(QStringLiteral("apiBase"), QStringLiteral("http://127.0.0.1:9/"));
         Keychain::setBackendForTesting(&keychain);
         keychain.items.insert(QStringLiteral("mcp"), QByteArray(mcpItem));
     }

@@ -28,8 +28,10 @@ that is still running.
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
 "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
-small catalogue, "home" with a few trending cards, "shape" with a reshaped request and
-"build_list" with two builds.
+small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
+with prompt lines and questions for the request (and a look at its photo), "more" with
+further options for a question, "write" with the full prompt for a studio's brief and
+"rewrite" with a prompt rewritten for the chosen AI, "build_list" with two builds.
 """
 import argparse
 import base64
@@ -427,6 +429,46 @@ class Demo:
             "addition": str(self.body.get("reason", "")).strip(),
         })
 
+    def ai_studio(self, email):
+        self.h._send_json(200, demo_studio(self.body))
+
+    def ai_more(self, email):
+        arabic = self.body.get("lang") == "ar"
+        shown = self.body.get("options") if isinstance(self.body.get("options"), list) else []
+        pool = (["أكثر جرأة", "هادئ وبسيط", "بلمسة مرحة", "فاخر", "طبيعي", "ليلي"] if arabic else
+                ["bolder", "calm and simple", "playful", "luxurious", "natural", "at night"])
+        self.h._send_json(200, {"options": [o for o in pool if o not in shown][:3]})
+
+    def ai_write(self, email):
+        arabic = self.body.get("lang") == "ar"
+        brief = str(self.body.get("brief", "")).strip()
+        kind = str(self.body.get("kind", "general"))
+        if arabic:
+            prompt = "أنت خبير متمكّن. المطلوب (%s):\n%s\n\nاكتب النتيجة بوضوح، وتحقّق من كل تفصيل قبل التسليم." % (kind, brief)
+            added = ["هدف واضح", "معيار للجودة"]
+        else:
+            prompt = ("You are an expert in this field. The task (%s):\n%s\n\n"
+                      "Make it clear and specific, and check every detail before you hand it over." % (kind, brief))
+            added = ["a clear goal", "a quality check"]
+        self.h._send_json(200, {"prompt": prompt, "score": 92, "added": added})
+
+    def ai_rewrite(self, email):
+        arabic = self.body.get("lang") == "ar"
+        text = " ".join(str(self.body.get("prompt", "")).split())
+        target = str(self.body.get("target", "ChatGPT"))
+        kinds = {"GPT Image": "image", "Gemini Image": "image", "Gemini Omni": "video"}
+        if arabic:
+            prompt = "لـ %s: %s\n\nاذكر الهدف والجمهور والشكل المطلوب، وأعطِ مثالًا واحدًا." % (target, text)
+            added = ["الهدف", "الشكل", "مثال"]
+        else:
+            prompt = ("For %s: %s\n\nState the goal, the audience and the format you want, "
+                      "and give one example." % (target, text))
+            added = ["the goal", "the format", "an example"]
+        answer = {"prompt": prompt, "before": 38, "after": 91, "added": added}
+        if target in kinds:
+            answer["kind"] = kinds[target]
+        self.h._send_json(200, answer)
+
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
 
@@ -488,6 +530,99 @@ def demo_catalogue(profile, arabic):
         ],
         "total": 46149,
     }
+
+
+DEMO_LIBRARY = {
+    "101": ("Cinematic city at dusk", "مدينة سينمائية عند الغروب", "video"),
+    "102": ("LinkedIn headline", "عنوان لينكدإن", "general"),
+    "demo-1": ("Cinematic city at dusk", "مدينة سينمائية عند الغروب", "video"),
+    "demo-2": ("LinkedIn headline", "عنوان لينكدإن", "general"),
+}
+
+DEMO_ROUTES = {
+    "image": {"kind": "image", "model": "gpt-image", "name": "GPT Image", "provider": "openai", "points": 6},
+    "video": {"kind": "video", "model": "gemini-video", "name": "Gemini Omni", "provider": "gemini", "points": 20},
+    "music": {"kind": "music", "model": "suno", "name": "Suno", "provider": "suno", "points": 10},
+}
+
+
+def demo_studio(body):
+    """A studio laid out for the request: a subject line, a style dial and two blanks with
+    their questions; with a photo, what the demo "sees" in it (and, for a request that is not
+    about pictures, the advice and two better ideas)."""
+    arabic = body.get("lang") == "ar"
+
+    def pick(en, ar):
+        return ar if arabic else en
+
+    text = " ".join(str(body.get("text", "")).split())
+    title = None
+    kind = body.get("kind") if isinstance(body.get("kind"), str) and body.get("kind") else None
+    card = DEMO_LIBRARY.get(str(body.get("pid", "")))
+    if card and not text:
+        text = pick(card[0], card[1])
+        title = text
+        kind = kind or card[2]
+    low = text.lower()
+    if kind is None:
+        if any(w in low for w in ("video", "film", "clip", "فيديو")):
+            kind = "video"
+        elif any(w in low for w in ("song", "music", "أغنية")):
+            kind = "music"
+        elif any(w in low for w in ("picture", "photo", "poster", "logo", "image", "صورة", "شعار", "ملصق")):
+            kind = "image"
+        else:
+            kind = "general"
+    visual = kind in ("image", "video", "social", "marketing")
+    lines = [{"label": pick("Subject", "الموضوع"), "type": "text", "value": text or pick("Something new", "شيء جديد")}]
+    questions = []
+    if kind == "music":
+        lines.append({"label": pick("Genre", "النوع"), "type": "dial", "value": pick("pop", "بوب"),
+                      "options": [pick("pop", "بوب"), pick("acoustic", "صوتي"), pick("electronic", "إلكتروني")]})
+        blanks = [("mood", pick("Mood", "المزاج"), pick("what mood should it have?", "ما المزاج المطلوب؟"),
+                   [pick("happy", "سعيد"), pick("calm", "هادئ"), pick("epic", "ملحمي")])]
+    elif visual:
+        lines.append({"label": pick("Style", "الأسلوب"), "type": "dial", "value": pick("cinematic", "سينمائي"),
+                      "options": [pick("cinematic", "سينمائي"), pick("watercolour", "ألوان مائية"),
+                                  pick("photo-real", "واقعي")]})
+        blanks = [("light", pick("Light", "الإضاءة"), pick("what light do you want?", "أي إضاءة تريد؟"),
+                   [pick("golden hour", "الساعة الذهبية"), pick("soft daylight", "ضوء نهار ناعم"), pick("neon", "نيون")]),
+                  ("mood", pick("Mood", "المزاج"), pick("what feeling should it give?", "ما الشعور المطلوب؟"),
+                   [pick("warm", "دافئ"), pick("dramatic", "درامي"), pick("playful", "مرح")])]
+    else:
+        lines.append({"label": pick("Tone", "النبرة"), "type": "dial", "value": pick("friendly", "ودود"),
+                      "options": [pick("friendly", "ودود"), pick("formal", "رسمي"), pick("bold", "جريء")]})
+        blanks = [("audience", pick("Audience", "الجمهور"), pick("who is it for?", "لمن هذا؟"),
+                   [pick("my team", "فريقي"), pick("customers", "العملاء"), pick("friends", "الأصدقاء")]),
+                  ("length", pick("Length", "الطول"), pick("how long should it be?", "ما الطول المناسب؟"),
+                   [pick("short", "قصير"), pick("one page", "صفحة واحدة")])]
+    for key, label, question, options in blanks:
+        lines.append({"label": label, "type": "blank", "value": question, "key": key})
+        questions.append({"key": key, "text": question[:1].upper() + question[1:], "options": options})
+    answer = {
+        "title": title or (text[:60] if text else pick("Your studio", "استوديوك")),
+        "kind": kind,
+        "needs": ["photo"] if any(w in low for w in ("my photo", "portrait", "صورتي")) else [],
+        "before": 41,
+        "after": 93,
+        "route": DEMO_ROUTES.get(kind, {"kind": kind, "model": "claude-sonnet-5-5", "name": "Claude Sonnet 5.5",
+                                        "provider": "anthropic", "points": 4}),
+        "lines": lines,
+        "questions": questions,
+    }
+    if isinstance(body.get("image"), dict):
+        photo = {"sees": pick("A photo with a person in warm light (demo).", "صورة فيها شخص في ضوء دافئ (تجريبية).")}
+        if not visual and kind != "music":
+            photo["advice"] = pick("This request is about words, so the photo would mostly be ignored.",
+                                   "هذا الطلب عن الكلمات، لذلك لن يُستفاد من الصورة كثيرًا.")
+            photo["better"] = [
+                {"title": pick("Turn the photo into a watercolour", "حوّل الصورة إلى لوحة مائية"),
+                 "text": pick("Turn my photo into a watercolour painting", "حوّل صورتي إلى لوحة بالألوان المائية")},
+                {"title": pick("A poster from the photo", "ملصق من الصورة"),
+                 "text": pick("Make a poster from my photo", "اصنع ملصقًا من صورتي")},
+            ]
+        answer["photo"] = photo
+    return answer
 
 
 def demo_home(arabic):

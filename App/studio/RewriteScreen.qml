@@ -1,0 +1,366 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tamsor.Platform
+import Tamsor.Service
+import Tamsor.Shell
+import Tamsor.Studio
+
+// The prompt rewriter (the rewrite tab): paste a prompt, pick the AI it is for, and get back a
+// rewritten prompt with its strength before and after and what was added; edit it, copy it,
+// run it here with that AI, or rewrite another. It reports through runHere and say.
+Item {
+    id: screen
+    // Run the rewritten prompt: the prompt, a kind or undefined, a model id or undefined.
+    signal runHere(string prompt, var kind, var model)
+    signal say(string message)
+
+    // --- View state ---
+    property string text
+    property string target: "ChatGPT"
+    property bool busy: false
+    // The service's answer on screen; undefined shows the input face.
+    property var out
+    property string edited
+
+    readonly property var shown: out !== undefined ? rewriter.readAnswer(out, text) : undefined
+
+    function go() {
+        if (busy || text.trim() === "")
+            return
+        field.focus = false
+        busy = true
+        rewriter.go(text, target, Store.lang)
+    }
+    function chooseTarget(name) {
+        target = name
+        out = undefined
+    }
+    function copy() {
+        Pasteboard.setText(edited)
+        screen.say(Lang.t("Copied", "نُسخ"))
+    }
+    function runIt() {
+        const run = rewriter.runFor(target, out)
+        screen.runHere(edited, run.kind, run.model)
+    }
+
+    Rewriter {
+        id: rewriter
+        onAnswered: answer => {
+            screen.edited = rewriter.readAnswer(answer, screen.text).prompt
+            screen.out = answer
+        }
+        onFailed: message => screen.say(message)
+        onSettled: screen.busy = false
+    }
+
+    Controls.ScrollView {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: availableWidth
+        Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+
+        Item {
+            width: scroller.availableWidth
+            implicitHeight: column.implicitHeight + 130 + 14
+
+            ColumnLayout {
+                id: column
+                y: 14
+                width: Math.min(parent.width - 36, 640)
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 14
+
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: Lang.t("Rewrite my prompt", "أعد كتابة طلبي")
+                    font.pixelSize: 30
+                    font.weight: Font.Black
+                    color: Ink.ink
+                    wrapMode: Text.Wrap
+                }
+                Text {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignLeft
+                    text: Lang.t("Paste any prompt, or a chat that went wrong. Get one that works first time.",
+                                 "الصق أي طلب، أو محادثة لم تنجح. واحصل على طلب ينجح من أول مرة.")
+                    font.pixelSize: 14
+                    color: Ink.ink3
+                    wrapMode: Text.Wrap
+                }
+
+                Card {
+                    Layout.fillWidth: true
+                    radius: 24
+                    padding: 16
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 6
+                        Text {
+                            Layout.fillWidth: true
+                            horizontalAlignment: Text.AlignLeft
+                            text: Lang.t("Yours", "طلبك")
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: Ink.ink3
+                        }
+                        FontMetrics { id: metrics; font: field.font }
+                        Controls.ScrollView {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 3 * metrics.height),
+                                                             10 * metrics.height)
+                            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+                            Controls.TextArea {
+                                id: field
+                                objectName: "rewriteField"
+                                text: screen.text
+                                placeholderText: Lang.t("Paste it here", "الصقه هنا")
+                                placeholderTextColor: Ink.ink3
+                                textFormat: TextEdit.PlainText
+                                wrapMode: TextEdit.Wrap
+                                font.pixelSize: 16
+                                color: Ink.ink
+                                padding: 0
+                                background: null
+                                horizontalAlignment: TextEdit.AlignLeft
+                                Accessible.name: placeholderText
+                                onTextChanged: if (text !== screen.text) screen.text = text
+                            }
+                        }
+                    }
+                }
+
+                Flickable {
+                    objectName: "targetRow"
+                    Layout.fillWidth: true
+                    Layout.leftMargin: -18
+                    Layout.rightMargin: -18
+                    Layout.preferredHeight: 36
+                    contentWidth: targetRow.implicitWidth + 36
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    clip: true
+                    Row {
+                        id: targetRow
+                        x: 18
+                        spacing: 8
+                        height: 36
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: Lang.t("For", "لـ")
+                            font.pixelSize: 12
+                            font.bold: true
+                            color: Ink.ink3
+                        }
+                        Repeater {
+                            model: rewriter.targets
+                            T.AbstractButton {
+                                required property string modelData
+                                objectName: "target-" + modelData
+                                readonly property bool chosen: screen.target === modelData
+                                implicitHeight: 36
+                                implicitWidth: chipText.implicitWidth + 28
+                                // Another target while a rewrite runs would mislabel its answer.
+                                enabled: !screen.busy
+                                opacity: enabled ? 1 : 0.6
+                                text: modelData
+                                Accessible.name: text
+                                Accessible.checkable: true
+                                Accessible.checked: chosen
+                                background: Rectangle { radius: height / 2; color: parent.chosen ? Ink.indigo : Ink.card }
+                                contentItem: Text {
+                                    id: chipText
+                                    text: parent.text
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    font.pixelSize: 13
+                                    font.bold: true
+                                    color: parent.chosen ? Ink.paper : Ink.ink
+                                }
+                                onClicked: screen.chooseTarget(modelData)
+                            }
+                        }
+                    }
+                }
+
+                // The result.
+                ColumnLayout {
+                    objectName: "result"
+                    Layout.fillWidth: true
+                    spacing: 12
+                    visible: screen.out !== undefined
+
+                    Card {
+                        Layout.fillWidth: true
+                        radius: 24
+                        padding: 16
+                        ColumnLayout {
+                            width: parent.width
+                            spacing: 10
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 12
+                                Text {
+                                    objectName: "beforeScore"
+                                    visible: screen.shown !== undefined && screen.shown.before !== undefined
+                                    text: visible ? screen.shown.before : ""
+                                    font.pixelSize: 15
+                                    font.bold: true
+                                    font.strikeout: true
+                                    color: Ink.ink3
+                                }
+                                Symbol {
+                                    objectName: "scoreArrow"
+                                    name: Lang.arabic ? "arrow.left" : "arrow.right"
+                                    size: 13
+                                    bold: true
+                                    color: Ink.ink3
+                                }
+                                Text {
+                                    objectName: "afterScore"
+                                    text: screen.shown !== undefined ? screen.shown.after : ""
+                                    font.pixelSize: 34
+                                    font.weight: Font.Black
+                                    color: Ink.mint
+                                }
+                                Item { Layout.fillWidth: true }
+                                Text {
+                                    objectName: "forTarget"
+                                    text: Lang.t("for ", "لـ ") + screen.target
+                                    font.pixelSize: 12
+                                    font.bold: true
+                                    color: Ink.ink3
+                                }
+                            }
+                            Rectangle {
+                                Layout.fillWidth: true
+                                Layout.preferredHeight: Math.max(180, Math.min(360, editor.implicitHeight + 20))
+                                radius: 16
+                                color: Ink.paper
+                                Controls.ScrollView {
+                                    anchors.fill: parent
+                                    anchors.margins: 10
+                                    Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+                                    Controls.TextArea {
+                                        id: editor
+                                        objectName: "rewrittenEditor"
+                                        text: screen.edited
+                                        textFormat: TextEdit.PlainText
+                                        wrapMode: TextEdit.Wrap
+                                        font.family: "monospace"
+                                        font.pixelSize: 13
+                                        color: Ink.ink
+                                        background: null
+                                        padding: 0
+                                        horizontalAlignment: TextEdit.AlignLeft
+                                        Accessible.name: Lang.t("Rewrite my prompt", "أعد كتابة طلبي")
+                                        onTextChanged: if (text !== screen.edited) screen.edited = text
+                                    }
+                                }
+                            }
+                            Flow {
+                                Layout.fillWidth: true
+                                spacing: 6
+                                visible: screen.shown !== undefined && screen.shown.added.length > 0
+                                Repeater {
+                                    model: screen.shown !== undefined ? screen.shown.added : []
+                                    Rectangle {
+                                        required property string modelData
+                                        implicitWidth: addedText.implicitWidth + 20
+                                        implicitHeight: 26
+                                        radius: height / 2
+                                        color: Ink.mintSoft
+                                        Text {
+                                            id: addedText
+                                            anchors.centerIn: parent
+                                            text: "+ " + parent.modelData
+                                            textFormat: Text.PlainText
+                                            font.pixelSize: 12
+                                            font.bold: true
+                                            color: Ink.mint
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        T.AbstractButton {
+                            objectName: "copyRewrite"
+                            implicitWidth: 52
+                            implicitHeight: 52
+                            Accessible.name: Lang.t("Copy", "نسخ")
+                            background: Rectangle { radius: width / 2; color: Ink.card }
+                            contentItem: Item { Symbol { anchors.centerIn: parent; name: "doc.on.doc"; size: 16; bold: true; color: Ink.ink } }
+                            onClicked: screen.copy()
+                            Press {}
+                        }
+                        T.AbstractButton {
+                            id: runWith
+                            objectName: "runWith"
+                            Layout.fillWidth: true
+                            implicitHeight: 52
+                            text: Lang.t("Run it with ", "شغّله بـ ") + screen.target
+                            Accessible.name: text
+                            background: Rectangle { radius: height / 2; color: Ink.indigo }
+                            contentItem: Text {
+                                text: runWith.text
+                                horizontalAlignment: Text.AlignHCenter
+                                verticalAlignment: Text.AlignVCenter
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                fontSizeMode: Text.Fit
+                                minimumPixelSize: 12
+                                font.pixelSize: 15
+                                font.weight: Font.Black
+                                color: Ink.paper
+                            }
+                            onClicked: screen.runIt()
+                            Press {}
+                        }
+                    }
+                    T.AbstractButton {
+                        objectName: "rewriteAnother"
+                        implicitHeight: anotherText.implicitHeight + 8
+                        implicitWidth: anotherText.implicitWidth
+                        text: Lang.t("Rewrite another", "أعد كتابة طلب آخر")
+                        Accessible.name: text
+                        contentItem: Text { id: anotherText; text: parent.text; font.pixelSize: 14; font.bold: true; color: Ink.indigo }
+                        onClicked: screen.out = undefined
+                    }
+                }
+
+                // The rewrite button.
+                T.AbstractButton {
+                    id: rewriteButton
+                    objectName: "rewriteButton"
+                    Layout.fillWidth: true
+                    implicitHeight: 58
+                    visible: screen.out === undefined
+                    enabled: !screen.busy && screen.text.trim() !== ""
+                    opacity: enabled || screen.busy ? 1 : 0.5
+                    text: screen.busy ? Lang.t("Rewriting…", "يعيد الكتابة…") : Lang.t("Rewrite it", "أعد كتابته")
+                    Accessible.name: text
+                    background: Rectangle { radius: height / 2; color: Ink.indigo }
+                    contentItem: Item {
+                        Row {
+                            anchors.centerIn: parent
+                            spacing: 8
+                            Spinner { anchors.verticalCenter: parent.verticalCenter; visible: screen.busy; color: Ink.paper }
+                            Symbol { anchors.verticalCenter: parent.verticalCenter; visible: !screen.busy; name: "wand.and.stars"; size: 16; bold: true; color: Ink.paper }
+                            Text { anchors.verticalCenter: parent.verticalCenter; text: rewriteButton.text; font.pixelSize: 16; font.weight: Font.Black; color: Ink.paper }
+                        }
+                    }
+                    onClicked: screen.go()
+                    Press {}
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,51 @@
+// Entry point of the studio screen's Quick Test suite: the stand-in service (demo answers
+// where no rule matches, signed in to the demo with a token held in memory) as standIn, the
+// interface language from TAMSOR_TEST_LANG, and the screenshot folder from TAMSOR_SHOTS as
+// shotsDir.
+#include "Keychain.h"
+#include "MemoryKeychain.h"
+#include "Settings.h"
+#include "StandInBridge.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+class Setup : public QObject
+{
+    Q_OBJECT
+public:
+    StandIn *standIn = nullptr;
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("TAMSOR_SHOTS"));
+        engine->rootContext()->setContextProperty(QStringLiteral("standIn"), new StandInBridge(standIn, engine));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TAMSOR_SHOTS"))
+        QDir().mkpath(qEnvironmentVariable("TAMSOR_SHOTS"));
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    StandIn standIn(true);
+    if (!standIn.running())
+        return 1;
+    Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
+    MemoryKeychain keychain;
+    Keychain::setBackendForTesting(&keychain);
+    Setup setup;
+    setup.standIn = &standIn;
+    const int failed = quick_test_main_with_setup(argc, argv, "tst_studioscreen", QUICK_TEST_SOURCE_DIR, &setup);
+    Keychain::setBackendForTesting(nullptr);
+    return failed;
+}
+
+#include "quicktest_studio.moc"
