@@ -184,7 +184,7 @@ Item {
                     objectName: "answer"
                     width: column.width
                     visible: derived.sections.indexOf("answer") >= 0
-                    text: root.job ? root.job.text : ""
+                    job: root.job
                     streaming: derived.streaming
                 }
                 CheckCard {
