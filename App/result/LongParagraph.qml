@@ -41,7 +41,7 @@ Item {
         delegate: AnswerText {
             id: piece
             required property int index
-            required property string html
+            required property string rich
             required property int lead
             // The piece this one goes on from.
             property Item before: null
@@ -53,7 +53,7 @@ Item {
             objectName: "piece"
             width: flow.width
             y: lineTop
-            html: piece.html
+            html: rich
             firstLineIndent: taken
             direction: flow.rightToLeft ? "rtl" : "ltr"
             font.pixelSize: flow.fontSize

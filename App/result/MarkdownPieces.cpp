@@ -107,5 +107,5 @@ QVariant MarkdownPieces::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownPieces::roleNames() const
 {
-    return {{HtmlRole, "html"}, {LeadRole, "lead"}};
+    return {{HtmlRole, "rich"}, {LeadRole, "lead"}};
 }

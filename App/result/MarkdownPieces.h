@@ -17,7 +17,7 @@ class MarkdownPieces : public QAbstractListModel
 
 public:
     enum Role {
-        HtmlRole = Qt::UserRole + 1, // the piece as rich text
+        HtmlRole = Qt::UserRole + 1, // "rich": the piece as rich text
         LeadRole,                    // characters of the piece's first word as shown
     };
     Q_ENUM(Role)
