@@ -13,6 +13,9 @@ Card {
     property Job job
     // More text is expected.
     property bool streaming: false
+    // The part of the card on screen, in its own coordinates (all of it unless told).
+    property real shownFrom: -Infinity
+    property real shownTo: Infinity
     // The piece just told belongs to the change told next.
     property bool pieceTold: false
 
@@ -39,5 +42,7 @@ Card {
         objectName: "markdown"
         width: card.availableWidth
         streaming: card.streaming
+        shownFrom: card.shownFrom - card.topPadding
+        shownTo: card.shownTo - card.topPadding
     }
 }

@@ -18,6 +18,8 @@ Item {
     // The proportional line height of 16-point text with 3 points between lines (the view
     // works it out once).
     property real lineHeightPercent: 0
+    // Whether the block draws its content (it keeps its size either way).
+    property bool drawn: true
     // The interface's direction, for blocks without letters.
     property bool interfaceRightToLeft: false
     readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
@@ -31,6 +33,7 @@ Item {
     Loader {
         id: loader
         width: block.width
+        visible: block.drawn
         sourceComponent: {
             switch (block.kind) {
             case "heading": return heading

@@ -19,6 +19,11 @@ Item {
     property bool opensLinks: true
     // The parsed blocks, one row per block.
     readonly property alias blocks: blocks
+    // The part of the view on screen, in its own coordinates: blocks well outside it draw
+    // nothing (they keep their place and size), so a long answer costs a frame no more than
+    // the part of it that shows. Everything is drawn unless told.
+    property real shownFrom: -Infinity
+    property real shownTo: Infinity
     // The link under the pointer ("" when none).
     readonly property string hoveredLink: pointer.over.link
 
@@ -98,6 +103,8 @@ Item {
             model: blocks
             delegate: MarkdownBlock {
                 width: view.width
+                // A screen's height of margin on each side, so scrolling never shows a gap.
+                drawn: y + height >= view.shownFrom - 1000 && y <= view.shownTo + 1000
                 interfaceRightToLeft: view.rightToLeft
                 lineHeightPercent: view.lineHeightPercent
                 onLinkActivated: url => view.openLink(url)

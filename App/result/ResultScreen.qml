@@ -181,8 +181,12 @@ Item {
                     onSay: text => root.say(text)
                 }
                 AnswerCard {
+                    id: answerCard
                     objectName: "answer"
                     width: column.width
+                    // The scroller's view in the card's coordinates.
+                    shownFrom: scroller.contentY - frame.y - column.y - y
+                    shownTo: shownFrom + scroller.height
                     visible: derived.sections.indexOf("answer") >= 0
                     job: root.job
                     streaming: derived.streaming

@@ -5,7 +5,9 @@
 // together). Answers of 50, 100 and 200 KB of mixed blocks, and one single paragraph of 50 KB.
 // Reported: the median, 95th percentile and worst frame, the median frame that shows a flush
 // (which must not grow with the answer), the number of frames, and the longest the event loop
-// was held up (a 4 ms timer's worst lateness).
+// was held up (a 4 ms timer's worst lateness). The software renderer draws on the main thread,
+// so each frame is also timed in the thread's own CPU time (cpu_*): what the frame costs, not
+// counting the moments a busy machine gave the processor to something else.
 //   xvfb-run -a tools/testing/run-test.sh -- build/tests/result/bench_resultscreen
 // (QT_QPA_PLATFORM=xcb under Xvfb, or the default offscreen; QT_QUICK_BACKEND=software.)
 #include "API.h"
@@ -22,8 +24,12 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace {
+
+// One stand-in for the whole run: the client keeps its connections to it between answers.
+StandIn *theStandIn = nullptr;
 
 // An answer of the given size with every kind of block the renderer knows.
 QString longAnswer(qsizetype size)
@@ -82,9 +88,13 @@ public:
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
             if (m_start >= 0 && m_on) {
                 const double ms = double(m_clock.nsecsElapsed() - m_start) / 1e6;
+                const double cpu = threadMs() - m_cpuStart;
                 frames.push_back(ms);
-                if (m_flushed)
+                cpuFrames.push_back(cpu);
+                if (m_flushed) {
                     flushFrames.push_back(ms);
+                    cpuFlushFrames.push_back(cpu);
+                }
             }
             m_flushed = false;
             m_start = -1;
@@ -94,15 +104,26 @@ public:
     void flushed() { m_flushed = true; }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest)
+        if (event->type() == QEvent::UpdateRequest) {
             m_start = m_clock.nsecsElapsed();
+            m_cpuStart = threadMs();
+        }
         return false;
     }
     void setOn(bool on) { m_on = on; }
     std::vector<double> frames;
     std::vector<double> flushFrames;
+    std::vector<double> cpuFrames;
+    std::vector<double> cpuFlushFrames;
 
 private:
+    static double threadMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    double m_cpuStart = 0;
     QQuickWindow *m_window;
     QElapsedTimer m_clock;
     qint64 m_start = -1;
@@ -118,7 +139,7 @@ double at(std::vector<double> sorted, double share)
 
 void streamAnswer(benchmark::State &state, const QString &answer)
 {
-    StandIn standIn;
+    StandIn &standIn = *theStandIn;
     Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
     QJsonArray events{StandIn::event(QStringLiteral("route"), {{"kind", "general"}, {"name", "Claude Sonnet"}}),
                       StandIn::event(QStringLiteral("prompt"), {{"prompt", "Describe the harbour at dawn."}})};
@@ -126,7 +147,8 @@ void streamAnswer(benchmark::State &state, const QString &answer)
         events.append(StandIn::event(QStringLiteral("text"), {{"t", answer.mid(i, 200)}}, 0.1));
     events.append(StandIn::event(QStringLiteral("answered"), {}));
     events.append(StandIn::event(QStringLiteral("done"), {{"points", 9}}));
-    standIn.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}});
+    const QJsonObject rule{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}};
+    standIn.script(QJsonArray{rule}, true);
 
     for (auto _ : state) {
         Job job(QStringLiteral("The harbour at dawn"));
@@ -175,6 +197,10 @@ void streamAnswer(benchmark::State &state, const QString &answer)
         state.counters["p95_ms"] = at(frames.frames, 0.95);
         state.counters["worst_ms"] = at(frames.frames, 1);
         state.counters["flush_ms"] = at(frames.flushFrames, 0.5);
+        state.counters["cpu_median_ms"] = at(frames.cpuFrames, 0.5);
+        state.counters["cpu_p95_ms"] = at(frames.cpuFrames, 0.95);
+        state.counters["cpu_worst_ms"] = at(frames.cpuFrames, 1);
+        state.counters["cpu_flush_ms"] = at(frames.cpuFlushFrames, 0.5);
         state.counters["stall_ms"] = stall;
         state.counters["answer_kb"] = double(answer.size()) / 1024;
     }
@@ -200,6 +226,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
     QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
     QApplication app(argc, argv);
+    StandIn standIn;
+    theStandIn = &standIn;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
