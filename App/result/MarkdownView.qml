@@ -80,6 +80,8 @@ Item {
     }
 
     implicitHeight: column.height
+    // Pointer moves elsewhere in the window need not look through every block of a long answer.
+    clip: true
 
     MarkdownModel {
         id: blocks
