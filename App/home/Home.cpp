@@ -3,6 +3,7 @@
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Creations.h"
+#include "JobRunner.h"
 #include "Lang.h"
 #include "Router.h"
 #include "Settings.h"
@@ -75,6 +76,12 @@ Home::Home(QObject *parent, QObject *dictation)
     }
 
     connect(&Store::shared(), &Store::pointsChanged, this, &Home::pointsLabelChanged);
+    // A run that ends after its job left the screen hands the job back here: nothing needs it
+    // any more (Mine has kept what it keeps), so its text, pictures and rows go with it.
+    connect(&JobRunner::shared(), &JobRunner::finished, this, [this](Job *job) {
+        if (job && job != m_job && job->parent() == this)
+            job->deleteLater();
+    });
 
     if (m_dictation) {
         if (!m_dictation->parent())
@@ -491,8 +498,13 @@ void Home::setJob(Job *v)
 {
     adopt(v);
     if (m_job != v) {
+        // A job that is ours and no longer shown is done with; one that still runs belongs to
+        // its run, which hands it back (and so to the line above) when it ends.
+        Job *old = m_job;
         m_job = v;
         Q_EMIT jobChanged();
+        if (old && old->parent() == this)
+            old->deleteLater();
     }
 }
 

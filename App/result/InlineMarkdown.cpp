@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
+#include <limits>
 #include <list>
+#include <vector>
 
 namespace {
 
@@ -30,6 +33,7 @@ struct Delim
     bool canOpen;
     bool canClose;
     int id; // increases along the text
+    qsizetype pos; // where the run begins in the source
 };
 using Delims = std::list<Delim>;
 
@@ -39,6 +43,20 @@ struct Bracket
     bool image;
     bool active;
     int firstDelim; // delimiters from this id on lie inside the brackets
+    qsizetype pos;  // where the bracket stands in the source
+};
+
+// What the parser learns about where its source could be cut (see inlineCuts()).
+struct CutWatch
+{
+    // Places after a blank where the loop stood at a word's first character.
+    std::vector<qsizetype> candidates;
+    // Spans (first, last) of places inside something that pairs across them: emphasis, a
+    // bracket and its closing bracket.
+    std::vector<std::pair<qsizetype, qsizetype>> spans;
+    // From here on, more text could still pair with something left open (an opener without
+    // its closer, a bracket never closed, a code span's backticks never closed).
+    qsizetype openFrom = std::numeric_limits<qsizetype>::max();
 };
 
 bool isAsciiPunct(QChar c)
@@ -138,12 +156,14 @@ QString unescape(QStringView s)
 class Parser
 {
 public:
-    explicit Parser(QStringView s) : m_s(s) {}
+    explicit Parser(QStringView s, CutWatch *watch = nullptr) : m_s(s), m_watch(watch) {}
 
     Nodes run()
     {
         while (m_pos < m_s.size()) {
             const QChar c = m_s[m_pos];
+            if (m_watch && m_pos > 0 && isWhite(m_s[m_pos - 1]) && !isWhite(c))
+                m_watch->candidates.push_back(m_pos);
             switch (c.unicode()) {
             case u'\\':
                 backslash();
@@ -188,6 +208,9 @@ public:
         }
         flush();
         processEmphasis(0);
+        if (m_watch)
+            for (const Bracket &b : m_brackets)
+                m_watch->openFrom = std::min(m_watch->openFrom, b.pos + 1);
         return std::move(m_top);
     }
 
@@ -245,7 +268,9 @@ private:
             }
             at = m_s.indexOf(u'`', at + closing);
         }
-        // No closing run of the same length: the backticks are text.
+        // No closing run of the same length: the backticks are text, until more text closes them.
+        if (m_watch)
+            m_watch->openFrom = std::min(m_watch->openFrom, m_pos + 1);
         m_buffer += m_s.sliced(m_pos, n);
         m_pos += n;
     }
@@ -266,14 +291,14 @@ private:
         m_pos += n;
         // Three or more tildes never strike through.
         if ((canOpen || canClose) && (c != u'~' || n <= 2))
-            m_delims.push_back(Delim{node, c, int(n), int(n), canOpen, canClose, m_nextDelim++});
+            m_delims.push_back(Delim{node, c, int(n), int(n), canOpen, canClose, m_nextDelim++, m_pos - n});
     }
 
     void openBracket(bool image, qsizetype length)
     {
         const auto node = pushText(m_s.sliced(m_pos, length).toString());
         m_pos += length;
-        m_brackets.push_back(Bracket{node, image, true, m_nextDelim});
+        m_brackets.push_back(Bracket{node, image, true, m_nextDelim, m_pos - length});
     }
 
     void skipSpace(qsizetype &p, bool &sawLineEnd) const
@@ -359,6 +384,8 @@ private:
         }
         const Bracket opener = m_brackets.back();
         m_brackets.pop_back();
+        if (m_watch)
+            m_watch->spans.emplace_back(opener.pos + 1, m_pos);
         QString address;
         const qsizetype end = opener.active ? linkTail(m_pos + 1, address) : -1;
         if (end < 0) {
@@ -471,6 +498,8 @@ private:
                 used = 2;
                 kind = Node::Strong;
             }
+            if (m_watch)
+                m_watch->spans.emplace_back(opener->pos + 1, current->pos);
             opener->node->text.chop(used);
             opener->count -= used;
             current->node->text.remove(0, used);
@@ -490,8 +519,12 @@ private:
                 current = m_delims.erase(current);
             }
         }
-        while (!m_delims.empty() && m_delims.back().id >= firstDelim)
+        while (!m_delims.empty() && m_delims.back().id >= firstDelim) {
+            // Left open at the end of the source: a later closer could still take it.
+            if (m_watch && firstDelim == 0)
+                m_watch->openFrom = std::min(m_watch->openFrom, m_delims.back().pos + 1);
             m_delims.pop_back();
+        }
     }
 
     QStringView m_s;
@@ -501,6 +534,7 @@ private:
     Delims m_delims;
     std::vector<Bracket> m_brackets;
     int m_nextDelim = 0;
+    CutWatch *m_watch = nullptr;
 };
 
 void escapeInto(QString &html, const QString &text)
@@ -571,6 +605,26 @@ void render(const Nodes &nodes, QString &html, QString &plain)
 }
 
 } // namespace
+
+QList<qsizetype> inlineCuts(QStringView source)
+{
+    CutWatch watch;
+    Parser(source, &watch).run();
+    // Places covered by a span are out; the spans are few, the candidates one per word.
+    std::sort(watch.spans.begin(), watch.spans.end());
+    QList<qsizetype> out;
+    auto span = watch.spans.cbegin();
+    qsizetype coveredTo = -1;
+    for (const qsizetype at : watch.candidates) {
+        if (at >= watch.openFrom)
+            break;
+        for (; span != watch.spans.cend() && span->first <= at; ++span)
+            coveredTo = std::max(coveredTo, span->second);
+        if (at > coveredTo)
+            out.append(at);
+    }
+    return out;
+}
 
 InlineText inlineMarkdownText(const QString &source)
 {

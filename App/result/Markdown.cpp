@@ -184,6 +184,66 @@ QList<Markdown::Block> Markdown::Stream::tail() const
     return out;
 }
 
+namespace {
+// Whether no continuation of this (trimmed, unfinished) line can make it anything but
+// paragraph text.
+bool onlyParagraph(QStringView line)
+{
+    if (line.isEmpty())
+        return false;
+    const QChar c = line[0];
+    if (c == u'|')
+        return false;
+    if (c == u'`') {
+        // Backticks alone may still become a fence.
+        qsizetype ticks = 0;
+        while (ticks < line.size() && line[ticks] == u'`')
+            ++ticks;
+        return ticks < 3 && ticks < line.size();
+    }
+    if (c == u'#') {
+        qsizetype hashes = 0;
+        while (hashes < line.size() && line[hashes] == u'#')
+            ++hashes;
+        return hashes > 6 || (hashes < line.size() && line[hashes] != u' ');
+    }
+    if (c == u'-' || c == u'*') {
+        // "- x" is an item, and "--" may still become the rule "---".
+        if (line.size() < 2 || line[1] == u' ')
+            return false;
+        if (line[1] == c && (line.size() < 3 || (line.size() == 3 && line[2] == c)))
+            return false;
+        return true;
+    }
+    if (c == u'•')
+        return line.size() >= 2 && line[1] != u' ';
+    qsizetype i = 0;
+    while (i < line.size() && QChar::isDigit(line[i].unicode()))
+        ++i;
+    if (i == 0)
+        return true; // (a digit outside the basic plane is read as paragraph text only when it is)
+    if (i == line.size())
+        return false;
+    if (line[i] != u'.' && line[i] != u')')
+        return true;
+    return i + 1 < line.size() && line[i + 1] != u' ';
+}
+} // namespace
+
+qsizetype Markdown::Stream::settledParagraph() const
+{
+    if (m_pending.fence)
+        return 0;
+    qsizetype joined = 0;
+    for (const QString &l : m_pending.para)
+        joined += l.size() + 1;
+    joined = std::max<qsizetype>(0, joined - 1);
+    const QStringView last = trimmed(m_line);
+    if (!onlyParagraph(last))
+        return joined;
+    return joined + (joined > 0 ? 1 : 0) + last.size();
+}
+
 void Markdown::Stream::reset()
 {
     m_pending = {};

@@ -55,6 +55,9 @@ public:
         [[nodiscard]] const QList<Block> &closed() const { return m_closed; }
         // The blocks that follow closed() if the text ended here: the open block and the last line.
         [[nodiscard]] QList<Block> tail() const;
+        // How much of the paragraph among tail() (there is at most one) no later text can
+        // change: its lines that have ended, and the last line once it can only be paragraph text.
+        [[nodiscard]] qsizetype settledParagraph() const;
         void reset();
 
     private:
@@ -103,6 +106,10 @@ struct InlineText
     }
 };
 [[nodiscard]] InlineText inlineMarkdownText(const QString &source);
+// Where a paragraph may be cut so that its pieces, rendered one by one, give exactly the
+// rendering of the whole, whatever text is added later: places after a blank, at a word's first
+// character, that nothing before them pairs across or leaves open for later text. Ascending.
+[[nodiscard]] QList<qsizetype> inlineCuts(QStringView source);
 [[nodiscard]] inline QString inlineMarkdown(const QString &source)
 {
     return inlineMarkdownText(source).html;

@@ -13,6 +13,13 @@ Item {
     required property string marker
     required property var cells
     required property string direction
+    // A long paragraph's pieces (MarkdownPieces), else null.
+    required property var pieces
+    // The proportional line height of 16-point text with 3 points between lines (the view
+    // works it out once).
+    property real lineHeightPercent: 0
+    // Whether the block draws its content (it keeps its size either way).
+    property bool drawn: true
     // The interface's direction, for blocks without letters.
     property bool interfaceRightToLeft: false
     readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
@@ -26,10 +33,11 @@ Item {
     Loader {
         id: loader
         width: block.width
+        visible: block.drawn
         sourceComponent: {
             switch (block.kind) {
             case "heading": return heading
-            case "para": return para
+            case "para": return block.pieces ? longPara : para
             case "bullet": return bullet
             case "code": return codeBlock
             case "table": return table
@@ -60,6 +68,19 @@ Item {
             html: block.html
             font.pixelSize: 16
             lineSpacing: 3
+            lineHeightPercent: block.lineHeightPercent
+            onLinkActivated: link => block.linkActivated(link)
+        }
+    }
+
+    Component {
+        id: longPara
+        LongParagraph {
+            pieces: block.pieces
+            rightToLeft: block.rightToLeft
+            fontSize: 16
+            lineSpacing: 3
+            lineHeightPercent: block.lineHeightPercent
             onLinkActivated: link => block.linkActivated(link)
         }
     }
@@ -101,6 +122,7 @@ Item {
                 html: block.html
                 font.pixelSize: 16
                 lineSpacing: 3
+                lineHeightPercent: block.lineHeightPercent
                 onLinkActivated: link => block.linkActivated(link)
             }
         }

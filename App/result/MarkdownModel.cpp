@@ -1,5 +1,7 @@
 #include "MarkdownModel.h"
 
+#include <utility>
+
 namespace {
 
 QString kindName(Markdown::Block::Kind kind)
@@ -21,9 +23,16 @@ QString kindName(Markdown::Block::Kind kind)
     return {};
 }
 
+bool longParagraph(const Markdown::Block &block)
+{
+    return block.kind == Markdown::Block::Kind::Para && block.text.size() > MarkdownPieces::pieceLength;
+}
+
 } // namespace
 
 MarkdownModel::MarkdownModel(QObject *parent) : QAbstractListModel(parent) {}
+
+MarkdownModel::~MarkdownModel() = default;
 
 QString MarkdownModel::text() const
 {
@@ -56,7 +65,7 @@ void MarkdownModel::setText(const QString &text)
     }
     m_text = text;
     m_stream.feed(QStringView(text).sliced(m_stream.consumed()));
-    apply(firstOpen, m_stream.closed(), m_stream.tail());
+    apply(firstOpen, m_stream.closed(), m_stream.tail(), m_stream.settledParagraph());
     Q_EMIT textChanged();
 }
 
@@ -67,7 +76,7 @@ void MarkdownModel::append(const QString &more)
     const qsizetype firstOpen = m_stream.closed().size();
     m_more.push_back(more);
     m_stream.feed(more);
-    apply(firstOpen, m_stream.closed(), m_stream.tail());
+    apply(firstOpen, m_stream.closed(), m_stream.tail(), m_stream.settledParagraph());
     Q_EMIT textChanged();
 }
 
@@ -106,27 +115,65 @@ MarkdownModel::Row MarkdownModel::render(const Markdown::Block &block)
     return row;
 }
 
-void MarkdownModel::apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail)
+MarkdownModel::Row MarkdownModel::make(const Markdown::Block &block, qsizetype settled)
+{
+    if (!longParagraph(block))
+        return render(block);
+    Row row{block, {}, {}, Markdown::Direction::Neutral, new MarkdownPieces(this)};
+    row.pieces->show(block.text, settled);
+    row.direction = row.pieces->direction();
+    return row;
+}
+
+void MarkdownModel::drop(Row &row)
+{
+    // The view may still hold the pieces until it has let go of the row.
+    if (row.pieces)
+        row.pieces->deleteLater();
+    row.pieces = nullptr;
+}
+
+bool MarkdownModel::update(qsizetype i, const Markdown::Block &block, qsizetype settled)
+{
+    Row &row = m_rows[i];
+    if (row.block == block)
+        return false;
+    if (row.pieces && longParagraph(block)) {
+        // Only the pieces change (the last one, as a rule); the row itself stays as it is.
+        row.block = block;
+        row.pieces->show(block.text, settled);
+        const Markdown::Direction was = std::exchange(row.direction, row.pieces->direction());
+        return was != row.direction;
+    }
+    drop(row);
+    row = make(block, settled);
+    return true;
+}
+
+void MarkdownModel::apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail,
+                          qsizetype settled)
 {
     const qsizetype total = closed.size() + tail.size();
     const auto blockAt = [&](qsizetype i) -> const Markdown::Block & {
         return i < closed.size() ? closed[i] : tail[i - closed.size()];
     };
+    // A closed paragraph is final whole; the one among the tail as far as the stream says.
+    const auto settledAt = [&](qsizetype i) { return i < closed.size() ? blockAt(i).text.size() : settled; };
     const qsizetype before = m_rows.size();
     const qsizetype common = std::min(before, total);
     for (qsizetype i = from; i < common; ++i) {
-        if (m_rows[i].block == blockAt(i))
-            continue;
-        m_rows[i] = render(blockAt(i));
-        Q_EMIT dataChanged(index(int(i)), index(int(i)));
+        if (update(i, blockAt(i), settledAt(i)))
+            Q_EMIT dataChanged(index(int(i)), index(int(i)));
     }
     if (total > before) {
         beginInsertRows({}, int(before), int(total - 1));
         for (qsizetype i = before; i < total; ++i)
-            m_rows.append(render(blockAt(i)));
+            m_rows.append(make(blockAt(i), settledAt(i)));
         endInsertRows();
     } else if (total < before) {
         beginRemoveRows({}, int(total), int(before - 1));
+        for (qsizetype i = total; i < before; ++i)
+            drop(m_rows[i]);
         m_rows.resize(total);
         endRemoveRows();
     }
@@ -181,6 +228,8 @@ QVariant MarkdownModel::data(const QModelIndex &index, int role) const
             return QString();
         }
         return QString();
+    case PiecesRole:
+        return QVariant::fromValue<QObject *>(row.pieces);
     default:
         return {};
     }
@@ -190,6 +239,6 @@ QHash<int, QByteArray> MarkdownModel::roleNames() const
 {
     return {
         {KindRole, "kind"},     {HtmlRole, "html"},   {CodeRole, "code"},           {LevelRole, "level"},
-        {MarkerRole, "marker"}, {CellsRole, "cells"}, {DirectionRole, "direction"},
+        {MarkerRole, "marker"}, {CellsRole, "cells"}, {DirectionRole, "direction"}, {PiecesRole, "pieces"},
     };
 }

@@ -5,7 +5,10 @@
 // new text begins with the old one), the lines read before are not read again, rows of closed
 // blocks are never touched, and a row is reported changed only when its block really differs.
 // Any other change of the text is parsed in full, and still only rows that differ are reported.
+// A paragraph longer than MarkdownPieces::pieceLength is shown in pieces, so that the open
+// paragraph of a streamed answer costs the same at every flush however long it has grown.
 #include "Markdown.h"
+#include "MarkdownPieces.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -30,10 +33,12 @@ public:
         MarkerRole,                  // "•", "1.", "2)" …
         CellsRole,                   // table cells as rich text: a list of rows of strings
         DirectionRole,               // "ltr" or "rtl" from the block's first strong letter, "" without one
+        PiecesRole,                  // a long paragraph's MarkdownPieces (its html is then empty), else null
     };
     Q_ENUM(Role)
 
     explicit MarkdownModel(QObject *parent = nullptr);
+    ~MarkdownModel() override;
 
     [[nodiscard]] QString text() const;
     // Takes a whole new text. Checking that it still begins with the lines already read costs
@@ -60,10 +65,17 @@ private:
         QString html;
         QList<QStringList> cells;
         Markdown::Direction direction = Markdown::Direction::Neutral;
+        MarkdownPieces *pieces = nullptr; // owned by the model
     };
     static Row render(const Markdown::Block &block);
-    // Makes rows from `from` on equal to the given blocks, reporting only what differs.
-    void apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail);
+    // Brings row i to the block; false when nothing the view reads changed.
+    bool update(qsizetype i, const Markdown::Block &block, qsizetype settled);
+    Row make(const Markdown::Block &block, qsizetype settled);
+    void drop(Row &row);
+    // Makes rows from `from` on equal to the given blocks, reporting only what differs. `settled`
+    // is how much of a paragraph among `tail` is final.
+    void apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail,
+               qsizetype settled);
 
     // The text is m_text followed by the additions in m_more: appending never moves the text
     // read so far, so no flush pays for copying a long answer into a larger buffer.

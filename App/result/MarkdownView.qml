@@ -6,7 +6,7 @@ import Tamsor.Result
 // Each block reads in its own direction (from its first strong letter; code always left to
 // right), so Arabic paragraphs read right to left and English ones left to right in either
 // interface language. Rows of blocks that did not change are not rebuilt while an answer streams.
-Column {
+Item {
     id: view
 
     // The whole Markdown source so far.
@@ -19,6 +19,13 @@ Column {
     property bool opensLinks: true
     // The parsed blocks, one row per block.
     readonly property alias blocks: blocks
+    // The part of the view on screen, in its own coordinates: blocks well outside it draw
+    // nothing (they keep their place and size), so a long answer costs a frame no more than
+    // the part of it that shows. Everything is drawn unless told.
+    property real shownFrom: -Infinity
+    property real shownTo: Infinity
+    // The link under the pointer ("" when none).
+    readonly property string hoveredLink: pointer.over.link
 
     // A link of the answer was clicked (only http, https and mailto links are ever reported).
     signal linkActivated(string url)
@@ -37,29 +44,97 @@ Column {
             Qt.openUrlExternally(url)
     }
 
-    spacing: 10
+    // What lies under a point of the view: whether it is text, and the link there.
+    function textAt(x, y) {
+        return view.search(column, x, y, 0)
+    }
+    function search(item, x, y, depth) {
+        if (item.linkAt !== undefined && item.selectByMouse !== undefined)
+            return { text: true, link: item.linkAt(x, y) }
+        if (depth > 12)
+            return { text: false, link: "" }
+        const kids = item.children
+        // The column's blocks do not overlap: one look is enough there.
+        if (kids.length > 8) {
+            const child = item.childAt(x, y)
+            if (!child || !child.visible)
+                return { text: false, link: "" }
+            const p = item.mapToItem(child, x, y)
+            return view.search(child, p.x, p.y, depth + 1)
+        }
+        let found = { text: false, link: "" }
+        for (let i = kids.length - 1; i >= 0; --i) {
+            const child = kids[i]
+            if (!child.visible)
+                continue
+            const p = item.mapToItem(child, x, y)
+            if (!child.contains(Qt.point(p.x, p.y)))
+                continue
+            const here = view.search(child, p.x, p.y, depth + 1)
+            if (here.link !== "")
+                return here
+            if (here.text)
+                found = here
+        }
+        return found
+    }
+
+    implicitHeight: column.height
+    // Pointer moves elsewhere in the window need not look through every block of a long answer.
+    clip: true
 
     MarkdownModel {
         id: blocks
     }
 
-    Repeater {
-        objectName: "blockRepeater"
-        model: blocks
-        delegate: MarkdownBlock {
+    // Paragraphs and items put 3 points between their lines: as a proportional line height for
+    // the rich text, worked out once here for every block.
+    FontMetrics {
+        id: metrics
+        font.pixelSize: 16
+    }
+    readonly property real lineHeightPercent: (metrics.height + 3) / metrics.height * 100
+
+    Column {
+        id: column
+        width: view.width
+        spacing: 10
+
+        Repeater {
+            objectName: "blockRepeater"
+            model: blocks
+            delegate: MarkdownBlock {
+                width: view.width
+                // A screen's height of margin on each side, so scrolling never shows a gap.
+                drawn: y + height >= view.shownFrom - 1000 && y <= view.shownTo + 1000
+                interfaceRightToLeft: view.rightToLeft
+                lineHeightPercent: view.lineHeightPercent
+                onLinkActivated: url => view.openLink(url)
+            }
+        }
+
+        Item {
+            objectName: "liveDot"
+            visible: view.streaming
             width: view.width
-            interfaceRightToLeft: view.rightToLeft
-            onLinkActivated: url => view.openLink(url)
+            height: 12
+            LiveDot {
+                anchors.left: parent.left
+            }
         }
     }
 
+    // One pointer handler for the whole answer, over every block: the I-beam over text, the
+    // pointing hand over a link, the arrow elsewhere. It only watches; presses go to the text.
     Item {
-        objectName: "liveDot"
-        visible: view.streaming
-        width: view.width
-        height: 12
-        LiveDot {
-            anchors.left: parent.left
+        anchors.fill: parent
+
+        HoverHandler {
+            id: pointer
+            objectName: "answerPointer"
+            readonly property var over: hovered ? view.textAt(point.position.x, point.position.y)
+                                                : ({ text: false, link: "" })
+            cursorShape: over.link !== "" ? Qt.PointingHandCursor : over.text ? Qt.IBeamCursor : Qt.ArrowCursor
         }
     }
 }

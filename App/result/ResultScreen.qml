@@ -181,10 +181,14 @@ Item {
                     onSay: text => root.say(text)
                 }
                 AnswerCard {
+                    id: answerCard
                     objectName: "answer"
                     width: column.width
+                    // The scroller's view in the card's coordinates.
+                    shownFrom: scroller.contentY - frame.y - column.y - y
+                    shownTo: shownFrom + scroller.height
                     visible: derived.sections.indexOf("answer") >= 0
-                    text: root.job ? root.job.text : ""
+                    job: root.job
                     streaming: derived.streaming
                 }
                 CheckCard {

@@ -127,9 +127,6 @@ Item {
                                             font.bold: rowItem.header || parent.index === 0
                                             color: rowItem.header ? Ink.indigo : Ink.ink
                                             onLinkActivated: link => table.linkActivated(link)
-                                            HoverHandler {
-                                                cursorShape: parent.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
-                                            }
                                         }
                                     }
                                 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 // What became of a "job" event's media: written, failed, absent, and the decoded partial picture.
 struct JobMediaOutcome
@@ -297,7 +298,8 @@ void Job::flush()
     if (m_waiting.isEmpty())
         return;
     m_text += m_waiting;
-    m_waiting.clear();
+    const QString piece = std::exchange(m_waiting, QString());
+    Q_EMIT textAppended(piece);
     Q_EMIT textChanged();
 }
 

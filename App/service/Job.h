@@ -67,7 +67,8 @@ class Job : public QObject
     Q_PROPERTY(QStringList added READ added NOTIFY addedChanged)
 
     // Answer
-    // The answer shown so far (Markdown).
+    // The answer shown so far (Markdown). Streamed text is added at the end, and each addition
+    // is also told as textAppended(piece), so a view can follow it piece by piece.
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     // The answer text is complete.
     Q_PROPERTY(bool answered READ answered NOTIFY answeredChanged)
@@ -273,6 +274,10 @@ Q_SIGNALS:
     void promptScoreChanged();
     void addedChanged();
     void textChanged();
+    // Streamed text reached the answer: `piece` was added to the end of `text`. Told right before
+    // the textChanged of the same change; a textChanged without it replaced the text some other
+    // way (emptied by a fix, set whole), and `text` must then be read again whole.
+    void textAppended(const QString &piece);
     void answeredChanged();
     void councilChanged();
     void checkScoreChanged();

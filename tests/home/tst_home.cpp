@@ -4,6 +4,7 @@
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Home.h"
+#include "JobRunner.h"
 #include "RecordingHome.h"
 #include "Settings.h"
 #include "Store.h"
@@ -514,6 +515,41 @@ private Q_SLOTS:
     }
 
     // A screen with no model shows nothing, but the callbacks that need one do nothing either.
+    // A job the home screen holds goes once another takes its place on the result screen; a job
+    // still running belongs to its run and goes when the run hands it back, unless it is shown.
+    void jobsLeaveWithTheirScreen()
+    {
+        RecordingHome home;
+        QPointer<Job> first = new Job(QStringLiteral("one"));
+        home.setJob(first);
+        QCOMPARE(first->parent(), &home);
+        QPointer<Job> second = new Job(QStringLiteral("two"));
+        home.setJob(second);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        QVERIFY(second);
+
+        // Running: the run owns it, so replacing it on the screen leaves it be.
+        QObject run;
+        QPointer<Job> running = new Job(QStringLiteral("three"), std::nullopt, &run);
+        home.setJob(running);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!second);
+        home.setJob(new Job(QStringLiteral("four")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(running);
+        // The run ends and hands it to the home screen, which no longer shows it.
+        running->setParent(&home);
+        Q_EMIT JobRunner::shared().finished(running);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!running);
+        // The one on screen stays when its run ends.
+        QPointer<Job> shown = home.job();
+        Q_EMIT JobRunner::shared().finished(shown);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(shown);
+    }
+
     void callbacksWithoutModels()
     {
         RecordingHome home;

@@ -2,6 +2,7 @@
 #include "MarkdownModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -404,6 +405,155 @@ private Q_SLOTS:
         QCOMPARE(model.rowCount(), 0);
         model.setText("```\nx");
         QCOMPARE(describe(model.blocks()), QStringList{"code:x"});
+    }
+
+    // --- Long paragraphs in pieces ---
+
+    // Every cut the inline parser offers splits the rendering exactly, now and whatever text
+    // comes after: marks that might still pair with later text (an opener, backticks, a
+    // bracket) allow no cut after them.
+    void inlineCutsSplitTheRendering_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("cuts"); // how many cuts are offered, -1 for "at least one"
+        QTest::newRow("plain words") << QStringLiteral("one two three ") << 2;
+        QTest::newRow("closed marks") << QStringLiteral("a **b c** d `e f` g [h i](https://x.example/a b) j ~~k l~~ m")
+                                      << -1;
+        QTest::newRow("opener left open") << QStringLiteral("an *opener then words and more words") << 1;
+        QTest::newRow("backticks left open") << QStringLiteral("a `tick then words and more") << 1;
+        QTest::newRow("bracket left open") << QStringLiteral("see [the text and more words") << 1;
+        QTest::newRow("intraword star") << QStringLiteral("2*3 is six and so on") << 0;
+        QTest::newRow("underscore in a name") << QStringLiteral("snake_case names stay plain") << 3;
+        QTest::newRow("star between blanks") << QStringLiteral("5 * 3 is fifteen") << 4;
+        QTest::newRow("entities and escapes") << QStringLiteral("a &amp; b \\* c &#65; d") << -1;
+        QTest::newRow("autolink") << QStringLiteral("mail <me@example.com> or <https://x.example> now") << -1;
+        QTest::newRow("Arabic") << QString::fromUtf8("هذه **فقرة** عربية فيها `رمز` ورابط") << -1;
+        QTest::newRow("link with a title") << QStringLiteral("a [b](https://x.example \"the title here\") c") << -1;
+    }
+    void inlineCutsSplitTheRendering()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, cuts);
+        const QList<qsizetype> found = inlineCuts(text);
+        if (cuts >= 0)
+            QCOMPARE(found.size(), qsizetype(cuts));
+        else
+            QVERIFY(!found.isEmpty());
+        for (const QString &later : {QString(), QStringLiteral("*"), QStringLiteral(" x**"), QStringLiteral("`"),
+                                     QStringLiteral("](https://y.example)"), QStringLiteral("~~"), QStringLiteral("_ end")}) {
+            const QString all = text + later;
+            const QString whole = ::inlineMarkdown(all);
+            for (const qsizetype at : found) {
+                QVERIFY(at > 0 && at < text.size());
+                QVERIFY(text[at - 1].isSpace() && !text[at].isSpace());
+                QCOMPARE(::inlineMarkdown(all.first(at)) + ::inlineMarkdown(all.sliced(at)), whole);
+            }
+        }
+    }
+
+    void settledParagraph_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("settled");
+        QTest::newRow("empty") << QString() << 0;
+        QTest::newRow("a word") << QStringLiteral("Hello") << 5;
+        QTest::newRow("trailing blanks") << QStringLiteral("Hello  ") << 5;
+        QTest::newRow("two lines") << QStringLiteral("one\ntwo") << 7;
+        QTest::newRow("may become an item") << QStringLiteral("one\n-") << 3;
+        QTest::newRow("an item after it") << QStringLiteral("one\n- x") << 3;
+        QTest::newRow("dash word") << QStringLiteral("-x and on") << 9;
+        QTest::newRow("may become a rule") << QStringLiteral("--") << 0;
+        QTest::newRow("a rule for now") << QStringLiteral("para\n---") << 4;
+        QTest::newRow("may become a numbered item") << QStringLiteral("12") << 0;
+        QTest::newRow("a number in a sentence") << QStringLiteral("12 apples") << 9;
+        QTest::newRow("number and dot") << QStringLiteral("3.5 kilos") << 9;
+        QTest::newRow("may become a heading") << QStringLiteral("para\n##") << 4;
+        QTest::newRow("hash word") << QStringLiteral("#tag here") << 9;
+        QTest::newRow("may become a fence") << QStringLiteral("``") << 0;
+        QTest::newRow("code span first") << QStringLiteral("`x` is code") << 11;
+        QTest::newRow("inside a fence") << QStringLiteral("```\ncode") << 0;
+        QTest::newRow("after a blank line") << QStringLiteral("old\n\nnew text") << 8;
+    }
+    void settledParagraph()
+    {
+        QFETCH(QString, text);
+        Markdown::Stream stream;
+        stream.feed(text);
+        QTEST(int(stream.settledParagraph()), "settled");
+    }
+
+    // A long paragraph streamed in small additions: at every step its pieces rendered one by one
+    // make exactly the rendering of the whole, and only the last piece is ever touched.
+    void longParagraphStreamsInPieces_data()
+    {
+        QTest::addColumn<QString>("paragraph");
+        QTest::addColumn<int>("least"); // fewest pieces expected at the end
+        QString english, arabic, stuck;
+        for (int i = 1; english.size() < 12000; ++i)
+            english += QStringLiteral("Sentence %1 has **strong** and _light_ words, `code`, and a "
+                                      "[link](https://example.com/%1). ").arg(i);
+        for (int i = 1; arabic.size() < 8000; ++i)
+            arabic += QString::fromUtf8("هذه جملة **عربية** رقم %1 فيها `رمز` ورابط. ").arg(i);
+        stuck = QStringLiteral("An opener *that never closes ") + QString(4000, u'x').replace(u'x', QStringLiteral("w "));
+        QTest::newRow("English") << english << 6;
+        QTest::newRow("Arabic") << arabic << 4;
+        QTest::newRow("nothing may be cut") << stuck << 1;
+    }
+    void longParagraphStreamsInPieces()
+    {
+        QFETCH(QString, paragraph);
+        QFETCH(int, least);
+        const auto bare = [](QString html) {
+            const QString head = QStringLiteral("<span style=\"white-space:pre-wrap\">");
+            if (html.startsWith(head) && html.endsWith(QStringLiteral("</span>")))
+                html = html.sliced(head.size(), html.size() - head.size() - 7);
+            return html;
+        };
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.append(QStringLiteral("# Title\n\n"));
+        QPointer<MarkdownPieces> pieces;
+        std::unique_ptr<QAbstractItemModelTester> piecesTester;
+        int lastTouched = -1, earlierTouched = 0;
+        QRandomGenerator random(7);
+        for (qsizetype at = 0; at < paragraph.size();) {
+            const qsizetype step = std::min<qsizetype>(paragraph.size() - at, 5 + random.bounded(60));
+            model.append(paragraph.sliced(at, step));
+            at += step;
+            QCOMPARE(model.rowCount(), 2);
+            const auto held = model.data(model.index(1), MarkdownModel::PiecesRole).value<QObject *>();
+            if (Markdown::trimmed(paragraph.first(at)).size() <= MarkdownPieces::pieceLength) {
+                QVERIFY(!held);
+                continue;
+            }
+            QVERIFY(held);
+            if (!pieces) {
+                pieces = qobject_cast<MarkdownPieces *>(held);
+                QVERIFY(pieces);
+                QCOMPARE(model.data(model.index(1), MarkdownModel::HtmlRole).toString(), QString());
+                piecesTester = std::make_unique<QAbstractItemModelTester>(
+                    pieces, QAbstractItemModelTester::FailureReportingMode::QtTest);
+                connect(pieces, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from) {
+                    if (from.row() != pieces->rowCount() - 1)
+                        ++earlierTouched;
+                    lastTouched = from.row();
+                });
+            }
+            QCOMPARE(held, pieces.data()); // the same pieces all along
+            QString joined;
+            for (int i = 0; i < pieces->rowCount(); ++i)
+                joined += bare(pieces->data(pieces->index(i), MarkdownPieces::HtmlRole).toString());
+            QCOMPARE(joined, ::inlineMarkdown(Markdown::trimmed(paragraph.first(at)).toString()));
+        }
+        QCOMPARE(earlierTouched, 0);
+        QVERIFY2(pieces->rowCount() >= least, qPrintable(QString::number(pieces->rowCount())));
+        // The paragraph ends; a later block leaves its pieces alone.
+        QSignalSpy changed(pieces.data(), &QAbstractItemModel::dataChanged);
+        model.append(QStringLiteral("\n\n- an item"));
+        QCOMPARE(changed.size(), 0);
+        // Another text starts over, without the pieces.
+        model.setText(QStringLiteral("short"));
+        QVERIFY(!model.data(model.index(0), MarkdownModel::PiecesRole).value<QObject *>());
     }
 
     void roles()

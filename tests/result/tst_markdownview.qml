@@ -33,6 +33,15 @@ Item {
         }
     }
 
+    // The same text laid out in one piece, to measure the pieces against.
+    AnswerText {
+        id: reference
+        visible: false
+        font.pixelSize: 16
+        lineSpacing: 3
+        lineHeightPercent: view.lineHeightPercent
+    }
+
     SignalSpy {
         id: linkSpy
         target: view
@@ -309,6 +318,126 @@ Item {
             compare(Markdown.direction("123"), "")
             verify(Markdown.mayOpen("https://e.com"))
             verify(!Markdown.mayOpen("javascript:alert(1)"))
+        }
+
+        // A long paragraph is shown in pieces that read as one text: each piece goes on where the
+        // one before it ended, the whole is as tall as the paragraph laid out in one piece, and
+        // while it streams the pieces already cut keep their items.
+        function longText(arabic) {
+            let out = ""
+            for (let i = 1; out.length < 7000; ++i)
+                out += arabic ? "هذه جملة **عربية** رقم " + i + " فيها `رمز` و[رابط](https://example.com/" + i + ") قصير. "
+                              : "Sentence " + i + " has **strong** and _light_ words, `code` and a [link](https://example.com/" + i + "). "
+            return out
+        }
+        function test_longParagraphReadsAsOne_data() {
+            return [ { tag: "English", arabic: false }, { tag: "Arabic", arabic: true } ]
+        }
+        function test_longParagraphReadsAsOne(data) {
+            const text = longText(data.arabic)
+            view.streaming = true
+            for (let at = 0; at < text.length; at += 700)
+                view.append(text.substring(at, Math.min(text.length, at + 700)))
+            waitForRendering(view)
+            compare(view.blocks.count, 1)
+            const b = block(0)
+            verify(b.pieces, "shown in pieces")
+            compare(b.rightToLeft, data.arabic)
+            const repeater = findChild(b, "pieceRepeater")
+            verify(repeater.count >= 4, "pieces: " + repeater.count)
+            reference.width = view.width
+            reference.html = Markdown.inlineMarkdown(text.trim())
+            reference.direction = data.arabic ? "rtl" : "ltr"
+            const flow = repeater.parent
+            verify(Math.abs(flow.height - reference.height) <= 1,
+                   "pieces " + flow.height + " against one text " + reference.height)
+            let sameLine = 0
+            for (let i = 1; i < repeater.count; ++i) {
+                const before = repeater.itemAt(i - 1), piece = repeater.itemAt(i)
+                const end = before.positionToRectangle(before.length)
+                if (piece.taken > 0) {
+                    ++sameLine
+                    compare(piece.y, before.y + end.y, "piece " + i + " starts on the last line of the one before")
+                    // Its first word sits after the end of the one before, on the reading side.
+                    const first = piece.positionToRectangle(0)
+                    if (data.arabic)
+                        verify(first.x <= end.x + 1, "piece " + i)
+                    else
+                        verify(first.x >= end.x - 1, "piece " + i)
+                } else {
+                    verify(piece.y > before.y + end.y, "piece " + i + " starts on a new line")
+                }
+            }
+            verify(sameLine > 0, "some piece goes on on the same line")
+            // More text changes only the last piece: the others keep their items and their text.
+            const kept = []
+            for (let i = 0; i < repeater.count - 1; ++i)
+                kept.push({ item: repeater.itemAt(i), text: repeater.itemAt(i).text })
+            view.append(data.arabic ? " وكلمات أخرى" : " and a few more words")
+            for (let i = 0; i < kept.length; ++i) {
+                compare(repeater.itemAt(i), kept[i].item)
+                compare(repeater.itemAt(i).text, kept[i].text)
+            }
+            wait(50)
+            const image = grabImage(root)
+            if (shotsDir !== "")
+                image.save(shotsDir + "/answer-long-" + Lang.current + "-" + (data.arabic ? "ar" : "en") + ".png")
+        }
+
+        // One pointer handler watches the whole answer: the pointing hand over a link, the
+        // I-beam over text, the arrow between blocks.
+        function test_onePointerHandlerForTheAnswer() {
+            show("# Title\n\nRead [the docs](https://example.com/docs) first.\n\n| A | B |\n|---|---|\n| [cell link](https://example.org) | x |")
+            const handlers = []
+            const walk = item => {
+                for (const c of items(item.children)) {
+                    if (c instanceof HoverHandler)
+                        handlers.push(c)
+                    walk(c)
+                }
+                for (const r of items(item.resources || []))
+                    if (r instanceof HoverHandler)
+                        handlers.push(r)
+            }
+            walk(view)
+            compare(handlers.length, 1)
+            const t = textOf(1)
+            let linkX = -1
+            for (let x = 0; x < t.contentWidth; x += 2) {
+                if (t.linkAt(x, t.height / 2) !== "") {
+                    linkX = x
+                    break
+                }
+            }
+            verify(linkX >= 0)
+            const p = t.mapToItem(view, linkX + 3, t.height / 2)
+            mouseMove(view, p.x, p.y)
+            tryCompare(view, "hoveredLink", "https://example.com/docs")
+            const gap = block(1).mapToItem(view, 0, block(1).height + 5)
+            mouseMove(view, view.width / 2, gap.y)
+            tryCompare(view, "hoveredLink", "")
+            // A table cell's link is found too.
+            const cells = []
+            const walkCells = item => {
+                for (const c of items(item.children)) {
+                    if (c.objectName === "cellText")
+                        cells.push(c)
+                    walkCells(c)
+                }
+            }
+            walkCells(block(2))
+            const cell = cells[2]
+            let cellX = -1
+            for (let x = 0; x < cell.contentWidth; x += 2) {
+                if (cell.linkAt(x, cell.height / 2) !== "") {
+                    cellX = x
+                    break
+                }
+            }
+            verify(cellX >= 0)
+            const q = cell.mapToItem(view, cellX + 3, cell.height / 2)
+            mouseMove(view, q.x, q.y)
+            tryCompare(view, "hoveredLink", "https://example.org")
         }
 
         // A rich answer on screen, for a person to look at (shots/answer-<lang>.png).

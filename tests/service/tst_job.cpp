@@ -398,6 +398,106 @@ private Q_SLOTS:
         QTest::qWait(int(Job::flushDelay.count()) + 50); // must not touch the deleted job
     }
 
+    // --- Following the text piece by piece ---
+
+    // A view that follows the answer as the result screen does: each appended piece is added to
+    // what it shows, and a change told without a piece makes it read the text whole. Whatever
+    // the events, it must end showing exactly the job's text, reading it whole only when the
+    // text was really replaced.
+    void appendedPiecesMakeTheText_data()
+    {
+        QTest::addColumn<QJsonArray>("steps"); // [event, data] or ["wait", milliseconds] or ["set", text]
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("replaced"); // changes told without a piece
+
+        QTest::newRow("chunks within one flush")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'Hello '}")}, QJsonArray{"text", obj("{'t':'world'}")}}
+            << QStringLiteral("Hello world") << 0;
+        QTest::newRow("chunks over several flushes")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'one '}")}, QJsonArray{"wait", 130},
+                          QJsonArray{"text", obj("{'t':'two '}")}, QJsonArray{"wait", 130},
+                          QJsonArray{"text", obj("{'t':'three'}")}}
+            << QStringLiteral("one two three") << 0;
+        QTest::newRow("other events flush early")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'a'}")}, QJsonArray{"search", obj("{'query':'q'}")},
+                          QJsonArray{"text", obj("{'t':'b'}")}, QJsonArray{"answered", {}},
+                          QJsonArray{"text", obj("{'t':'c'}")}, QJsonArray{"done", {}}}
+            << QStringLiteral("abc") << 0;
+        QTest::newRow("empty chunks add nothing")
+            << QJsonArray{QJsonArray{"text", obj("{'t':''}")}, QJsonArray{"text", obj("{}")},
+                          QJsonArray{"answered", {}}, QJsonArray{"text", obj("{'t':'x'}")}}
+            << QStringLiteral("x") << 0;
+        QTest::newRow("fixing then again restarts the text")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'first answer'}")}, QJsonArray{"answered", {}},
+                          QJsonArray{"fixing", obj("{'fix':'too short'}")},
+                          QJsonArray{"text", obj("{'t':'better ','again':true}")},
+                          QJsonArray{"text", obj("{'t':'answer','again':true}")}, QJsonArray{"done", {}}}
+            << QStringLiteral("better answer") << 1;
+        QTest::newRow("fixing restarts while the first answer still streams")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'first '}")}, QJsonArray{"fixing", {}},
+                          QJsonArray{"text", obj("{'t':'again ','again':true}")}, QJsonArray{"wait", 130},
+                          QJsonArray{"text", obj("{'t':'and on','again':true}")}}
+            << QStringLiteral("again and on") << 1;
+        QTest::newRow("again without a fixing adds")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'one'}")}, QJsonArray{"text", obj("{'t':' two','again':true}")}}
+            << QStringLiteral("one two") << 0;
+        QTest::newRow("a fix of an empty answer")
+            << QJsonArray{QJsonArray{"fixing", {}}, QJsonArray{"text", obj("{'t':'new','again':true}")}}
+            << QStringLiteral("new") << 0; // emptying an empty text changes nothing
+        QTest::newRow("two fixes")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'v1'}")}, QJsonArray{"fixing", {}},
+                          QJsonArray{"text", obj("{'t':'v2','again':true}")}, QJsonArray{"fixing", {}},
+                          QJsonArray{"text", obj("{'t':'v3','again':true}")}, QJsonArray{"text", obj("{'t':'!'}")}}
+            << QStringLiteral("v3!") << 2;
+        QTest::newRow("set whole by its owner")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'streamed'}")}, QJsonArray{"answered", {}},
+                          QJsonArray{"set", "kept"}, QJsonArray{"text", obj("{'t':' more'}")}}
+            << QStringLiteral("kept more") << 1;
+        QTest::newRow("Arabic and surrogate pairs in chunks")
+            << QJsonArray{QJsonArray{"text", obj("{'t':'مرحبا '}")}, QJsonArray{"wait", 130},
+                          QJsonArray{"text", QJsonObject{{"t", QString::fromUtf8("😀 done")}}}}
+            << QString::fromUtf8("مرحبا 😀 done") << 0;
+    }
+    void appendedPiecesMakeTheText()
+    {
+        QFETCH(QJsonArray, steps);
+        QFETCH(QString, text);
+        QFETCH(int, replaced);
+        Job job(QStringLiteral("x"));
+        QString shown;
+        bool pieceTold = false;
+        int wholeReads = 0, pieces = 0;
+        connect(&job, &Job::textAppended, this, [&](const QString &piece) {
+            QVERIFY(!piece.isEmpty());
+            QVERIFY(job.text().endsWith(piece));
+            shown += piece;
+            pieceTold = true;
+            ++pieces;
+        });
+        connect(&job, &Job::textChanged, this, [&] {
+            if (!std::exchange(pieceTold, false)) {
+                shown = job.text();
+                ++wholeReads;
+            }
+            QCOMPARE(shown, job.text());
+        });
+        for (const auto &step : steps) {
+            const auto pair = step.toArray();
+            const auto name = pair.at(0).toString();
+            if (name == QLatin1String("wait"))
+                QTest::qWait(pair.at(1).toInt());
+            else if (name == QLatin1String("set"))
+                job.setText(pair.at(1).toString());
+            else
+                job.take(name, pair.at(1).toObject());
+        }
+        QTRY_COMPARE(job.text(), text);
+        QTest::qWait(int(Job::flushDelay.count()) + 30); // any flush still scheduled changes nothing
+        QCOMPARE(shown, text);
+        QCOMPARE(wholeReads, replaced);
+        QVERIFY(pieces > 0);
+    }
+
     // --- Read from QML ---
 
     void readableFromQml()

@@ -1,9 +1,13 @@
 // Frame cost of the result screen while a long answer streams: the stand-in service streams a
-// 100 KB Markdown answer at 2,000 characters a second (200 characters every 0.1 s) through the
-// client into a result screen in a window, and every frame drawn meanwhile is timed from the
-// window's update request to the swapped frame (layout, sync and drawing together). Reported:
-// the median, 95th percentile and worst frame, the number of frames, and the longest the event
-// loop was held up (a 4 ms timer's worst lateness).
+// Markdown answer at 2,000 characters a second (200 characters every 0.1 s, the job's flush
+// pace) through the client into a result screen in a window, and every frame drawn meanwhile is
+// timed from the window's update request to the swapped frame (layout, sync and drawing
+// together). Answers of 50, 100 and 200 KB of mixed blocks, and one single paragraph of 50 KB.
+// Reported: the median, 95th percentile and worst frame, the median frame that shows a flush
+// (which must not grow with the answer), the number of frames, and the longest the event loop
+// was held up (a 4 ms timer's worst lateness). The software renderer draws on the main thread,
+// so each frame is also timed in the thread's own CPU time (cpu_*): what the frame costs, not
+// counting the moments a busy machine gave the processor to something else.
 //   xvfb-run -a tools/testing/run-test.sh -- build/tests/result/bench_resultscreen
 // (QT_QPA_PLATFORM=xcb under Xvfb, or the default offscreen; QT_QUICK_BACKEND=software.)
 #include "API.h"
@@ -20,15 +24,19 @@
 #include <QQuickWindow>
 #include <QTimer>
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
-// About 100 KB of answer with every kind of block the renderer knows.
-QString longAnswer()
+// One stand-in for the whole run: the client keeps its connections to it between answers.
+StandIn *theStandIn = nullptr;
+
+// An answer of the given size with every kind of block the renderer knows.
+QString longAnswer(qsizetype size)
 {
     QString out;
     int section = 0;
-    while (out.size() < 100 * 1024) {
+    while (out.size() < size) {
         ++section;
         out += QStringLiteral("## Part %1: the harbour at dawn\n\n").arg(section);
         out += QStringLiteral("The boats come in one by one, their lights still on, and the gulls follow them "
@@ -42,7 +50,18 @@ QString longAnswer()
             out += QStringLiteral("| Boat | Kilos | Price |\n|---|---|---|\n| Blue | 120 | 340 |\n| Nets | 80 | 210 |\n\n");
         out += QStringLiteral("---\n\n");
     }
-    return out.left(100 * 1024);
+    return out.left(size);
+}
+
+// One paragraph of the given size: sentences with some inline Markdown, never a blank line.
+QString longParagraph(qsizetype size)
+{
+    QString out;
+    for (int sentence = 1; out.size() < size; ++sentence)
+        out += QStringLiteral("Sentence %1 tells of the *harbour* at dawn, where the **boats** come in with "
+                              "`nets` full and the gulls follow them along the quay. ")
+                   .arg(sentence);
+    return out.left(size);
 }
 
 QCoro::Task<> run(Job *job, bool *finished)
@@ -67,39 +86,69 @@ public:
         m_clock.start();
         window->installEventFilter(this);
         connect(window, &QQuickWindow::frameSwapped, this, [this] {
-            if (m_start >= 0 && m_on)
-                frames.push_back(double(m_clock.nsecsElapsed() - m_start) / 1e6);
+            if (m_start >= 0 && m_on) {
+                const double ms = double(m_clock.nsecsElapsed() - m_start) / 1e6;
+                const double cpu = threadMs() - m_cpuStart;
+                frames.push_back(ms);
+                cpuFrames.push_back(cpu);
+                if (m_flushed) {
+                    flushFrames.push_back(ms);
+                    cpuFlushFrames.push_back(cpu);
+                }
+            }
+            m_flushed = false;
             m_start = -1;
         });
     }
+    // The text changed since the last frame: the next one shows a flush.
+    void flushed() { m_flushed = true; }
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::UpdateRequest)
+        if (event->type() == QEvent::UpdateRequest) {
             m_start = m_clock.nsecsElapsed();
+            m_cpuStart = threadMs();
+        }
         return false;
     }
     void setOn(bool on) { m_on = on; }
     std::vector<double> frames;
+    std::vector<double> flushFrames;
+    std::vector<double> cpuFrames;
+    std::vector<double> cpuFlushFrames;
 
 private:
+    static double threadMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+    double m_cpuStart = 0;
     QQuickWindow *m_window;
     QElapsedTimer m_clock;
     qint64 m_start = -1;
     bool m_on = false;
+    bool m_flushed = false;
 };
 
-void BM_StreamLongAnswer(benchmark::State &state)
+double at(std::vector<double> sorted, double share)
 {
-    StandIn standIn;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * share))];
+}
+
+void streamAnswer(benchmark::State &state, const QString &answer)
+{
+    StandIn &standIn = *theStandIn;
     Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
-    const QString answer = longAnswer();
     QJsonArray events{StandIn::event(QStringLiteral("route"), {{"kind", "general"}, {"name", "Claude Sonnet"}}),
                       StandIn::event(QStringLiteral("prompt"), {{"prompt", "Describe the harbour at dawn."}})};
     for (int i = 0; i < answer.size(); i += 200)
         events.append(StandIn::event(QStringLiteral("text"), {{"t", answer.mid(i, 200)}}, 0.1));
     events.append(StandIn::event(QStringLiteral("answered"), {}));
     events.append(StandIn::event(QStringLiteral("done"), {{"points", 9}}));
-    standIn.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}});
+    const QJsonObject rule{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}};
+    standIn.script(QJsonArray{rule}, true);
 
     for (auto _ : state) {
         Job job(QStringLiteral("The harbour at dawn"));
@@ -114,6 +163,7 @@ void BM_StreamLongAnswer(benchmark::State &state)
         }
         window->setProperty("job", QVariant::fromValue(&job));
         FrameClock frames(window);
+        QObject::connect(&job, &Job::textChanged, window, [&frames] { frames.flushed(); });
 
         // The event loop's worst lateness while the text streams.
         QElapsedTimer loop;
@@ -134,25 +184,40 @@ void BM_StreamLongAnswer(benchmark::State &state)
         auto task = run(&job, &finished);
         QElapsedTimer limit;
         limit.start();
-        while (!finished && limit.elapsed() < 180'000)
+        while (!finished && limit.elapsed() < 400'000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ticker.stop();
 
-        auto sorted = frames.frames;
-        std::sort(sorted.begin(), sorted.end());
-        if (sorted.empty() || job.text() != answer) {
+        if (frames.frames.empty() || job.text() != answer) {
             state.SkipWithError("the answer did not arrive whole");
             return;
         }
-        state.counters["frames"] = double(sorted.size());
-        state.counters["median_ms"] = sorted[sorted.size() / 2];
-        state.counters["p95_ms"] = sorted[std::min(sorted.size() - 1, sorted.size() * 95 / 100)];
-        state.counters["worst_ms"] = sorted.back();
+        state.counters["frames"] = double(frames.frames.size());
+        state.counters["median_ms"] = at(frames.frames, 0.5);
+        state.counters["p95_ms"] = at(frames.frames, 0.95);
+        state.counters["worst_ms"] = at(frames.frames, 1);
+        state.counters["flush_ms"] = at(frames.flushFrames, 0.5);
+        state.counters["cpu_median_ms"] = at(frames.cpuFrames, 0.5);
+        state.counters["cpu_p95_ms"] = at(frames.cpuFrames, 0.95);
+        state.counters["cpu_worst_ms"] = at(frames.cpuFrames, 1);
+        state.counters["cpu_flush_ms"] = at(frames.cpuFlushFrames, 0.5);
         state.counters["stall_ms"] = stall;
         state.counters["answer_kb"] = double(answer.size()) / 1024;
     }
 }
-BENCHMARK(BM_StreamLongAnswer)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_StreamLongAnswer(benchmark::State &state)
+{
+    streamAnswer(state, longAnswer(state.range(0) * 1024));
+}
+BENCHMARK(BM_StreamLongAnswer)->Arg(50)->Arg(100)->Arg(200)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The hard case: one paragraph that only grows.
+void BM_StreamLongParagraph(benchmark::State &state)
+{
+    streamAnswer(state, longParagraph(state.range(0) * 1024));
+}
+BENCHMARK(BM_StreamLongParagraph)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -161,6 +226,8 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
     QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
     QApplication app(argc, argv);
+    StandIn standIn;
+    theStandIn = &standIn;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,0 +1,55 @@
+#pragma once
+// A long paragraph of an answer as a list of pieces, each rendered on its own, for a view that
+// lays them out to read as one text. While the paragraph streams only its last piece changes:
+// a piece is cut off once it is long enough, at a place where the inline Markdown before it can
+// no longer change (inlineCuts()), so each added piece of text costs the same however long the
+// paragraph has grown. Main thread only.
+#include "Markdown.h"
+
+#include <QAbstractListModel>
+#include <QQmlEngine>
+
+class MarkdownPieces : public QAbstractListModel
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the Markdown model for its long paragraphs")
+
+public:
+    enum Role {
+        HtmlRole = Qt::UserRole + 1, // "rich": the piece as rich text
+        LeadRole,                    // characters of the piece's first word as shown
+    };
+    Q_ENUM(Role)
+
+    // A paragraph is shown in pieces once it is longer than this; and pieces are about as long.
+    static constexpr qsizetype pieceLength = 1500;
+
+    explicit MarkdownPieces(QObject *parent = nullptr);
+
+    // Shows the paragraph's text, of which the first `settled` characters are final (no later
+    // text changes them). A text that does not begin with the pieces already cut starts over.
+    void show(const QString &text, qsizetype settled);
+    // The paragraph's direction, from the first strong letter of what it shows.
+    [[nodiscard]] Markdown::Direction direction() const;
+
+    [[nodiscard]] int rowCount(const QModelIndex &parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex &index, int role) const override;
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+private:
+    struct Piece
+    {
+        QString html;
+        int lead = 0;
+        Markdown::Direction direction = Markdown::Direction::Neutral;
+        bool operator==(const Piece &) const = default;
+    };
+    static Piece render(const QString &source);
+    // Sets the last piece, or adds one, telling the view only what changed.
+    void put(Piece piece, bool newRow);
+
+    // The text of the pieces that are cut off: every text shown since begins with it.
+    QString m_cut;
+    QList<Piece> m_pieces; // the cut pieces, then the open one
+};
