@@ -9,7 +9,7 @@
 // every change of language, and each new one starts from the initial state and runs its start
 // tasks again. Main thread only. Fields notify only when they change.
 //
-// Models of subsystems that are not part of the app yet (studio, page, brief, build session,
+// Models of subsystems that are not part of the app yet (studio, brief, build session,
 // photo ideas, the speech listener, the creations store) are held as plain objects; their
 // screens read them through their properties.
 #include <QCoro/QCoroTask>

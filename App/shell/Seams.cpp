@@ -1,5 +1,8 @@
 #include "Seams.h"
 
+#include "Ids.h"
+#include "Settings.h"
+
 namespace MineSyncSeam {
 namespace {
 Engine *&engine()
@@ -24,6 +27,47 @@ QCoro::Task<> sync(std::optional<QString> email)
 {
     if (auto *e = engine())
         co_await e->sync(std::move(email));
+}
+
+namespace {
+void runSoon()
+{
+    // Left to run on its own; the engine outlives it.
+    if (auto *e = engine()) {
+        auto task = e->sync(std::nullopt);
+        Q_UNUSED(task);
+    }
+}
+
+QStringList set(const QString &key)
+{
+    return Settings::strings(key).value_or(QStringList());
+}
+} // namespace
+
+void changed(const QUuid &id)
+{
+    const auto key = Ids::wire(id);
+    auto pending = set(QStringLiteral("mine.pending"));
+    if (!pending.contains(key)) {
+        pending << key;
+        Settings::set(QStringLiteral("mine.pending"), pending);
+    }
+    runSoon();
+}
+
+void removed(const QUuid &id)
+{
+    const auto key = Ids::wire(id);
+    auto pending = set(QStringLiteral("mine.pending"));
+    if (pending.removeAll(key) > 0)
+        Settings::set(QStringLiteral("mine.pending"), pending);
+    auto deleted = set(QStringLiteral("mine.deleted"));
+    if (!deleted.contains(key)) {
+        deleted << key;
+        Settings::set(QStringLiteral("mine.deleted"), deleted);
+    }
+    runSoon();
 }
 } // namespace MineSyncSeam
 

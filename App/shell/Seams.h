@@ -5,6 +5,7 @@
 // without a network. (The same pattern as SignOn, one layer up.)
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace MineSyncSeam {
@@ -22,6 +23,12 @@ struct Engine
 void install(Engine *engine);
 void watch(std::optional<QString> email);
 QCoro::Task<> sync(std::optional<QString> email);
+// A local change for sync: the id (lower case) joins the pending set "mine.pending" in the user
+// defaults, then the engine, if any, is asked for a run. Returns at once.
+void changed(const QUuid &id);
+// A local removal: the id moves from "mine.pending" to the deleted set "mine.deleted", so the
+// service's copy goes too, then a run as above. Returns at once.
+void removed(const QUuid &id);
 } // namespace MineSyncSeam
 
 namespace AppUpdateSeam {
