@@ -7,6 +7,11 @@
 
 Blocks::Blocks(QObject *parent) : QObject(parent) {}
 
+PageBlock Blocks::block(const QJsonObject &j)
+{
+    return PageBlock(text(j, QStringLiteral("type")), j);
+}
+
 QString Blocks::text(const QJsonObject &o, const QString &key)
 {
     const auto v = o.value(key);

@@ -21,6 +21,8 @@ class Blocks : public QObject
 public:
     explicit Blocks(QObject *parent = nullptr);
 
+    // A block made from its object (its type from "type").
+    Q_INVOKABLE static PageBlock block(const QJsonObject &j);
     // The text under key; "" for anything but a string.
     Q_INVOKABLE static QString text(const QJsonObject &o, const QString &key);
     // The list under key when every element is a string; else empty.
