@@ -3,6 +3,8 @@
 #include "Ids.h"
 #include "Settings.h"
 
+#include <QSet>
+
 namespace MineSyncSeam {
 namespace {
 Engine *&engine()
@@ -30,44 +32,39 @@ QCoro::Task<> sync(std::optional<QString> email)
 }
 
 namespace {
-void runSoon()
+// The stored sets: arrays of strings written from a set (no duplicates, no meaningful order).
+// Each change reads the stored array afresh and writes it back whole.
+void edit(const QString &key, const QString &id, bool add)
 {
-    // Left to run on its own; the engine outlives it.
-    if (auto *e = engine()) {
-        auto task = e->sync(std::nullopt);
-        Q_UNUSED(task);
-    }
-}
-
-QStringList set(const QString &key)
-{
-    return Settings::strings(key).value_or(QStringList());
+    const auto stored = Settings::strings(key).value_or(QStringList{});
+    QSet<QString> set(stored.cbegin(), stored.cend());
+    const bool had = set.contains(id);
+    if (had == add && stored.size() == set.size())
+        return;
+    if (add)
+        set.insert(id);
+    else
+        set.remove(id);
+    Settings::set(key, QStringList(set.cbegin(), set.cend()));
 }
 } // namespace
 
 void changed(const QUuid &id)
 {
-    const auto key = Ids::wire(id);
-    auto pending = set(QStringLiteral("mine.pending"));
-    if (!pending.contains(key)) {
-        pending << key;
-        Settings::set(QStringLiteral("mine.pending"), pending);
-    }
-    runSoon();
+    edit(QStringLiteral("mine.pending"), Ids::wire(id), true);
+    Settings::sync();
+    if (auto *e = engine())
+        e->touched(id);
 }
 
 void removed(const QUuid &id)
 {
     const auto key = Ids::wire(id);
-    auto pending = set(QStringLiteral("mine.pending"));
-    if (pending.removeAll(key) > 0)
-        Settings::set(QStringLiteral("mine.pending"), pending);
-    auto deleted = set(QStringLiteral("mine.deleted"));
-    if (!deleted.contains(key)) {
-        deleted << key;
-        Settings::set(QStringLiteral("mine.deleted"), deleted);
-    }
-    runSoon();
+    edit(QStringLiteral("mine.pending"), key, false);
+    edit(QStringLiteral("mine.deleted"), key, true);
+    Settings::sync();
+    if (auto *e = engine())
+        e->touched(id);
 }
 } // namespace MineSyncSeam
 

@@ -75,11 +75,8 @@ struct Hooks final : MineSyncSeam::Engine
 {
     int runs = 0;
     void watch(std::optional<QString>) override {}
-    QCoro::Task<> sync(std::optional<QString>) override
-    {
-        ++runs;
-        co_return;
-    }
+    QCoro::Task<> sync(std::optional<QString>) override { co_return; }
+    void touched(const QUuid &) override { ++runs; }
 };
 
 } // namespace
