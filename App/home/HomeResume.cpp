@@ -7,6 +7,8 @@
 #include "Keep.h"
 #include "Lang.h"
 #include "LateMedia.h"
+#include "Page.h"
+#include "Pages.h"
 #include "PendingJobs.h"
 #include "PickUp.h"
 #include "Store.h"
@@ -150,7 +152,24 @@ QCoro::Task<> resumeBuild(QPointer<Home> home, PendingJobs &list, PendingWork wo
 
 PickUp &PickUp::installed()
 {
-    static PickUp pickUp;
+    // Pages are part of the app: a leftover make comes back as its kept page (earlier versions
+    // and all) or as a new page for the record's text and page id.
+    static PickUp pickUp = [] {
+        PickUp p;
+        p.page = [](const PendingWork &work, const StudioInfo &studio) -> QObject * {
+            const auto id = work.page.value_or(QUuid::createUuid());
+            if (const auto kept = Pages::shared().find(id))
+                return Pages::page(*kept, studio);
+            return new Page(studio, work.text, id);
+        };
+        p.pickUpPage = [](QObject *object, PendingWork work) -> QCoro::Task<bool> {
+            auto *page = qobject_cast<Page *>(object);
+            if (!page)
+                co_return false;
+            co_return co_await page->pickUp(std::move(work));
+        };
+        return p;
+    }();
     return pickUp;
 }
 

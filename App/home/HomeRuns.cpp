@@ -7,8 +7,11 @@
 #include "API.h"
 #include "Catalogue.h"
 #include "Haptics.h"
+#include "Ids.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "Page.h"
+#include "Pages.h"
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
@@ -20,7 +23,7 @@
 
 namespace {
 
-// Models of parts of the app still to come (page, brief, build session, photo ideas)
+// Models of parts of the app still to come (brief, build session, photo ideas)
 // are maps of what their screens read; a model that has its own "load" or "make" is asked
 // to do it.
 QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
@@ -295,14 +298,14 @@ void Home::openMake(const QVariant &studio, const QString &text, bool briefed, c
         startBrief(studio, text, image, {}, {});
         return;
     }
-    auto *page = model(this, {{"studio", studio}, {"text", text}, {"id", QUuid::createUuid()}, {"image", QVariant()}});
+    auto *page = new Page(studio.value<StudioInfo>(), text, QUuid::createUuid(), this);
     if (given(image))
-        put(page, "image", Router::wirePhoto(image).toVariantMap());
+        page->setImage(Router::wirePhoto(image));
     setPage(page);
     go(Screen::Make);
     Haptics::light();
     if (asked) {
-        ask(page, "make");
+        page->request();
         refreshStore();
     }
 }
@@ -461,10 +464,21 @@ void Home::openSaved(const QVariant &saved)
     if (!studio)
         return;
     // The kept page rebuilt with its versions, the last one current.
-    setPage(model(this, {{"studio", QVariant::fromValue(*studio)},
-                         {"id", Router::field(saved, "id")},
-                         {"text", Router::field(saved, "text")},
-                         {"versions", Router::field(saved, "versions")}}));
+    std::optional<SavedPage> kept;
+    if (saved.metaType() == QMetaType::fromType<SavedPage>()) {
+        kept = saved.value<SavedPage>();
+    } else {
+        // What a view holds of a record: the store's copy by its id, else the fields handed over.
+        const auto id = Ids::parse(Router::field(saved, "id").toString());
+        kept = Pages::shared().find(id);
+        if (!kept) {
+            kept.emplace();
+            kept->id = id.isNull() ? QUuid::createUuid() : id;
+            kept->text = Router::field(saved, "text").toString();
+            kept->versions = Router::field(saved, "versions").toByteArray();
+        }
+    }
+    setPage(Pages::page(*kept, *studio, this));
     go(Screen::Make);
 }
 

@@ -4,6 +4,7 @@ import QtQuick.Window
 import Tamsor.Catalogue
 import Tamsor.Home
 import Tamsor.Mine
+import Tamsor.Pages as P
 import Tamsor.Result
 import Tamsor.Service
 import Tamsor.Shell
@@ -127,6 +128,7 @@ Item {
                     active: mineTab.live
                     sourceComponent: MineScreen {
                         objectName: "MineScreen"
+                        pageStore: P.Pages
                         onOpen: creation => home.mineOpen(creation)
                         onOpenPage: saved => home.mineOpenPage(saved)
                         onOpenProject: project => home.mineOpenProject(project)

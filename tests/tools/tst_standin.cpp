@@ -27,12 +27,13 @@ class TestStandIn : public QObject
         }
     };
 
-    Read fetch(const QUrl &url, const QByteArray &verb = "GET", const QByteArray &body = {})
+    Read fetch(const QUrl &url, const QByteArray &verb = "GET", const QByteArray &body = {},
+               const QByteArray &token = "t0k3n")
     {
         QNetworkAccessManager nam;
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("Authorization", "Bearer t0k3n");
+        request.setRawHeader("Authorization", "Bearer " + token);
         auto *reply = nam.sendCustomRequest(request, verb, body);
         Read read;
         QElapsedTimer clock;
@@ -114,7 +115,7 @@ private Q_SLOTS:
         QVERIFY(!read.all().contains("event: done"));
     }
 
-    void demoSignsInWithPrintedCodeAndStreamsAJob()
+    void demoSignsInWithPrintedCodeAndStreamsAPage()
     {
         StandIn s(true);
         const auto api = [&](const QString &path) { return s.base().resolved(QUrl(path)); };
@@ -126,7 +127,20 @@ private Q_SLOTS:
         const auto verify = fetch(api(QStringLiteral("api/account?action=verify")), "POST",
                                   QStringLiteral(R"({"email":"a@b.co","code":"%1"})").arg(code).toUtf8());
         QCOMPARE(verify.status, 200);
-        QVERIFY(!Json::str(Json::parseObject(verify.all()), QLatin1StringView("token")).isEmpty());
+        const auto token = Json::str(Json::parseObject(verify.all()), QLatin1StringView("token"));
+        QVERIFY(!token.isEmpty());
+
+        // A page: blocks of several kinds, then suggestions and the end.
+        const auto page = fetch(api(QStringLiteral("api/ai?action=make")), "POST",
+                                R"({"studio":"budget","text":"Plan my week","lang":"en","job":"5b0c2f8e-8d43-4f7a-9a51-2f7e6f3b9c10"})",
+                                token.toUtf8());
+        QCOMPARE(page.status, 200);
+        const auto stream = page.all();
+        for (const char *type : {"heading", "text", "list", "table", "chart", "checklist", "quote", "code"})
+            QVERIFY2(stream.contains(QByteArray("\"type\": \"") + type + '"'), type);
+        QVERIFY(stream.contains("event: head"));
+        QVERIFY(stream.contains("event: next"));
+        QVERIFY(stream.contains("event: done"));
     }
 };
 

@@ -27,7 +27,7 @@ that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
-"job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
+"make" with a page of several block kinds, "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
 with prompt lines and questions for the request (and a look at its photo), "more" with
 further options for a question, "write" with the full prompt for a studio's brief and
@@ -360,17 +360,25 @@ class Demo:
         })
 
     def ai_run(self, email):
+        brief = str(self.body.get("brief", "")).strip()
+        self.live(demo_events(brief, self.body.get("lang") == "ar"))
+
+    def ai_make(self, email):
+        # A page of several block kinds, streamed like a run (and logged for a resumed make).
+        text = str(self.body.get("text", "")).strip()
+        steer = self.body.get("steer")
+        self.live(demo_page(text, steer if isinstance(steer, str) else None, self.body.get("lang") == "ar"))
+
+    def live(self, events):
         # The job runs on its own, as on the service: a client that goes away mid-stream can
         # still follow the rest from the job's event log.
         job = str(self.body.get("job", ""))
-        brief = str(self.body.get("brief", "")).strip()
-        arabic = self.body.get("lang") == "ar"
         entry = {"events": [], "done": False, "changed": threading.Condition(LOCK)}
         with LOCK:
             DEMO["jobs"][job] = entry
 
         def work():
-            for ev in demo_events(brief, arabic):
+            for ev in events:
                 time.sleep(ev.get("pause", 0))
                 with LOCK:
                     entry["events"].append({"event": ev["event"], "data": ev["data"]})
@@ -638,6 +646,42 @@ def demo_home(arabic):
                        {"name": "الأعمال" if arabic else "Business", "count": 3120}],
         "total": 46149,
     }
+
+
+def demo_page(text, steer, arabic):
+    """A page about the request: a heading, text, a list, a table, a chart, stats, a quote,
+    a checklist and code, then suggestions. A change request shows in the title."""
+    def pick(en, ar):
+        return ar if arabic else en
+    topic = text or pick("Your page", "صفحتك")
+    title = topic[:60] + ((" — " + steer) if steer else "")
+    blocks = [
+        {"type": "heading", "text": pick("Overview", "نظرة عامة")},
+        {"type": "text", "text": pick("Here is a clear plan for **%s**, step by step." % topic,
+                                      "هذه خطة واضحة لـ **%s** خطوة بخطوة." % topic)},
+        {"type": "list", "items": [pick("Start small", "ابدأ صغيرًا"), pick("Measure weekly", "قِس كل أسبوع"),
+                                   pick("Keep what works", "احتفظ بما ينجح")]},
+        {"type": "stats", "items": [{"label": pick("Weeks", "أسابيع"), "value": "6"},
+                                    {"label": pick("Hours a week", "ساعات أسبوعيًا"), "value": "4"}]},
+        {"type": "table", "columns": [pick("Week", "الأسبوع"), pick("Focus", "التركيز")],
+         "rows": [["1", pick("Basics", "الأساسيات")], ["2", pick("Practice", "تمرين")], ["3", pick("Review", "مراجعة")]]},
+        {"type": "chart", "chart": "bar", "labels": ["W1", "W2", "W3"], "series": [{"name": "", "values": [2, 4, 5]}], "unit": pick("hours", "ساعات")},
+        {"type": "checklist", "items": [pick("Pick a day", "اختر يومًا"), pick("Set a reminder", "اضبط تذكيرًا")]},
+        {"type": "quote", "text": pick("Well begun is half done.", "حسن البداية نصف النجاح."), "by": "Aristotle"},
+        {"type": "code", "lang": "js", "code": "function add(a, b) {\n  return a + b;\n}"},
+    ]
+    events = [{"event": "route", "data": {"name": "Claude Sonnet 5.5",
+                                          "why": pick("Good at structured pages.", "يجيد الصفحات المنظمة.")}},
+              {"event": "head", "data": {"title": title, "summary": pick("A short plan you can follow.",
+                                                                          "خطة قصيرة يمكنك اتباعها.")}, "pause": 0.3}]
+    for block in blocks:
+        events.append({"event": "block", "data": block, "pause": 0.25})
+    events.append({"event": "next", "data": {"next": [
+        {"label": pick("Make a poster", "اصنع ملصقًا"), "studio": "poster", "text": topic},
+        {"label": pick("Plan a trip", "خطط لرحلة"), "studio": "trip", "text": topic}]}})
+    events.append({"event": "done", "data": {"points": 3}})
+    return events
+
 
 
 def demo_events(brief, arabic):

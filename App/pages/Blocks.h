@@ -1,0 +1,75 @@
+#pragma once
+// How the block views read a block's JSON, in one place: lenient readers (a mistyped value is
+// its default), the colour parser of colour swatches, table rows, chart points, the quiz score,
+// the code handed to a tests card and the screens of an app mock-up. QML singleton.
+#include "PageBlock.h"
+
+#include <QColor>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QQmlEngine>
+#include <QVariant>
+#include <optional>
+
+class Blocks : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    explicit Blocks(QObject *parent = nullptr);
+
+    // A block made from its object (its type from "type").
+    Q_INVOKABLE static PageBlock block(const QJsonObject &j);
+    // The text under key; "" for anything but a string.
+    Q_INVOKABLE static QString text(const QJsonObject &o, const QString &key);
+    // The list under key when every element is a string; else empty.
+    Q_INVOKABLE static QStringList texts(const QJsonObject &o, const QString &key);
+    // The list under key when every element is an object; else empty.
+    Q_INVOKABLE static QJsonArray objects(const QJsonObject &o, const QString &key);
+    // A number cut toward zero, true/false as 1/0; else 0.
+    Q_INVOKABLE static int integer(const QJsonObject &o, const QString &key);
+    // A colour from a hex text: "#" trimmed at both ends, up to eight hex digits (an optional
+    // leading "+"), the low 24 bits as red, green, blue; anything else is black.
+    Q_INVOKABLE static QColor color(const QString &hex);
+
+    // The table's rows, each padded or cut to the number of columns; none unless "rows" is an
+    // array of arrays of strings.
+    Q_INVOKABLE static QVariantList tableRows(const QJsonObject &block);
+    [[nodiscard]] static QList<QStringList> rows(const QJsonObject &block, qsizetype columns);
+
+    // One chart point per value that has a label, series by series.
+    struct Point
+    {
+        QString label;
+        QString series;
+        double value = 0;
+        int order = 0;
+        friend bool operator==(const Point &, const Point &) = default;
+    };
+    [[nodiscard]] static QList<Point> points(const QJsonObject &block);
+    // The same for QML: {label, series, value, order} maps.
+    Q_INVOKABLE static QVariantList chartPoints(const QJsonObject &block);
+    // How many distinct series names the points have.
+    Q_INVOKABLE static int seriesCount(const QJsonObject &block);
+
+    // The quiz score: picks (question position → option position, as a JS object or map) that
+    // hit a numeric "answer" of a question that exists.
+    Q_INVOKABLE static int quizRight(const QJsonObject &block, const QVariant &picked);
+    // "R of T right" in the language in force.
+    Q_INVOKABLE static QString quizLine(const QJsonObject &block, const QVariant &picked);
+
+    // The code a tests card checks: the "code" of the first sibling "code" block in JS or TS
+    // (any case); "" when it has none; none when no sibling matches.
+    [[nodiscard]] static std::optional<QString> codeUnderTest(const QList<PageBlock> &siblings);
+    // The same for QML: undefined when none. siblings: a list of blocks.
+    Q_INVOKABLE static QVariant testCode(const QVariant &siblings);
+
+    // The mock-up's screens (all objects, else none) and the first screen with that id (-1 none).
+    Q_INVOKABLE static QJsonArray screens(const QJsonObject &block);
+    Q_INVOKABLE static int screenIndex(const QJsonObject &block, const QString &id);
+    // A tab entry "Label > id": {label (as written), target (trimmed; undefined without ">")}.
+    Q_INVOKABLE static QVariantMap tabEntry(const QString &entry);
+};

@@ -1,0 +1,228 @@
+#include "SavedPage.h"
+
+#include "Ids.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// A JSON scalar written as the platform's writer writes it (strings escaped, numbers in their
+// shortest exact form), so the hand-ordered entry reads like any other JSON.
+QByteArray scalar(const QJsonValue &v)
+{
+    const auto bytes = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return bytes.mid(1, bytes.size() - 2);
+}
+
+} // namespace
+
+std::optional<SavedPage> SavedPage::fromJson(const QJsonObject &o)
+{
+    const auto id = o.value(QLatin1String("id"));
+    const auto studio = o.value(QLatin1String("studio"));
+    const auto text = o.value(QLatin1String("text"));
+    const auto title = o.value(QLatin1String("title"));
+    const auto date = o.value(QLatin1String("date"));
+    const auto versions = o.value(QLatin1String("versions"));
+    if (!id.isString() || !studio.isString() || !text.isString() || !title.isString() || !date.isDouble()
+        || !versions.isString())
+        return std::nullopt;
+    SavedPage page;
+    page.id = Ids::parse(id.toString());
+    if (page.id.isNull())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(versions.toString().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    page.studio = studio.toString();
+    page.text = text.toString();
+    page.title = title.toString();
+    page.date = RefDate::toDateTime(date.toDouble());
+    page.versions = *decoded;
+    return page;
+}
+
+QByteArray SavedPage::encoded() const
+{
+    QByteArray out;
+    out.reserve(versions.size() * 4 / 3 + text.size() * 2 + title.size() * 2 + 160);
+    out += "{\"id\":\"";
+    out += Ids::stored(id).toLatin1();
+    out += "\",\"studio\":";
+    out += scalar(studio);
+    out += ",\"text\":";
+    out += scalar(text);
+    out += ",\"title\":";
+    out += scalar(title);
+    out += ",\"date\":";
+    out += scalar(RefDate::fromDateTime(date));
+    out += ",\"versions\":\"";
+    out += versions.toBase64();
+    out += "\"}";
+    return out;
+}
+
+namespace VersionsRecord {
+
+QByteArray write(const QList<PageVersion> &versions)
+{
+    QJsonArray out;
+    for (const auto &v : versions) {
+        QJsonArray blocks;
+        for (const auto &b : v.blocks) {
+            auto j = b.j;
+            j.insert(QStringLiteral("type"), b.type);
+            blocks.append(j);
+        }
+        out.append(QJsonObject{{QStringLiteral("title"), v.title},
+                               {QStringLiteral("summary"), v.summary},
+                               {QStringLiteral("steer"), v.steer.value_or(QString())},
+                               {QStringLiteral("blocks"), blocks}});
+    }
+    return QJsonDocument(out).toJson(QJsonDocument::Compact);
+}
+
+QList<PageVersion> read(const QByteArray &record)
+{
+    const auto doc = QJsonDocument::fromJson(record);
+    if (!doc.isArray())
+        return {};
+    const auto array = doc.array();
+    for (const auto &v : array)
+        if (!v.isObject())
+            return {};
+    QList<PageVersion> out;
+    for (const auto &v : array) {
+        const auto o = v.toObject();
+        PageVersion version;
+        const auto title = o.value(QLatin1String("title"));
+        const auto summary = o.value(QLatin1String("summary"));
+        const auto steer = o.value(QLatin1String("steer"));
+        version.title = title.isString() ? title.toString() : QString();
+        version.summary = summary.isString() ? summary.toString() : QString();
+        if (steer.isString() && !steer.toString().isEmpty())
+            version.steer = steer.toString();
+        const auto blocks = o.value(QLatin1String("blocks"));
+        bool objects = blocks.isArray();
+        if (objects)
+            for (const auto &b : blocks.toArray())
+                objects = objects && b.isObject();
+        if (objects) {
+            for (const auto &b : blocks.toArray()) {
+                const auto j = b.toObject();
+                const auto type = j.value(QLatin1String("type"));
+                if (type.isString())
+                    version.blocks << PageBlock(type.toString(), j);
+            }
+        }
+        out << version;
+    }
+    return out;
+}
+
+} // namespace VersionsRecord
+
+namespace PagesFile {
+
+namespace {
+
+bool space(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The end (one past the closing brace) of the object that starts at from, or -1 when the
+// bytes end first. Braces inside strings do not count.
+qsizetype objectEnd(const QByteArray &bytes, qsizetype from)
+{
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"')
+            inString = true;
+        else if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']') {
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+Read read(const QByteArray &bytes, bool exists)
+{
+    Read out;
+    if (!exists)
+        return out;
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error == QJsonParseError::NoError) {
+        if (!doc.isArray()) {
+            out.damaged = true;
+            return out;
+        }
+        for (const auto &v : doc.array()) {
+            const auto page = v.isObject() ? SavedPage::fromJson(v.toObject()) : std::nullopt;
+            if (page)
+                out.items << *page;
+            else
+                out.damaged = true;
+        }
+        return out;
+    }
+    // Not whole JSON (cut short, or one broken entry): every entry that parses by itself is kept.
+    out.damaged = true;
+    qsizetype i = 0;
+    while (i < bytes.size() && space(bytes.at(i)))
+        ++i;
+    if (i >= bytes.size() || bytes.at(i) != '[')
+        return out;
+    ++i;
+    while (i < bytes.size()) {
+        while (i < bytes.size() && (space(bytes.at(i)) || bytes.at(i) == ','))
+            ++i;
+        if (i >= bytes.size() || bytes.at(i) != '{')
+            break;
+        const auto end = objectEnd(bytes, i);
+        if (end < 0)
+            break;
+        const auto entry = QJsonDocument::fromJson(bytes.mid(i, end - i));
+        if (entry.isObject())
+            if (const auto page = SavedPage::fromJson(entry.object()))
+                out.items << *page;
+        i = end;
+    }
+    return out;
+}
+
+QByteArray join(const QList<QByteArray> &entries)
+{
+    qsizetype size = 2;
+    for (const auto &e : entries)
+        size += e.size() + 1;
+    QByteArray out;
+    out.reserve(size);
+    out += '[';
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (i)
+            out += ',';
+        out += entries.at(i);
+    }
+    out += ']';
+    return out;
+}
+
+} // namespace PagesFile

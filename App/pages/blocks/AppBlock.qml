@@ -1,0 +1,187 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Shell
+import Tamsor.Service
+import Tamsor.Platform
+import Tamsor.Pages
+
+// "app": a clickable phone mock-up. Buttons, cards, lists and tab entries lead to other screens
+// by id; back walks the screens visited; chips jump to any screen. The phone is drawn in fixed
+// light colours and is never mirrored. Where it is and where it was live in this view only.
+Rectangle {
+    id: root
+    property var j: ({})
+    property color hue
+    // The screen shown, and the screens visited before it.
+    property int current: 0
+    property var history: []
+    readonly property var screens: Blocks.screens(j)
+    readonly property var screen: current >= 0 && current < screens.length ? screens[current] : ({})
+    readonly property var items: Blocks.objects(screen, "items")
+
+    // Goes to the screen with that id: nothing for an unknown id or the screen shown.
+    function go(id) {
+        const i = Blocks.screenIndex(j, id)
+        if (i < 0 || i === current)
+            return
+        Haptics.light()
+        history = history.concat([current])
+        current = i
+    }
+    function back() {
+        if (history.length === 0)
+            return
+        current = history[history.length - 1]
+        history = history.slice(0, history.length - 1)
+    }
+    function show(i) {
+        if (i !== current)
+            history = history.concat([current])
+        current = i
+    }
+
+    implicitHeight: column.implicitHeight + 32
+    radius: 26
+    gradient: Gradient {
+        GradientStop { position: 0; color: Qt.rgba(root.hue.r, root.hue.g, root.hue.b, 0.14) }
+        GradientStop { position: 1; color: Qt.rgba(root.hue.r, root.hue.g, root.hue.b, 0.03) }
+    }
+
+    Column {
+        id: column
+        y: 16
+        width: root.width
+        spacing: 12
+
+        Rectangle {
+            id: phone
+            objectName: "phone"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: 250
+            height: bar.height + 380
+            radius: 34
+            color: "white"
+            clip: true
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+
+            Item {
+                id: bar
+                width: parent.width
+                height: 30 + 10 + Math.max(title.implicitHeight, 20)
+                T.AbstractButton {
+                    id: backButton
+                    objectName: "back"
+                    visible: root.history.length > 0
+                    x: 14
+                    y: 30
+                    implicitWidth: 20
+                    implicitHeight: 20
+                    Accessible.name: Lang.t("Back", "رجوع")
+                    onClicked: root.back()
+                    Symbol { anchors.centerIn: parent; name: "chevron.left"; size: 14; bold: true; color: root.hue }
+                }
+                Text {
+                    id: title
+                    objectName: "title"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: 30
+                    width: parent.width - 2 * 14 - (backButton.visible ? 2 * 20 : 0)
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: Blocks.text(root.screen, "title")
+                    textFormat: Text.PlainText
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: "black"
+                }
+            }
+            Flickable {
+                id: scroller
+                y: bar.height
+                width: parent.width
+                height: 380
+                contentHeight: content.height + 28
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                Column {
+                    id: content
+                    objectName: "content"
+                    x: 14
+                    y: 14
+                    width: scroller.width - 28
+                    spacing: 10
+                    opacity: 1
+                    Repeater {
+                        model: root.items
+                        delegate: AppItem {
+                            required property var modelData
+                            width: content.width
+                            item: modelData
+                            hue: root.hue
+                            onGo: id => root.go(id)
+                        }
+                    }
+                }
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: 8
+                width: 70
+                height: 20
+                radius: 10
+                color: "black"
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 34
+                color: "transparent"
+                border.width: 6
+                border.color: Qt.rgba(0, 0, 0, 0.85)
+            }
+        }
+
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 6
+            Repeater {
+                model: root.screens.length
+                delegate: T.AbstractButton {
+                    id: chip
+                    required property int index
+                    readonly property bool on: index === root.current
+                    readonly property string label: {
+                        const t = Blocks.text(root.screens[index], "title")
+                        return t !== "" ? t : String(index + 1)
+                    }
+                    objectName: "chip" + index
+                    implicitWidth: chipText.implicitWidth + 20
+                    implicitHeight: 26
+                    Accessible.name: label
+                    onClicked: root.show(index)
+                    background: Rectangle {
+                        radius: 13
+                        color: chip.on ? root.hue : Ink.card
+                    }
+                    Text {
+                        id: chipText
+                        anchors.centerIn: parent
+                        text: chip.label
+                        textFormat: Text.PlainText
+                        font.pixelSize: 11
+                        font.bold: true
+                        color: chip.on ? "white" : Ink.ink2
+                    }
+                }
+            }
+        }
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: Lang.t("Tap the buttons: it works like the real app.", "اضغط الأزرار: يعمل مثل التطبيق الحقيقي.")
+            font.pixelSize: 12
+            font.weight: Font.DemiBold
+            color: Ink.ink3
+        }
+    }
+}

@@ -1,0 +1,174 @@
+import QtQuick
+import QtCharts
+import Tamsor.Shell
+import Tamsor.Pages
+
+// "chart": bars, a smooth line with dots, or a ring of slices, with a legend for a pie or for
+// several series and the unit under it. Charts are always laid out left to right. QtCharts
+// draws square bar corners. This file is loaded only when a page shows a chart.
+Item {
+    id: root
+    property var j: ({})
+    property color hue
+    readonly property string kind: Blocks.text(j, "chart")
+    readonly property var points: Blocks.chartPoints(j)
+    readonly property bool multi: Blocks.seriesCount(j) > 1
+    readonly property string unit: Blocks.text(j, "unit")
+    readonly property var palette: [hue, Ink.mint, Ink.amber, Ink.indigo, Qt.rgba(219 / 255, 39 / 255, 119 / 255, 1),
+                                    Qt.rgba(14 / 255, 165 / 255, 164 / 255, 1), Ink.ink3, Qt.rgba(124 / 255, 58 / 255, 237 / 255, 1)]
+    LayoutMirroring.enabled: false
+    LayoutMirroring.childrenInherit: true
+    implicitHeight: column.height + 28
+
+    function colorAt(i) {
+        return palette[i % palette.length]
+    }
+
+    // The series names in order of first appearance.
+    function names() {
+        const out = []
+        for (const p of points)
+            if (out.indexOf(p.series) < 0)
+                out.push(p.series)
+        return out
+    }
+
+    // The axes, made once and kept for every rebuild (hidden for a pie).
+    property var axisX: null
+    property var axisY: null
+
+    function rebuild() {
+        chart.removeAllSeries()
+        if (!axisX) {
+            axisX = Qt.createQmlObject("import QtCharts; BarCategoryAxis {}", chart)
+            axisY = Qt.createQmlObject("import QtCharts; ValueAxis {}", chart)
+        }
+        const labels = Blocks.texts(j, "labels")
+        if (kind === "pie") {
+            axisX.visible = false
+            axisY.visible = false
+            const pie = chart.createSeries(ChartView.SeriesTypePie, "")
+            pie.holeSize = 0.55
+            for (let i = 0; i < points.length; ++i) {
+                const slice = pie.append(points[i].label, Math.max(0, points[i].value))
+                slice.color = colorAt(i)
+                slice.borderColor = Ink.card
+                slice.borderWidth = 2
+                slice.labelColor = Ink.ink2
+            }
+            return
+        }
+        axisX.visible = true
+        axisY.visible = true
+        const used = labels.slice(0, Math.max(0, ...points.map(p => p.order + 1), 0))
+        axisX.categories = used
+        let top = 0, bottom = 0
+        for (const p of points) {
+            top = Math.max(top, p.value)
+            bottom = Math.min(bottom, p.value)
+        }
+        const series = names()
+        if (kind === "line") {
+            for (let s = 0; s < series.length; ++s) {
+                // A smooth line through its points, the points drawn as dots on it.
+                const line = chart.createSeries(ChartView.SeriesTypeSpline, series[s], axisX, axisY)
+                line.width = 3
+                line.color = multi ? colorAt(s) : hue
+                line.pointsVisible = true
+                for (const p of points)
+                    if (p.series === series[s])
+                        line.append(p.order, p.value)
+            }
+        } else if (multi) {
+            const bars = chart.createSeries(ChartView.SeriesTypeBar, "", axisX, axisY)
+            for (let s = 0; s < series.length; ++s) {
+                const values = used.map(() => 0)
+                for (const p of points)
+                    if (p.series === series[s])
+                        values[p.order] = p.value
+                const set = bars.append(series[s], values)
+                set.color = colorAt(s)
+                set.borderColor = colorAt(s)
+            }
+        } else {
+            // One series (unnamed ones count as one): its bars share a label and stack.
+            const bars = chart.createSeries(ChartView.SeriesTypeStackedBar, "", axisX, axisY)
+            const groups = Blocks.objects(j, "series")
+            for (let g = 0; g < groups.length; ++g) {
+                const values = used.map(() => 0)
+                for (let i = 0; i < used.length; ++i) {
+                    const v = Array.isArray(groups[g].values) ? groups[g].values[i] : undefined
+                    values[i] = typeof v === "number" ? v : typeof v === "boolean" ? (v ? 1 : 0) : 0
+                }
+                const set = bars.append(series.length ? series[0] : "", values)
+                set.color = hue
+                set.borderColor = hue
+            }
+            // Stacked bars sum: the axis follows the sums.
+            top = 0
+            bottom = 0
+            for (let i = 0; i < used.length; ++i) {
+                let up = 0, down = 0
+                for (const g of groups) {
+                    const v = Array.isArray(g.values) && typeof g.values[i] === "number" ? g.values[i] : 0
+                    if (v > 0) up += v; else down += v
+                }
+                top = Math.max(top, up)
+                bottom = Math.min(bottom, down)
+            }
+        }
+        axisY.min = bottom
+        axisY.max = top > bottom ? top * 1.1 : bottom + 1
+        axisY.labelsColor = Ink.ink3
+        axisX.labelsColor = Ink.ink3
+        axisY.gridLineColor = Ink.rule
+        axisX.gridVisible = false
+        axisY.applyNiceNumbers()
+    }
+
+    onJChanged: Qt.callLater(rebuild)
+    onHueChanged: Qt.callLater(rebuild)
+    Component.onCompleted: rebuild()
+
+    Lift {
+        anchors.fill: parent
+        radius: 20
+    }
+    Rectangle {
+        anchors.fill: parent
+        radius: 20
+        color: Ink.card
+    }
+    Column {
+        id: column
+        x: 14
+        y: 14
+        width: root.width - 28
+        spacing: 8
+        ChartView {
+            id: chart
+            objectName: "chart"
+            width: parent.width
+            height: root.kind === "pie" ? 230 : 210
+            antialiasing: true
+            backgroundColor: "transparent"
+            backgroundRoundness: 0
+            plotAreaColor: "transparent"
+            margins { top: 0; bottom: 0; left: 0; right: 0 }
+            legend.visible: root.kind === "pie" || root.multi
+            legend.labelColor: Ink.ink2
+            legend.alignment: Qt.AlignBottom
+            Accessible.role: Accessible.Chart
+            Accessible.name: Blocks.text(root.j, "title")
+        }
+        Text {
+            objectName: "unit"
+            visible: root.unit !== ""
+            text: root.unit
+            textFormat: Text.PlainText
+            font.pixelSize: 11
+            font.weight: Font.DemiBold
+            color: Ink.ink3
+        }
+    }
+}
