@@ -33,6 +33,10 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara
   libzxing-dev zlib1g-dev
+  # text encodings of plain-text documents (detection and strict conversion)
+  libicu-dev
+  # encrypting PDFs in the document reader's tests
+  qpdf
   # benchmarks
   libbenchmark-dev
   # headless display, screenshots, fonts with Arabic glyphs
