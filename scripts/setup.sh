@@ -33,8 +33,10 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara
   libzxing-dev zlib1g-dev
-  # relative dates ("yesterday", "2 hours ago") in the interface language
+  # relative dates ("yesterday", "2 hours ago") and text encodings of plain-text documents
   libicu-dev
+  # encrypting PDFs in the document reader's tests
+  qpdf
   # benchmarks
   libbenchmark-dev
   # headless display, screenshots, fonts with Arabic glyphs

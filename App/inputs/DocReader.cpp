@@ -1,0 +1,266 @@
+#include "DocReader.h"
+#include "DocPdf.h"
+#include "Office.h"
+#include "Rtf.h"
+#include "Zip.h"
+
+#include "service/Lang.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QSet>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace DocReader {
+
+namespace {
+
+QString pick(bool arabic, const QString &en, const QString &ar)
+{
+    return arabic ? ar : en;
+}
+
+Doc noted(bool arabic, const QString &en, const QString &ar)
+{
+    return Doc{QString(), pick(arabic, en, ar)};
+}
+
+Doc cannotOpen(const QString &name, bool arabic)
+{
+    return noted(arabic, u"Couldn't open "_s + name + u'.', u"تعذّر فتح "_s + name + u'.');
+}
+
+Doc tooBig(const QString &name, bool arabic)
+{
+    return noted(arabic, name + u" is too big (over 40 MB)."_s, name + u" كبير جدًا (أكثر من 40 ميغابايت)."_s);
+}
+
+// The whole file, read only when it is a regular file (a link to one is followed). Anything
+// else (a directory, a pipe, a device) is refused before a byte is read, and reading stops one
+// byte past the largest size, so a file that grows while it is read is still refused.
+enum class Load { Read, CannotOpen, TooBig };
+Load load(const QString &path, QByteArray &out)
+{
+    const QByteArray local = QFile::encodeName(path);
+    // Non-blocking, so that opening a pipe with no writer returns at once.
+    const int fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return Load::CannotOpen;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return Load::CannotOpen;
+    if (st.st_size > largest)
+        return Load::TooBig;
+    const qint64 cap = largest + 1;
+    out.resize(qsizetype(std::min<qint64>(st.st_size, cap)));
+    qint64 got = 0;
+    for (;;) {
+        if (got == out.size()) {
+            if (got >= cap)
+                break;
+            out.resize(qsizetype(std::min<qint64>(cap, std::max<qint64>(got * 2, 65'536))));
+        }
+        const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            out.clear();
+            return Load::CannotOpen;
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    out.resize(qsizetype(got));
+    if (got > largest) {
+        out.clear();
+        return Load::TooBig;
+    }
+    return Load::Read;
+}
+
+// The raw text of the data by the lower-case extension, and a note when there is one.
+Doc words(const QByteArray &data, const QString &ext, const QString &name, qsizetype room, bool arabic)
+{
+    if (ext == u"pdf"_s)
+        return pdf(data, name, arabic);
+    if (ext == u"docx"_s || ext == u"xlsx"_s || ext == u"pptx"_s) {
+        // Password-protected and older Office files are compound documents.
+        if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")))
+            return noted(arabic, name + u" is locked or in an old format. Save a copy without a password as ."_s + ext + u'.',
+                         name + u" مقفل أو بصيغة قديمة. احفظ نسخة بلا كلمة مرور بصيغة \u200E."_s + ext + u'.');
+        auto zip = Zip::open(data);
+        if (!zip)
+            return {};
+        if (ext == u"docx"_s)
+            return {Office::word(*zip, room), std::nullopt};
+        if (ext == u"xlsx"_s)
+            return {Office::sheet(*zip, room, arabic), std::nullopt};
+        return {Office::slides(*zip, room, arabic), std::nullopt};
+    }
+    if (ext == u"rtf"_s)
+        return {Rtf::text(data), std::nullopt};
+    return {plainText(data), std::nullopt};
+}
+
+QThreadPool *workers()
+{
+    // Owned by the application object, whose end waits for reads still running.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(2);
+    }
+    return pool;
+}
+
+} // namespace
+
+qsizetype room(const QStringList &attached, qsizetype elsewhere)
+{
+    qsizetype used = elsewhere;
+    for (const QString &text : attached)
+        used += text.size();
+    return std::max<qsizetype>(0, budget - used);
+}
+
+QString cut(const QString &trimmed, qsizetype room)
+{
+    if (trimmed.size() <= room)
+        return trimmed;
+    QString out = trimmed.left(room);
+    if (room > 0 && out.back().isHighSurrogate())
+        out.back() = QChar(QChar::ReplacementCharacter);
+    return out;
+}
+
+Doc readNow(const QString &path, qsizetype room, bool arabic)
+{
+    const QString name = QFileInfo(path).fileName();
+    if (room < 1)
+        return noted(arabic, u"No room left for "_s + name + u". Remove a document first."_s,
+                     u"لا مساحة لـ "_s + name + u". أزل مستندًا أولًا."_s);
+    try {
+        QByteArray data;
+        switch (load(path, data)) {
+        case Load::CannotOpen:
+            return cannotOpen(name, arabic);
+        case Load::TooBig:
+            return tooBig(name, arabic);
+        case Load::Read:
+            break;
+        }
+        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic);
+        data.clear();
+        const QString text = raw.text.trimmed();
+        if (text.isEmpty()) {
+            if (raw.note)
+                return Doc{QString(), raw.note};
+            return noted(arabic, u"Couldn't read any words in "_s + name + u'.', u"تعذّرت قراءة أي كلمات في "_s + name + u'.');
+        }
+        if (text.size() <= room)
+            return Doc{text, raw.note};
+        return Doc{cut(text, room), pick(arabic, name + u" is long: only the first part was added."_s,
+                                         name + u" طويل: أُضيف الجزء الأول فقط."_s)};
+    } catch (const std::bad_alloc &) {
+        return cannotOpen(name, arabic);
+    }
+}
+
+QCoro::Task<Doc> read(QUrl url, qsizetype room)
+{
+    const bool arabic = Lang::arabic();
+    if (room < 1)
+        co_return readNow(url.isLocalFile() ? url.toLocalFile() : url.fileName(), room, arabic);
+    if (!url.isLocalFile())
+        co_return cannotOpen(url.fileName(), arabic);
+    const QString path = url.toLocalFile();
+    if (!QCoreApplication::instance())
+        co_return readNow(path, room, arabic);
+    // The result is handed over through shared storage, so a worker that never ran (its pool
+    // ended first) still leaves a result with a note.
+    auto out = std::make_shared<Doc>(cannotOpen(QFileInfo(path).fileName(), arabic));
+    QFuture<void> work = QtConcurrent::run(workers(), [path, room, arabic, out] { *out = readNow(path, room, arabic); });
+    co_await work;
+    co_return *out;
+}
+
+const QStringList &types()
+{
+    static const QStringList list = [] {
+        QStringList out{QStringLiteral("application/pdf"), QStringLiteral("text/plain"), QStringLiteral("text/csv"),
+                        QStringLiteral("text/tab-separated-values"), QStringLiteral("application/rtf"),
+                        QStringLiteral("application/json"), QStringLiteral("text/html"), QStringLiteral("application/xml"),
+                        QStringLiteral("image/*")};
+        const QMimeDatabase db;
+        for (const char *ext : {"docx", "xlsx", "pptx"}) {
+            const QMimeType type = db.mimeTypeForFile(QStringLiteral("x.") + QLatin1String(ext), QMimeDatabase::MatchExtension);
+            if (type.isValid() && !type.isDefault())
+                out << type.name();
+        }
+        return out;
+    }();
+    return list;
+}
+
+QStringList nameFilters()
+{
+    struct Filter
+    {
+        QString label; // the system's description; empty for pictures
+        QStringList globs;
+    };
+    static const QList<Filter> found = [] {
+        const QMimeDatabase db;
+        const QList<QMimeType> all = db.allMimeTypes();
+        QList<Filter> out;
+        for (const QString &name : types()) {
+            Filter f;
+            if (name == u"image/*"_s) {
+                for (const QMimeType &t : all)
+                    if (t.name().startsWith(QLatin1String("image/")))
+                        f.globs << t.globPatterns();
+            } else {
+                const QMimeType type = db.mimeTypeForName(name);
+                if (!type.isValid())
+                    continue;
+                f.label = type.comment();
+                f.globs << type.globPatterns();
+                for (const QMimeType &t : all)
+                    if (t.name() != name && t.inherits(name))
+                        f.globs << t.globPatterns();
+            }
+            f.globs.removeDuplicates();
+            if (!f.globs.isEmpty())
+                out << f;
+        }
+        return out;
+    }();
+    QStringList filters;
+    QStringList every;
+    for (const Filter &f : found) {
+        const QString label = f.label.isEmpty() ? tr2(QStringLiteral("Pictures"), QStringLiteral("الصور")) : f.label;
+        filters << label + QStringLiteral(" (") + f.globs.join(u' ') + u')';
+        every << f.globs;
+    }
+    every.removeDuplicates();
+    filters.prepend(tr2(QStringLiteral("Documents and pictures"), QStringLiteral("المستندات والصور")) + QStringLiteral(" (")
+                    + every.join(u' ') + u')');
+    return filters;
+}
+
+} // namespace DocReader

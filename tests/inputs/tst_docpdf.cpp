@@ -1,0 +1,301 @@
+// PDF documents made here with QPdfWriter: text pages, "scanned" pages (lines drawn into a
+// picture) read back by text recognition in English and Arabic, the 20-page recognition limit
+// and its note, the 180,000-unit gathering limit, a password-protected copy (made by qpdf),
+// the notes in both languages over a stand-in engine, and the main thread kept free while a
+// long recognition runs. The PDF engine is loaded only when the first PDF is read.
+#include "DocPdf.h"
+#include "DocReader.h"
+#include "PdfFixture.h"
+#include "Settings.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <QCoro/QCoroTask>
+
+using namespace Qt::StringLiterals;
+using PdfFixture::Page;
+using PdfFixture::makePdf;
+
+namespace {
+
+bool loaded(const char *library)
+{
+    QFile maps(u"/proc/self/maps"_s);
+    maps.open(QIODevice::ReadOnly);
+    return maps.readAll().contains(library);
+}
+
+// A stand-in engine: pages given as texts ("" for a blank page), what recognition finds on
+// blank pages, and a count of the pages opened.
+class FakeEngine : public PdfEngine
+{
+public:
+    QStringList pages;
+    QString recognised;
+    Opened opened = Opened::Ok;
+    int textsRead = 0;
+    int scans = 0;
+    Opened open(const QByteArray &) override { return opened; }
+    int pageCount() override { return int(pages.size()); }
+    QString pageText(int page) override
+    {
+        ++textsRead;
+        return pages.value(page);
+    }
+    QString scan(int) override
+    {
+        ++scans;
+        return recognised;
+    }
+};
+
+// Counts the pages a real engine is asked for.
+class CountingEngine : public PdfEngine
+{
+public:
+    explicit CountingEngine(std::unique_ptr<PdfEngine> real) : m_real(std::move(real)) {}
+    int textsRead = 0;
+    Opened open(const QByteArray &data) override { return m_real->open(data); }
+    int pageCount() override { return m_real->pageCount(); }
+    QString pageText(int page) override
+    {
+        ++textsRead;
+        return m_real->pageText(page);
+    }
+    QString scan(int page) override { return m_real->scan(page); }
+
+private:
+    std::unique_ptr<PdfEngine> m_real;
+};
+
+} // namespace
+
+class TestDocPdf : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString write(const QString &name, const QByteArray &data)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(data);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        Settings::set(u"lang"_s, u"en"_s);
+        // Nothing of the PDF library or the recognizer until a PDF is read.
+        QVERIFY(!loaded("libQt6Pdf"));
+        QVERIFY(!loaded("libtesseract"));
+    }
+
+    void textPages();
+    void notesOverAnEngine_data();
+    void notesOverAnEngine();
+    void gatheringStops();
+    void scannedWords();
+    void twentyFiveScannedPages();
+    void cutNoteReplacesScannedNote();
+    void password_data();
+    void password();
+};
+
+void TestDocPdf::textPages()
+{
+    const QString path = write(u"REPORT.PDF"_s, makePdf({{{u"Alpha page one"_s}}, {{u"Beta page two"_s, u"second line"_s}}}));
+    const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(path), 1000));
+    QVERIFY(loaded("libQt6Pdf"));
+    QCOMPARE(doc.note.value_or(QString()), QString());
+    QVERIFY2(doc.text.contains(u"Alpha page one"_s), qPrintable(doc.text));
+    QVERIFY(doc.text.contains(u"\n\nBeta page two"_s));
+}
+
+void TestDocPdf::notesOverAnEngine_data()
+{
+    QTest::addColumn<bool>("arabic");
+    QTest::addColumn<QStringList>("pages");
+    QTest::addColumn<QString>("recognised");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<int>("scans");
+
+    for (bool ar : {false, true}) {
+        const QString lang = ar ? u"ar: "_s : u"en: "_s;
+        const QString five = ar ? u"s.pdf: قُرئت أول 20 صفحة ممسوحة، ولم تُقرأ 5."_s
+                                : u"s.pdf: read the first 20 scanned pages. 5 weren't read."_s;
+        QTest::newRow(qPrintable(lang + u"25 blank pages, nothing recognised"_s))
+            << ar << QStringList(25, QString()) << QString() << QString() << five << 20;
+        QStringList twenty;
+        for (int i = 0; i < 20; ++i)
+            twenty << u"S"_s;
+        QTest::newRow(qPrintable(lang + u"25 blank pages, words on each"_s))
+            << ar << QStringList(25, QString()) << u"S"_s << twenty.join(u"\n\n"_s) << five << 20;
+        QTest::newRow(qPrintable(lang + u"text pages and a few blank ones"_s))
+            << ar << QStringList{u" one "_s, QString(), u"two"_s, u"  \n "_s, u"three"_s} << QString()
+            << u"one\n\ntwo\n\nthree"_s << QString() << 2;
+        QStringList mixed(21, QString());
+        mixed.prepend(u"text"_s);
+        QTest::newRow(qPrintable(lang + u"21 blank pages: one not read"_s))
+            << ar << mixed << QString() << u"text"_s
+            << (ar ? u"s.pdf: قُرئت أول 20 صفحة ممسوحة، ولم تُقرأ 1."_s : u"s.pdf: read the first 20 scanned pages. 1 weren't read."_s)
+            << 20;
+    }
+}
+
+void TestDocPdf::notesOverAnEngine()
+{
+    QFETCH(bool, arabic);
+    QFETCH(QStringList, pages);
+    QFETCH(QString, recognised);
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    QFETCH(int, scans);
+    FakeEngine engine;
+    engine.pages = pages;
+    engine.recognised = recognised;
+    const DocReader::Doc doc = DocReader::pdf(engine, {}, u"s.pdf"_s, arabic);
+    QCOMPARE(doc.text, text);
+    QCOMPARE(doc.note.value_or(QString()), note);
+    QCOMPARE(engine.scans, scans);
+
+    engine.opened = PdfEngine::Opened::Locked;
+    QCOMPARE(DocReader::pdf(engine, {}, u"s.pdf"_s, arabic).note.value_or(QString()),
+             arabic ? u"s.pdf محمي بكلمة مرور. احفظ نسخة بلا كلمة مرور."_s : u"s.pdf has a password. Save a copy without it."_s);
+}
+
+void TestDocPdf::gatheringStops()
+{
+    // 60 pages of about 4,000 units each: gathering stops after the page that passes 180,000.
+    QList<Page> pages;
+    for (int p = 0; p < 60; ++p) {
+        QStringList lines;
+        for (int l = 0; l < 50; ++l)
+            lines << u"Page %1 line %2 with words enough to fill it well ok"_s.arg(p, 2, 10, QChar(u'0')).arg(l, 2, 10, QChar(u'0'));
+        pages.append({lines});
+    }
+    const QByteArray data = makePdf(pages, 5);
+    PdfEngineFactory *factory = DocReader::pdfEngines();
+    QVERIFY(factory);
+    CountingEngine engine(factory->make());
+    const DocReader::Doc doc = DocReader::pdf(engine, data, u"long.pdf"_s, false);
+    QVERIFY2(doc.text.size() > DocReader::budget, qPrintable(QString::number(doc.text.size())));
+    QVERIFY2(engine.textsRead < 60, qPrintable(QString::number(engine.textsRead)));
+    QVERIFY(doc.text.size() - DocReader::budget < 6000);
+    QVERIFY(!doc.note);
+
+    // Through the reader: the cut note.
+    const DocReader::Doc read = DocReader::readNow(write(u"long.pdf"_s, data), DocReader::budget, false);
+    QCOMPARE(read.text.size(), DocReader::budget);
+    QCOMPARE(read.note.value_or(QString()), u"long.pdf is long: only the first part was added."_s);
+}
+
+void TestDocPdf::scannedWords()
+{
+    const QByteArray data = makePdf({{{}, {u"The quick brown fox jumps"_s, u"over the lazy dog"_s}},
+                                     {{}, {u"مرحبا بالعالم"_s, u"كتاب جديد"_s}, true}});
+    const DocReader::Doc doc = DocReader::readNow(write(u"scan.pdf"_s, data), 10'000, false);
+    QVERIFY2(!doc.note, qPrintable(doc.note.value_or(QString())));
+    for (const QString &word : {u"quick"_s, u"brown"_s, u"lazy"_s, u"مرحبا"_s, u"كتاب"_s})
+        QVERIFY2(doc.text.contains(word), qPrintable(word + u" in: "_s + doc.text));
+    QVERIFY(doc.text.contains(u"\n\n"_s));
+}
+
+void TestDocPdf::twentyFiveScannedPages()
+{
+    QList<Page> pages;
+    for (int p = 1; p <= 25; ++p)
+        pages.append({{}, {u"Page %1"_s.arg(p)}});
+    const QString path = write(u"s.pdf"_s, makePdf(pages));
+
+    // Twenty recognitions take minutes on a busy machine, so the recognizer finds no language
+    // here: every page is still rendered and handed over, and the limit and its note are the
+    // real ones (scannedWords reads real words back).
+    QTemporaryDir noLanguages;
+    const QByteArray before = qgetenv("TESSDATA_PREFIX");
+    qputenv("TESSDATA_PREFIX", QFile::encodeName(noLanguages.path()));
+    const auto restore = qScopeGuard([before] {
+        if (before.isEmpty())
+            qunsetenv("TESSDATA_PREFIX");
+        else
+            qputenv("TESSDATA_PREFIX", before);
+    });
+
+    // The main thread keeps ticking while the pages are rendered on a worker.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, worst = 0;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        const qint64 now = clock.elapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+        ++ticks;
+    });
+    timer.start();
+    const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(path), 10'000));
+    timer.stop();
+    qInfo("25 scanned pages: %lld ms, %d ticks, longest gap %lld ms", clock.elapsed(), ticks, worst);
+
+    QCOMPARE(doc.text, QString());
+    QCOMPARE(doc.note.value_or(QString()), u"s.pdf: read the first 20 scanned pages. 5 weren't read."_s);
+    QVERIFY(ticks > 20);
+    QVERIFY2(worst < 500, qPrintable(QString::number(worst)));
+}
+
+void TestDocPdf::cutNoteReplacesScannedNote()
+{
+    // Blank pages: recognition finds nothing on them quickly.
+    QList<Page> pages{{{u"Some text at the start of the file"_s}}};
+    for (int p = 0; p < 21; ++p)
+        pages.append(Page{});
+    const DocReader::Doc doc = DocReader::readNow(write(u"mixed.pdf"_s, makePdf(pages)), 10, false);
+    QCOMPARE(doc.text, u"Some text "_s);
+    QCOMPARE(doc.note.value_or(QString()), u"mixed.pdf is long: only the first part was added."_s);
+}
+
+void TestDocPdf::password_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("en") << u"en"_s << u"locked.pdf has a password. Save a copy without it."_s;
+    QTest::newRow("ar") << u"ar"_s << u"locked.pdf محمي بكلمة مرور. احفظ نسخة بلا كلمة مرور."_s;
+}
+
+void TestDocPdf::password()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, note);
+    const QString qpdf = QStandardPaths::findExecutable(u"qpdf"_s);
+    if (qpdf.isEmpty())
+        QSKIP("qpdf is not installed (scripts/setup.sh)");
+    const QString plain = write(u"plain.pdf"_s, makePdf({{{u"secret words"_s}}}));
+    const QString locked = m_dir.filePath(u"locked.pdf"_s);
+    QCOMPARE(QProcess::execute(qpdf, {u"--encrypt"_s, u"user"_s, u"owner"_s, u"256"_s, u"--"_s, plain, locked}), 0);
+    Settings::set(u"lang"_s, lang);
+    const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(locked), 1000));
+    Settings::set(u"lang"_s, u"en"_s);
+    QCOMPARE(doc.text, QString());
+    QCOMPARE(doc.note.value_or(QString()), note);
+}
+
+QTEST_MAIN(TestDocPdf)
+#include "tst_docpdf.moc"

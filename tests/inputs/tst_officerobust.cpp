@@ -1,0 +1,193 @@
+// Broken and hostile packages: cut short at every length around their records, bytes flipped
+// in the directory, the local headers, the DEFLATE data and the XML (a seeded, bounded set),
+// and XML that tries entity expansion or outside files. Every read gives text or nothing and
+// ends; run it under tools/testing/asan.sh too.
+#include "Office.h"
+#include "OfficeFixture.h"
+#include "Zip.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace OfficeFixture;
+
+namespace {
+enum class Kind { Word, Sheet, Slides };
+
+// Everything the readers can do with a package; the text only has to exist.
+void readAll(const QByteArray &package, Kind kind)
+{
+    auto zip = Zip::open(package);
+    if (!zip)
+        return;
+    QString text;
+    switch (kind) {
+    case Kind::Word:
+        text = Office::word(*zip, 5000);
+        break;
+    case Kind::Sheet:
+        text = Office::sheet(*zip, 5000, false);
+        break;
+    case Kind::Slides:
+        text = Office::slides(*zip, 5000, false);
+        break;
+    }
+    QVERIFY(text.size() < 1'000'000);
+}
+
+struct Package
+{
+    const char *name;
+    Kind kind;
+    ZipLayout layout;
+};
+
+QList<Package> packages(bool deflate)
+{
+    auto pack = [deflate](QList<ZipMember> members) {
+        for (ZipMember &m : members)
+            m.deflate = deflate;
+        return writeZip(members);
+    };
+    Workbook book;
+    book.shared = {"Name", "When", "Ada"};
+    book.cellFormats = {0, 14};
+    book.sheets = {{"Data", "<row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+                            "<row><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>45000</v></c></row>"},
+                   {"More", "<row><c r=\"C3\"><v>3.5</v></c></row>"}};
+    return {
+        {"docx", Kind::Word,
+         pack({{.name = "word/document.xml", .data = documentXml(paragraphs({"Hello", "", "World", "Third line"}))},
+               {.name = "word/footnotes.xml", .data = "<w:footnotes>" + paragraphs({"Note"}) + "</w:footnotes>"}})},
+        {"xlsx", Kind::Sheet, pack(xlsxMembers(book))},
+        {"pptx", Kind::Slides,
+         pack({{.name = "ppt/slides/slide1.xml", .data = slideXml(slideText({"One", "Two"}))},
+               {.name = "ppt/slides/slide2.xml", .data = slideXml(slideText({"Three"}))}})},
+    };
+}
+} // namespace
+
+class TestOfficeRobust : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void truncated_data();
+    void truncated();
+    void flipped_data();
+    void flipped();
+    void hostileXml_data();
+    void hostileXml();
+};
+
+void TestOfficeRobust::truncated_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<int>("kind");
+    for (bool deflate : {true, false}) {
+        for (const Package &p : packages(deflate)) {
+            QTest::newRow(qPrintable(QString::fromLatin1(p.name) + (deflate ? " deflated" : " stored")))
+                << p.layout.bytes << int(p.kind);
+        }
+    }
+}
+
+void TestOfficeRobust::truncated()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(int, kind);
+    // Every length: the packages are small, and each read is quick.
+    for (qsizetype n = 0; n <= package.size(); ++n)
+        readAll(package.left(n), Kind(kind));
+}
+
+void TestOfficeRobust::flipped_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<qint64>>("targets");
+    for (bool deflate : {true, false}) {
+        for (const Package &p : packages(deflate)) {
+            // Every byte of the records and the first bytes of every member's data.
+            QList<qint64> targets;
+            for (qint64 at : p.layout.central)
+                for (qint64 i = 0; i < 46; ++i)
+                    targets << at + i;
+            for (qint64 at : p.layout.local)
+                for (qint64 i = 0; i < 30; ++i)
+                    targets << at + i;
+            for (qint64 i = 0; i < 22; ++i)
+                targets << p.layout.end + i;
+            for (qint64 at : p.layout.body)
+                for (qint64 i = 0; i < 64; ++i)
+                    targets << at + i;
+            QTest::newRow(qPrintable(QString::fromLatin1(p.name) + (deflate ? " deflated" : " stored")))
+                << p.layout.bytes << int(p.kind) << targets;
+        }
+    }
+}
+
+void TestOfficeRobust::flipped()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(int, kind);
+    QFETCH(QList<qint64>, targets);
+    QRandomGenerator random(20261216);
+    for (qint64 at : std::as_const(targets)) {
+        if (at >= package.size())
+            continue;
+        // Three values per byte: all ones, zero and a random one.
+        for (char value : {char(0xff), char(0), char(random.bounded(256))}) {
+            QByteArray broken = package;
+            broken[at] = value;
+            readAll(broken, Kind(kind));
+        }
+    }
+    // And a bounded set of random flips anywhere, several at a time.
+    for (int round = 0; round < 400; ++round) {
+        QByteArray broken = package;
+        for (int i = 0; i < 4; ++i)
+            broken[random.bounded(qint64(broken.size()))] = char(random.bounded(256));
+        readAll(broken, Kind(kind));
+    }
+}
+
+void TestOfficeRobust::hostileXml_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+
+    QByteArray laughs = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"ha\">";
+    const char *names = "abcdefghij";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY " + QByteArray(1, names[i]) + " \"";
+        for (int k = 0; k < 10; ++k)
+            laughs += "&" + QByteArray(1, names[i - 1]) + ";";
+        laughs += "\">";
+    }
+    laughs += "]><w:document><w:body><w:p><w:r><w:t>before</w:t></w:r></w:p><w:p><w:r><w:t>&j;</w:t></w:r></w:p></w:body></w:document>";
+    QTest::newRow("entity expansion") << laughs << "before";
+    QTest::newRow("an outside entity")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>"
+                      "<w:document><w:body><w:p><w:r><w:t>a</w:t></w:r></w:p><w:p><w:r><w:t>&x;</w:t></w:r></w:p></w:body></w:document>")
+        << "a";
+    QTest::newRow("an outside DTD")
+        << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w SYSTEM \"http://127.0.0.1:1/x.dtd\">"
+                      "<w:document><w:body><w:p><w:r><w:t>still read</w:t></w:r></w:p></w:body></w:document>")
+        << "still read";
+    QTest::newRow("deep nesting") << QByteArray(200'000, '<') << "";
+}
+
+void TestOfficeRobust::hostileXml()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    auto zip = Zip::open(zipOf({{.name = "word/document.xml", .data = body}}));
+    QVERIFY(zip);
+    const QString text = Office::word(*zip);
+    QVERIFY2(!text.contains(QLatin1String("haha")), "entities expanded without bound");
+    QCOMPARE(text, expected);
+}
+
+QTEST_GUILESS_MAIN(TestOfficeRobust)
+#include "tst_officerobust.moc"
