@@ -25,6 +25,10 @@ packages=(
   qt6-webengine-dev qt6-webengine-dev-tools qml6-module-qtwebengine qml6-module-qtwebchannel
   qt6-charts-dev qml6-module-qtcharts
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 gstreamer1.0-plugins-good
+  # the camera's recorder: sound from PulseAudio (VP8/Vorbis in WebM come with the good and base sets)
+  gstreamer1.0-plugins-base gstreamer1.0-pulseaudio
+  # photos: WebP and TIFF besides Qt's own JPEG, PNG, GIF
+  qt6-image-formats-plugins
   qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # a sound server for the speech tests (a null sink); the desktop's mail hand-over
   pulseaudio xdg-utils

@@ -9,6 +9,7 @@
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -174,8 +175,7 @@ QImage picture(const AVFrame *f)
     return image;
 }
 
-// Frames come out of the decoder in display order, so the first one out is the first shown.
-Own<AVFrame> firstFrame(AVFormatContext *in, const AVStream *st)
+Own<AVCodecContext> decoderFor(const AVStream *st)
 {
     const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
@@ -185,6 +185,15 @@ Own<AVFrame> firstFrame(AVFormatContext *in, const AVStream *st)
         return {};
     decoder->pkt_timebase = st->time_base;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+    return decoder;
+}
+
+// Frames come out of the decoder in display order, so the first one out is the first shown.
+Own<AVFrame> firstFrame(AVFormatContext *in, const AVStream *st)
+{
+    Own<AVCodecContext> decoder = decoderFor(st);
+    if (!decoder)
         return {};
     Own<AVFrame> frame(av_frame_alloc());
     Own<AVPacket> packet(av_packet_alloc());
@@ -220,6 +229,108 @@ Own<AVFrame> firstFrame(AVFormatContext *in, const AVStream *st)
     return {};
 }
 
+// From the key frame found for `from`, decodes until the frame on screen at `target` (in the
+// track's time base). `early` tells whether the first frame decoded was already later than
+// `target`: containers index key frames by decoding time, so with reordered frames a seek can
+// land just after the time asked for.
+Own<AVFrame> decodeTo(AVFormatContext *in, const AVStream *st, int64_t from, int64_t target, bool &early)
+{
+    early = false;
+    if (av_seek_frame(in, st->index, from, AVSEEK_FLAG_BACKWARD) < 0) {
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        if (av_seek_frame(in, st->index, start, AVSEEK_FLAG_BACKWARD) < 0)
+            return {};
+    }
+    Own<AVCodecContext> decoder = decoderFor(st);
+    if (!decoder)
+        return {};
+    Own<AVFrame> frame(av_frame_alloc()), held;
+    Own<AVPacket> packet(av_packet_alloc());
+    if (!frame || !packet)
+        return {};
+    bool done = false;
+    // Takes what the decoder has ready; false on a decoding error.
+    auto drain = [&]() -> bool {
+        while (!done) {
+            const int got = avcodec_receive_frame(decoder.get(), frame.get());
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+                return true;
+            if (got < 0)
+                return false;
+            const int64_t pts = frame->best_effort_timestamp;
+            const bool later = pts != AV_NOPTS_VALUE && pts > target;
+            if (later && held) {
+                done = true;
+                return true;
+            }
+            held.reset(frame.release());
+            frame.reset(av_frame_alloc());
+            if (!frame)
+                return false;
+            if (later) { // the first frame decoded already comes later
+                early = true;
+                done = true;
+            }
+        }
+        return true;
+    };
+    // A whole group of pictures of a long, fast video; a stream that shows nothing by then won't.
+    constexpr int kMostAfterSeek = 4 * kMostPackets;
+    for (int sent = 0; sent < kMostAfterSeek && !done;) {
+        const int read = av_read_frame(in, packet.get());
+        if (read == AVERROR_EOF)
+            break;
+        if (read < 0)
+            return {};
+        if (packet->stream_index != st->index) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        ++sent;
+        const int given = avcodec_send_packet(decoder.get(), packet.get());
+        av_packet_unref(packet.get());
+        if (given < 0 && given != AVERROR_INVALIDDATA)
+            return {};
+        if (!drain())
+            return {};
+    }
+    if (!done && avcodec_send_packet(decoder.get(), nullptr) >= 0)
+        drain();
+    return held;
+}
+
+// The frame on screen at `target` (in the track's time base). A time past the end gives the
+// last frame, one before the first gives the first.
+Own<AVFrame> frameAt(AVFormatContext *in, const AVStream *st, int64_t target)
+{
+    const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    const int64_t second = std::max<int64_t>(1, std::llround(1.0 / av_q2d(st->time_base)));
+    int64_t from = target;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        bool early = false;
+        Own<AVFrame> frame = decodeTo(in, st, from, target, early);
+        if (!frame || !early || from <= start)
+            return frame;
+        // Landed after the time: start from further back.
+        from = std::max(start, target - second * (int64_t(1) << attempt));
+    }
+    bool early = false;
+    return decodeTo(in, st, start, target, early);
+}
+
+// The decoded frame as a picture, turned the way the track is meant to be shown.
+QImage upright(const AVFrame *frame, const AVStream *st)
+{
+    const QImage image = picture(frame);
+    if (image.isNull())
+        return {};
+    const QTransform turn = orientation(st);
+    if (turn.isIdentity())
+        return image;
+    const bool square = turn.m11() == std::round(turn.m11()) && turn.m12() == std::round(turn.m12());
+    return image.transformed(turn, square ? Qt::FastTransformation : Qt::SmoothTransformation);
+}
+
 QThreadPool *workers()
 {
     // Owned by the application object, whose end waits for running reads (cut short by quitting).
@@ -249,14 +360,54 @@ QImage firstNow(const QUrl &url) noexcept
         const Own<AVFrame> frame = firstFrame(in.get(), st);
         if (!frame)
             return {};
-        const QImage image = picture(frame.get());
-        if (image.isNull())
+        return upright(frame.get(), st);
+    } catch (...) {
+        return {};
+    }
+}
+
+std::optional<double> lengthNow(const QUrl &url) noexcept
+{
+    try {
+        quietLibrary();
+        Deadline deadline;
+        Own<AVFormatContext> in = open(url, deadline);
+        if (!in)
+            return std::nullopt;
+        if (in->duration != AV_NOPTS_VALUE && in->duration > 0)
+            return double(in->duration) / AV_TIME_BASE;
+        if (const AVStream *st = videoTrack(in.get()); st && st->duration != AV_NOPTS_VALUE && st->duration > 0)
+            return double(st->duration) * av_q2d(st->time_base);
+        return std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+QImage atNow(const QUrl &url, double seconds, QSize bound) noexcept
+{
+    try {
+        if (!std::isfinite(seconds) || seconds < 0)
+            seconds = 0;
+        quietLibrary();
+        Deadline deadline;
+        Own<AVFormatContext> in = open(url, deadline);
+        if (!in)
             return {};
-        const QTransform turn = orientation(st);
-        if (turn.isIdentity())
-            return image;
-        const bool square = turn.m11() == std::round(turn.m11()) && turn.m12() == std::round(turn.m12());
-        return image.transformed(turn, square ? Qt::FastTransformation : Qt::SmoothTransformation);
+        const AVStream *st = videoTrack(in.get());
+        if (!st || st->time_base.num <= 0 || st->time_base.den <= 0)
+            return {};
+        const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+        const double ticks = seconds / av_q2d(st->time_base);
+        if (!std::isfinite(ticks) || ticks > 9.0e15)
+            return {};
+        const Own<AVFrame> frame = frameAt(in.get(), st, start + std::llround(ticks));
+        if (!frame)
+            return {};
+        QImage image = upright(frame.get(), st);
+        if (!image.isNull() && bound.isValid() && (image.width() > bound.width() || image.height() > bound.height()))
+            image = image.scaled(bound, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return image;
     } catch (...) {
         return {};
     }
@@ -270,6 +421,26 @@ QCoro::Task<QImage> first(QUrl url)
     // ended first) leaves a null image rather than a missing result.
     auto out = std::make_shared<QImage>();
     QFuture<void> work = QtConcurrent::run(workers(), [url, out] { *out = firstNow(url); });
+    co_await work;
+    co_return *out;
+}
+
+QCoro::Task<std::optional<double>> length(QUrl url)
+{
+    if (!QCoreApplication::instance())
+        co_return lengthNow(url);
+    auto out = std::make_shared<std::optional<double>>();
+    QFuture<void> work = QtConcurrent::run(workers(), [url, out] { *out = lengthNow(url); });
+    co_await work;
+    co_return *out;
+}
+
+QCoro::Task<QImage> at(QUrl url, double seconds, QSize bound)
+{
+    if (!QCoreApplication::instance())
+        co_return atNow(url, seconds, bound);
+    auto out = std::make_shared<QImage>();
+    QFuture<void> work = QtConcurrent::run(workers(), [url, seconds, bound, out] { *out = atNow(url, seconds, bound); });
     co_await work;
     co_return *out;
 }

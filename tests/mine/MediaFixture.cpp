@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -207,15 +208,18 @@ void write(const QString &path, const Spec &spec)
             image->width = c->width;
             image->height = c->height;
             check(av_frame_get_buffer(image.get(), 0), "frame");
-            if (spec.marked) {
+            if (spec.marked || spec.timed) {
                 // The top-left quarter red in the first frame and blue after it (BT.601, limited range),
-                // mid grey elsewhere.
+                // mid grey elsewhere (or the grey of the frame's time).
+                const auto level = uint8_t(std::clamp<long>(16 + std::lround(frame * 20.0 / spec.fps), 16, 235));
                 for (int plane = 0; plane < 3; ++plane) {
                     const int shift = plane ? 1 : 0;
-                    const uint8_t red[3] = {81, 90, 240}, blue[3] = {41, 240, 110}, grey[3] = {128, 128, 128};
+                    const uint8_t red[3] = {81, 90, 240}, blue[3] = {41, 240, 110};
+                    const uint8_t grey[3] = {spec.timed ? level : uint8_t(128), 128, 128};
                     for (int y = 0; y < c->height >> shift; ++y)
                         for (int x = 0; x < c->width >> shift; ++x) {
-                            const bool corner = x < (c->width >> shift) / 2 && y < (c->height >> shift) / 2;
+                            const bool corner = spec.marked && x < (c->width >> shift) / 2
+                                             && y < (c->height >> shift) / 2;
                             image->data[plane][y * image->linesize[plane] + x] =
                                 corner ? (frame == 0 ? red : blue)[plane] : grey[plane];
                         }

@@ -32,11 +32,20 @@ struct Spec
     // Grey frames with a coloured top-left quarter, red in the first frame and blue after it: which
     // way is up, and which frame it is.
     bool marked = false;
+    // The grey (outside the marked corner) tells the frame's time: luma 16 + 20 per second, so
+    // a decoded picture's grey level g (0-255) was shown at timeOf(g) seconds.
+    bool timed = false;
     bool bFrames = true; // reordered frames, so decode and display order differ
     qint64 videoBitRate = 300'000;
     Tone sound;
     bool coverArt = false; // a still picture stored as the song's cover (mp3)
 };
+
+// The time a `timed` frame was shown at, from its decoded grey level (full range, 0-255).
+[[nodiscard]] inline double timeOf(int grey)
+{
+    return grey * 219.0 / 255.0 / 20.0;
+}
 
 // Writes the file; throws std::runtime_error when the library refuses.
 void write(const QString &path, const Spec &spec);

@@ -31,7 +31,8 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
 with prompt lines and questions for the request (and a look at its photo), "more" with
 further options for a question, "write" with the full prompt for a studio's brief and
-"rewrite" with a prompt rewritten for the chosen AI, "build_list" with two builds.
+"rewrite" with a prompt rewritten for the chosen AI, "build_list" with two builds; and, as the
+public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
 import base64
@@ -307,6 +308,8 @@ class Demo:
         action = self.query.get("action", "")
         if self.path == "api/account":
             return self.account(action)
+        if self.path.startswith("api/v2/product/") and self.method == "GET":
+            return self.food_product(self.path[len("api/v2/product/"):])
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":
@@ -318,6 +321,17 @@ class Demo:
                 return self.h._send_json(404, {"error": "The demo service doesn't do that."})
             return handler(email)
         self.h._send(404, b"not found", "text/plain")
+
+    def food_product(self, name):
+        """The public food database's product answer (point "foodBase" here): one known code."""
+        code = name[:-len(".json")] if name.endswith(".json") else name
+        if code == "5000000000017":
+            return self.h._send_json(200, {"code": code, "status": 1, "product": {
+                "product_name": "Oat drink", "brands": "Demo Farms", "quantity": "1 l",
+                "serving_size": "250 ml",
+                "nutriments": {"energy-kcal_100g": 46, "proteins_100g": 1, "carbohydrates_100g": 6.6,
+                               "sugars_100g": 4.1, "fat_100g": 1.5, "fiber_100g": 0.8, "salt_100g": 0.1}}})
+        return self.h._send_json(404, {"code": code, "status": 0, "status_verbose": "product not found"})
 
     def account(self, action):
         email = str(self.body.get("email", "")).strip().lower()

@@ -1,0 +1,171 @@
+#include "AttachedPhoto.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCoro/QCoroFuture>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Pixels along one side for a length in points at the display's scale. The renderer's size is
+// not rounded in points; in pixels it covers the whole drawing.
+int pixels(double points)
+{
+    return std::max(1, int(std::ceil(points - 1e-6)));
+}
+
+qreal sane(qreal scale)
+{
+    return std::isfinite(scale) && scale > 0 ? std::clamp(scale, 0.25, 4.0) : 1.0;
+}
+
+QThreadPool *workers()
+{
+    // Owned by the application object, which waits for running work when it ends.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+    }
+    return pool;
+}
+
+} // namespace
+
+QVariantMap AttachedPhoto::toMap() const
+{
+    return {{QStringLiteral("mime"), mime}, {QStringLiteral("data"), data},
+            {QStringLiteral("preview"), QVariant::fromValue(preview)}};
+}
+
+std::optional<AttachedPhoto> attachable(const QImage &image, qreal scale)
+{
+    if (image.isNull())
+        return std::nullopt;
+    scale = sane(scale);
+    // One point of a decoded picture, camera shot or video frame is one of its pixels.
+    const double w = image.width(), h = image.height();
+    const double s = std::min(1.0, kPhotoSide / std::max(w, h));
+    const QSize size(pixels(w * s * scale), pixels(h * s * scale));
+
+    // Drawn over white: a JPEG has no transparency, and clear parts would otherwise turn black.
+    QImage drawn(size, QImage::Format_RGB32);
+    if (drawn.isNull())
+        return std::nullopt;
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (image.size() == size) {
+            painter.drawImage(QPoint(0, 0), image);
+        } else {
+            // QImage's own smooth scaling averages every source pixel; the painter's filter
+            // would only sample a few of them when shrinking a lot.
+            painter.drawImage(QPoint(0, 0), image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        }
+    }
+
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    if (!buffer.open(QIODevice::WriteOnly))
+        return std::nullopt;
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(kPhotoQuality);
+    if (!writer.write(drawn) || jpeg.isEmpty())
+        return std::nullopt;
+
+    AttachedPhoto photo;
+    photo.data = QString::fromLatin1(jpeg.toBase64());
+    drawn.setDevicePixelRatio(scale);
+    photo.preview = drawn;
+    return photo;
+}
+
+namespace Photos {
+
+namespace {
+
+QImage read(const QString &path, int longest)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    // A bound on what one picture may take while decoding (in MB); a decoder that is asked for
+    // more gives up rather than taking the machine's memory.
+    reader.setAllocationLimit(512);
+    const QSize full = reader.size();
+    if (full.isValid()) {
+        const int side = std::max(full.width(), full.height());
+        const qint64 area = qint64(full.width()) * full.height();
+        int target = side;
+        if (longest > 0 && side > longest)
+            target = longest; // the recipe would shrink it to this anyway
+        if (area > kMostPixels)
+            target = std::min(target, int(side * std::sqrt(double(kMostPixels) / double(area))));
+        if (target < side) {
+            const double f = double(target) / side;
+            reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * f))),
+                                       std::max(1, int(std::lround(full.height() * f)))));
+        }
+    }
+    QImage image = reader.read();
+    return image;
+}
+
+} // namespace
+
+QImage decode(const QString &path)
+{
+    return read(path, 0);
+}
+
+std::optional<AttachedPhoto> fromFile(const QString &path, qreal scale)
+{
+    // Decoded straight at the size the recipe draws, so a large photo is never whole in memory.
+    const QImage image = read(path, pixels(kPhotoSide * sane(scale)));
+    return attachable(image, scale);
+}
+
+QCoro::Task<QList<AttachedPhoto>> load(QList<QUrl> files, qreal scale)
+{
+    using Result = std::shared_ptr<std::optional<AttachedPhoto>>;
+    QList<QFuture<void>> work;
+    QList<Result> results;
+    for (const QUrl &url : files) {
+        auto out = std::make_shared<std::optional<AttachedPhoto>>();
+        results.append(out);
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        work.append(QtConcurrent::run(workers(), [path, scale, out] { *out = fromFile(path, scale); }));
+    }
+    for (auto &future : work)
+        co_await future;
+    QList<AttachedPhoto> photos;
+    for (const auto &out : results)
+        if (*out)
+            photos.append(**out);
+    co_return photos;
+}
+
+QCoro::Task<std::optional<AttachedPhoto>> encode(QImage image, qreal scale)
+{
+    auto out = std::make_shared<std::optional<AttachedPhoto>>();
+    QFuture<void> work = QtConcurrent::run(workers(), [image, scale, out] { *out = attachable(image, scale); });
+    co_await work;
+    co_return *out;
+}
+
+} // namespace Photos

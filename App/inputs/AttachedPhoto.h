@@ -1,0 +1,56 @@
+#pragma once
+// One attached photo as requests carry it: a JPEG in Base64 with its type, and the picture as
+// drawn for it (shown on this device only, never sent). `attachable` is the one recipe that
+// turns a picture into it; `Photos::load` reads picked files into photos.
+//
+// The recipe is a plain function, safe on any thread. `Photos::load` decodes and encodes on a
+// worker pool owned by the application object and completes on the caller's thread, with the
+// photos in the order of the files.
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+#include <optional>
+
+struct AttachedPhoto
+{
+    QString mime = QStringLiteral("image/jpeg");
+    QString data; // the JPEG bytes in standard Base64, no line breaks
+    QImage preview; // the picture exactly as it was drawn for the JPEG
+
+    // The form views and the request router hand around: "mime", "data", "preview".
+    [[nodiscard]] QVariantMap toMap() const;
+};
+
+// The longest side a photo keeps, in points, and the JPEG quality it is written with.
+inline constexpr int kPhotoSide = 1600;
+inline constexpr int kPhotoQuality = 82;
+
+// Shrinks the picture so that its longer side is at most 1600 points (never enlarges it),
+// draws it smoothly at the display's scale (`scale` device pixels per point) and encodes it as
+// JPEG of quality 82. Nothing when the picture is empty or can't be encoded.
+[[nodiscard]] std::optional<AttachedPhoto> attachable(const QImage &image, qreal scale = 1);
+
+namespace Photos {
+
+// The largest picture decoded at full size, in pixels; a larger one is decoded already shrunk
+// (by the decoder where it can), so a 48-megapixel photo never needs its whole size in memory.
+inline constexpr qint64 kMostPixels = 50'000'000;
+
+// A picture file decoded upright (its orientation tag applied). Only regular files are read;
+// a null image when the file can't be read or decoded.
+[[nodiscard]] QImage decode(const QString &path);
+
+// A picture file through the recipe (on the calling thread).
+[[nodiscard]] std::optional<AttachedPhoto> fromFile(const QString &path, qreal scale = 1);
+
+// Picked files through the recipe, in the order given; files that don't give a photo are left
+// out. Work runs on the photo workers; the result arrives on the calling thread.
+QCoro::Task<QList<AttachedPhoto>> load(QList<QUrl> files, qreal scale);
+
+// Runs the recipe on a worker for one picture already in memory.
+QCoro::Task<std::optional<AttachedPhoto>> encode(QImage image, qreal scale);
+
+} // namespace Photos

@@ -1,0 +1,167 @@
+#include "Capture.h"
+
+#include "Files.h"
+#include "RecentPhotos.h"
+#include "VideoFrame.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QUuid>
+
+#include <cmath>
+
+namespace {
+
+QVariantList maps(const QList<AttachedPhoto> &photos)
+{
+    QVariantList list;
+    for (const auto &photo : photos)
+        list.append(photo.toMap());
+    return list;
+}
+
+// Deletes a file the camera wrote for us, and its folder when that is one we made for it.
+void discard(const QUrl &file)
+{
+    if (!file.isLocalFile())
+        return;
+    const QFileInfo info(file.toLocalFile());
+    QFile::remove(info.absoluteFilePath());
+    QDir folder = info.absoluteDir();
+    if (folder.dirName().startsWith(QLatin1String("camera-"))
+        && QFileInfo(folder.absolutePath()).absolutePath() == QFileInfo(Files::tempDir()).absoluteFilePath())
+        folder.removeRecursively();
+}
+
+} // namespace
+
+namespace Capture {
+
+QList<double> frameTimes(std::optional<double> length)
+{
+    const double d = length.value_or(4.0);
+    QList<double> times;
+    for (const double fraction : {0.1, 0.4, 0.7, 0.95}) {
+        const double t = d * fraction;
+        times.append(std::isfinite(t) && t >= 0 ? t : 0);
+    }
+    return times;
+}
+
+QCoro::Task<QList<AttachedPhoto>> frames(QUrl video, qreal scale)
+{
+    const std::optional<double> length = co_await VideoFrame::length(video);
+    QList<AttachedPhoto> photos;
+    // One after another: each frame is decoded, drawn, encoded and kept before the next.
+    for (const double t : frameTimes(length)) {
+        QImage frame = co_await VideoFrame::at(video, t, QSize(kPhotoSide, kPhotoSide));
+        if (frame.isNull())
+            continue;
+        std::optional<AttachedPhoto> photo = co_await Photos::encode(std::move(frame), scale);
+        if (!photo)
+            continue;
+        RecentPhotos::shared().keep(photo->data);
+        photos.append(*photo);
+    }
+    co_return photos;
+}
+
+QCoro::Task<std::optional<AttachedPhoto>> photo(QUrl file, qreal scale)
+{
+    QList<QUrl> one{file};
+    const QList<AttachedPhoto> photos = co_await Photos::load(std::move(one), scale);
+    if (photos.isEmpty())
+        co_return std::nullopt;
+    RecentPhotos::shared().keep(photos.first().data);
+    co_return photos.first();
+}
+
+bool isVideo(const QUrl &file)
+{
+    if (!file.isLocalFile())
+        return false;
+    const QMimeDatabase mimes;
+    const QMimeType type = mimes.mimeTypeForFile(file.toLocalFile());
+    return type.name().startsWith(QLatin1String("video/"));
+}
+
+} // namespace Capture
+
+CameraCapture::CameraCapture(QObject *parent) : QObject(parent) {}
+
+void CameraCapture::setScale(qreal scale)
+{
+    if (!std::isfinite(scale) || scale <= 0 || qFuzzyCompare(scale, m_scale))
+        return;
+    m_scale = scale;
+    Q_EMIT scaleChanged();
+}
+
+void CameraCapture::setBusy(bool busy)
+{
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+QUrl CameraCapture::newFolder() const
+{
+    const QString path = Files::tempDir() + QStringLiteral("/camera-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Files::ensurePrivateDir(path);
+    return QUrl::fromLocalFile(path + QLatin1Char('/'));
+}
+
+QString CameraCapture::newShotPath() const
+{
+    return newFolder().toLocalFile() + QStringLiteral("shot.jpg");
+}
+
+void CameraCapture::photo(const QUrl &file, bool ours)
+{
+    runPhoto(file, ours);
+}
+
+void CameraCapture::video(const QUrl &file, bool ours)
+{
+    runVideo(file, ours);
+}
+
+void CameraCapture::picked(const QUrl &file)
+{
+    if (Capture::isVideo(file))
+        runVideo(file, false);
+    else
+        runPhoto(file, false);
+}
+
+QCoro::Task<> CameraCapture::runPhoto(QUrl file, bool ours)
+{
+    QPointer<CameraCapture> self(this);
+    setBusy(true);
+    const std::optional<AttachedPhoto> made = co_await Capture::photo(file, m_scale);
+    if (ours)
+        discard(file);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (made) {
+        const QList<AttachedPhoto> one{*made};
+        Q_EMIT done(maps(one));
+    }
+}
+
+QCoro::Task<> CameraCapture::runVideo(QUrl file, bool ours)
+{
+    QPointer<CameraCapture> self(this);
+    setBusy(true);
+    const QList<AttachedPhoto> made = co_await Capture::frames(file, m_scale);
+    if (ours)
+        discard(file);
+    if (!self)
+        co_return;
+    setBusy(false);
+    Q_EMIT done(maps(made));
+}

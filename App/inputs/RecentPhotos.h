@@ -1,0 +1,65 @@
+#pragma once
+// The recently attached photos, so the attach sheet can offer them again: one private folder
+// "recent-photos" in the data folder, one JPEG per photo named after a hash of its bytes, the
+// newest 24 kept. The file's modification time is when the photo was last kept.
+//
+// One shared instance (QML singleton `RecentPhotos`), main thread only. File-system failures
+// are silent: the list shows what the folder holds.
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+
+class RecentPhotos : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // The kept photos as file addresses, newest first.
+    Q_PROPERTY(QList<QUrl> items READ items NOTIFY itemsChanged)
+    // The folder, fixed when the store is made.
+    Q_PROPERTY(QUrl dir READ dirUrl CONSTANT)
+
+public:
+    static constexpr int kMost = 24;
+
+    // The one store, made on first use and living as long as the application.
+    static RecentPhotos &shared();
+    static RecentPhotos *create(QQmlEngine *, QJSEngine *);
+
+    [[nodiscard]] QList<QUrl> items() const { return m_items; }
+    [[nodiscard]] QString dir() const { return m_dir; }
+    [[nodiscard]] QUrl dirUrl() const { return QUrl::fromLocalFile(m_dir); }
+
+    // The file name for these JPEG bytes: their FNV-1a 64-bit hash as a signed number in
+    // lower-case hexadecimal, "n" for the minus sign, then ".jpg".
+    [[nodiscard]] static QString nameFor(const QByteArray &jpeg);
+
+    // Stores (or renews) one photo given as Base64 JPEG text and keeps only the newest 24.
+    Q_INVOKABLE void keep(const QString &base64);
+    // Reads the folder again.
+    Q_INVOKABLE void reload();
+    // Deletes one kept photo.
+    Q_INVOKABLE void remove(const QUrl &file);
+
+    // Kept photos to attach again, in the order given, as maps of "mime", "data", "preview": the
+    // stored bytes unchanged (decoded only for the preview). Files that can no longer be read
+    // or decoded are left out.
+    Q_INVOKABLE static QVariantList photosOf(const QList<QUrl> &files);
+
+Q_SIGNALS:
+    void itemsChanged();
+
+private:
+    explicit RecentPhotos(QObject *parent = nullptr);
+    // The time a keep stamps: now, but always later than any stamp in the folder, so photos
+    // kept within one clock tick keep their order and a trim never takes the one just kept.
+    QDateTime nextStamp() const;
+
+    QString m_dir;
+    QList<QUrl> m_items;
+    QDateTime m_newest; // the newest stamp in the folder at the last reload
+};

@@ -1,0 +1,508 @@
+// Attached photos: the recipe (size, scale, orientation, huge photos), the loader's order, the
+// recent-photos store (names, renewal, trimming, order of quick keeps), a video's four frames
+// and the camera picker's worker, and the paste button.
+#include "AttachedPhoto.h"
+#include "Capture.h"
+#include "MediaFixture.h"
+#include "Pasteboard.h"
+#include "RecentPhotos.h"
+#include "VideoFrame.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QImageWriter>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QImage halves(int w, int h)
+{
+    // Left half red, right half blue: which way is up after turning.
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    return image;
+}
+
+QByteArray jpeg(const QImage &image, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.write(image);
+    return bytes;
+}
+
+// A small distinct JPEG, as Base64.
+QString photoText(int n)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv((n * 37) % 360, 200, 100 + n % 100));
+    return QString::fromLatin1(jpeg(image).toBase64());
+}
+
+QImage decoded(const AttachedPhoto &photo)
+{
+    return QImage::fromData(QByteArray::fromBase64(photo.data.toLatin1()), "JPEG");
+}
+
+bool reddish(QColor c)
+{
+    return c.red() > 180 && c.blue() < 90;
+}
+
+QStringList fileNames(const QList<QUrl> &items)
+{
+    QStringList list;
+    for (const auto &url : items)
+        list << url.fileName();
+    return list;
+}
+
+void emptyStore()
+{
+    auto &store = RecentPhotos::shared();
+    QDir dir(store.dir());
+    for (const auto &name : dir.entryList(QDir::Files))
+        dir.remove(name);
+    store.reload();
+}
+
+} // namespace
+
+class TestPhotos : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { emptyStore(); }
+
+    // --- The recipe ---
+
+    void recipe_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<qreal>("scale");
+        QTest::addColumn<QSize>("jpeg");
+        QTest::newRow("landscape shrinks") << QSize(4032, 3024) << 1.0 << QSize(1600, 1200);
+        QTest::newRow("portrait shrinks by its height") << QSize(3024, 4032) << 1.0 << QSize(1200, 1600);
+        QTest::newRow("small keeps its size") << QSize(1200, 800) << 1.0 << QSize(1200, 800);
+        QTest::newRow("exactly the bound") << QSize(1600, 1600) << 1.0 << QSize(1600, 1600);
+        QTest::newRow("drawn at a display scale of 2") << QSize(4032, 3024) << 2.0 << QSize(3200, 2400);
+        QTest::newRow("small at scale 2 is drawn at twice its points") << QSize(300, 200) << 2.0 << QSize(600, 400);
+        QTest::newRow("odd sizes cover the drawing") << QSize(4001, 3) << 1.0 << QSize(1600, 2);
+    }
+
+    void recipe()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(qreal, scale);
+        QImage image(picture, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        const auto photo = attachable(image, scale);
+        QVERIFY(photo);
+        QCOMPARE(photo->mime, u"image/jpeg"_s);
+        QVERIFY(!photo->data.contains(u'\n'));
+        QVERIFY(QByteArray::fromBase64Encoding(photo->data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors));
+        QTEST(decoded(*photo).size(), "jpeg");
+        QTEST(photo->preview.size(), "jpeg");
+        QCOMPARE(photo->preview.devicePixelRatio(), scale);
+        // The map that views and the request router take.
+        const auto map = photo->toMap();
+        QCOMPARE(map.value(u"data"_s).toString(), photo->data);
+        QCOMPARE(map.value(u"preview"_s).value<QImage>().size(), photo->preview.size());
+    }
+
+    void nothingFromNothing()
+    {
+        QVERIFY(!attachable(QImage()));
+        QVERIFY(!Photos::fromFile(u"/nonexistent/x.jpg"_s));
+    }
+
+    void orientationTagIsApplied_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<QSize>("upright");
+        QTest::newRow("small") << QSize(400, 200) << QSize(200, 400);
+        QTest::newRow("large, decoded shrunk") << QSize(4000, 2000) << QSize(800, 1600);
+    }
+
+    void orientationTagIsApplied()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(QSize, upright);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"sideways.jpg"_s);
+        // Stored lying down with red on the left, tagged "turn a quarter clockwise to show".
+        QImageWriter writer(path, "jpeg");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(halves(stored.width(), stored.height())));
+
+        const auto photo = Photos::fromFile(path);
+        QVERIFY(photo);
+        for (const QImage &image : {decoded(*photo), photo->preview}) {
+            QCOMPARE(image.size(), upright);
+            const int x = upright.width() / 2, h = upright.height();
+            QVERIFY(reddish(image.pixelColor(x, h / 8))); // the red half is now on top
+            QVERIFY(!reddish(image.pixelColor(x, h - h / 8)));
+        }
+    }
+
+    void hugePhotoAttaches()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"48mp.jpg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(jpeg(halves(8000, 6000), 70));
+        file.close();
+
+        const auto photo = Photos::fromFile(path);
+        QVERIFY(photo);
+        const QImage image = decoded(*photo);
+        QCOMPARE(image.size(), QSize(1600, 1200));
+        QVERIFY(reddish(image.pixelColor(200, 600)));
+    }
+
+    void loaderKeepsTheOrder()
+    {
+        QTemporaryDir dir;
+        QList<QUrl> files;
+        const QList<QSize> sizes{{300, 100}, {0, 0}, {100, 300}, {5000, 100}};
+        for (int i = 0; i < sizes.size(); ++i) {
+            const QString path = dir.filePath(u"p%1.png"_s.arg(i));
+            if (sizes[i].isEmpty()) {
+                QFile broken(path);
+                QVERIFY(broken.open(QIODevice::WriteOnly));
+                broken.write("not a picture");
+            } else {
+                QImage image(sizes[i], QImage::Format_RGB32);
+                image.fill(Qt::gray);
+                QVERIFY(image.save(path));
+            }
+            files << QUrl::fromLocalFile(path);
+        }
+        files << QUrl::fromLocalFile(dir.path()); // a folder is no picture
+        files << QUrl(u"https://example.com/a.jpg"_s); // nor is a web address
+
+        const auto photos = QCoro::waitFor(Photos::load(files, 1));
+        QCOMPARE(photos.size(), 3);
+        QCOMPARE(photos[0].preview.size(), QSize(300, 100));
+        QCOMPARE(photos[1].preview.size(), QSize(100, 300));
+        QCOMPARE(photos[2].preview.size(), QSize(1600, 32));
+    }
+
+    // --- The recent photos ---
+
+    void names_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("name");
+        // FNV-1a 64 as a signed number: negative ones are written with "n" for the minus sign.
+        QTest::newRow("empty") << QByteArray() << u"n340d631b7bdddcdb.jpg"_s;
+        QTest::newRow("a") << QByteArray("a") << u"n509c23b379fe1374.jpg"_s;
+        QTest::newRow("positive, no leading zeros") << QByteArray("ab") << u"89c4407b545986a.jpg"_s;
+    }
+
+    void names()
+    {
+        QFETCH(QByteArray, bytes);
+        QTEST(RecentPhotos::nameFor(bytes), "name");
+    }
+
+    void keepingAgainRenews()
+    {
+        auto &store = RecentPhotos::shared();
+        QSignalSpy changed(&store, &RecentPhotos::itemsChanged);
+        store.keep(photoText(1));
+        store.keep(photoText(2));
+        store.keep(photoText(1));
+        QCOMPARE(store.items().size(), 2);
+        const QByteArray first = QByteArray::fromBase64(photoText(1).toLatin1());
+        QCOMPARE(store.items().first().fileName(), RecentPhotos::nameFor(first));
+        QFile file(store.items().first().toLocalFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), first); // the bytes as they came
+        QCOMPARE(QFileInfo(store.dir()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
+        QVERIFY(changed.size() >= 3);
+    }
+
+    void keepsTheNewest24()
+    {
+        auto &store = RecentPhotos::shared();
+        for (int i = 0; i < 25; ++i)
+            store.keep(photoText(i));
+        QCOMPARE(store.items().size(), 24);
+        const QString first = RecentPhotos::nameFor(QByteArray::fromBase64(photoText(0).toLatin1()));
+        const QString last = RecentPhotos::nameFor(QByteArray::fromBase64(photoText(24).toLatin1()));
+        QVERIFY(!fileNames(store.items()).contains(first));
+        QVERIFY(!QFile::exists(store.dir() + u'/' + first));
+        QCOMPARE(store.items().first().fileName(), last);
+    }
+
+    void quickKeepsKeepTheirOrder()
+    {
+        // A full store whose files all carry one stamp (copied in at once), then four keeps
+        // within a millisecond, as a video's frames come: all four stay, newest first.
+        auto &store = RecentPhotos::shared();
+        for (int i = 0; i < 24; ++i)
+            store.keep(photoText(100 + i));
+        const QDateTime same = QDateTime::currentDateTimeUtc().addSecs(5);
+        for (const auto &url : store.items()) {
+            QFile f(url.toLocalFile());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(same, QFileDevice::FileModificationTime));
+        }
+        store.reload();
+        QStringList kept;
+        for (int i = 0; i < 4; ++i) {
+            store.keep(photoText(200 + i));
+            kept.prepend(RecentPhotos::nameFor(QByteArray::fromBase64(photoText(200 + i).toLatin1())));
+        }
+        QCOMPARE(store.items().size(), 24);
+        QCOMPARE(fileNames(store.items()).mid(0, 4), kept);
+    }
+
+    void whatIsNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not Base64") << u"@@@ not base64 @@@"_s;
+        QTest::newRow("line breaks inside") << photoText(1).insert(8, u'\n');
+        QTest::newRow("empty") << QString();
+    }
+
+    void whatIsNotKept()
+    {
+        QFETCH(QString, text);
+        RecentPhotos::shared().keep(text);
+        QVERIFY(RecentPhotos::shared().items().isEmpty());
+        QVERIFY(QDir(RecentPhotos::shared().dir()).entryList(QDir::Files).isEmpty());
+    }
+
+    void onlyJpgIsListed()
+    {
+        auto &store = RecentPhotos::shared();
+        for (const char *name : {"x.jpeg", "X.JPG", "y.png", "z.tar.jpg"}) {
+            QFile f(store.dir() + u'/' + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromBase64(photoText(7).toLatin1()));
+        }
+        store.keep(photoText(8));
+        QCOMPARE(fileNames(store.items()),
+                 QStringList{RecentPhotos::nameFor(QByteArray::fromBase64(photoText(8).toLatin1()))});
+    }
+
+    void removeForgets()
+    {
+        auto &store = RecentPhotos::shared();
+        store.keep(photoText(1));
+        store.keep(photoText(2));
+        const QUrl gone = store.items().first();
+        store.remove(gone);
+        QCOMPARE(store.items().size(), 1);
+        QVERIFY(!QFile::exists(gone.toLocalFile()));
+        QVERIFY(!store.items().contains(gone));
+    }
+
+    void storedPhotosGoAsTheyAre()
+    {
+        auto &store = RecentPhotos::shared();
+        store.keep(photoText(1));
+        store.keep(photoText(2));
+        const QUrl a = store.items().at(1), b = store.items().at(0);
+        const QUrl missing = QUrl::fromLocalFile(store.dir() + u"/gone.jpg"_s);
+        const auto photos = RecentPhotos::photosOf({a, missing, b});
+        QCOMPARE(photos.size(), 2);
+        QCOMPARE(photos[0].toMap().value(u"data"_s).toString(), photoText(1));
+        QCOMPARE(photos[1].toMap().value(u"data"_s).toString(), photoText(2));
+        QCOMPARE(photos[0].toMap().value(u"mime"_s).toString(), u"image/jpeg"_s);
+        QCOMPARE(photos[0].toMap().value(u"preview"_s).value<QImage>().size(), QSize(16, 16));
+    }
+
+    // --- A video's frames ---
+
+    void frameTimes_data()
+    {
+        QTest::addColumn<QVariant>("length"); // invalid: the file doesn't say
+        QTest::addColumn<QList<double>>("times");
+        QTest::newRow("10 s") << QVariant(10.0) << QList<double>{1, 4, 7, 9.5};
+        QTest::newRow("length unknown: 4 s") << QVariant() << QList<double>{0.4, 1.6, 2.8, 3.8};
+        QTest::newRow("not a number") << QVariant(qQNaN()) << QList<double>{0, 0, 0, 0};
+        QTest::newRow("negative") << QVariant(-2.0) << QList<double>{0, 0, 0, 0};
+    }
+
+    void frameTimes()
+    {
+        QFETCH(QVariant, length);
+        const auto times = Capture::frameTimes(length.isValid() ? std::optional<double>(length.toDouble())
+                                                                : std::nullopt);
+        QTEST(times, "times");
+    }
+
+    void videoGivesFourFramesInOrder()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"ten.mp4"_s);
+        MediaFixture::Spec spec;
+        spec.videoSeconds = 10;
+        spec.timed = true;
+        MediaFixture::write(path, spec);
+
+        const auto photos = QCoro::waitFor(Capture::frames(QUrl::fromLocalFile(path), 1));
+        QCOMPARE(photos.size(), 4);
+        const QList<double> expected{1, 4, 7, 9.5};
+        QStringList kept;
+        for (int i = 0; i < 4; ++i) {
+            const QImage frame = decoded(photos[i]);
+            QCOMPARE(frame.size(), QSize(160, 120));
+            const double at = MediaFixture::timeOf(qGray(frame.pixel(80, 60)));
+            QVERIFY2(std::abs(at - expected[i]) < 0.16, qPrintable(u"frame %1 at %2 s"_s.arg(i).arg(at)));
+            kept.prepend(RecentPhotos::nameFor(QByteArray::fromBase64(photos[i].data.toLatin1())));
+        }
+        QCOMPARE(fileNames(RecentPhotos::shared().items()), kept);
+    }
+
+    void turnedVideoGivesUprightFrames()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"turned.mp4"_s);
+        MediaFixture::Spec spec;
+        spec.videoSeconds = 2;
+        spec.marked = true;
+        spec.rotation = 90; // a phone held upright
+        MediaFixture::write(path, spec);
+
+        const auto photos = QCoro::waitFor(Capture::frames(QUrl::fromLocalFile(path), 1));
+        QCOMPARE(photos.size(), 4);
+        const QImage frame = decoded(photos[0]);
+        QCOMPARE(frame.size(), QSize(120, 160));
+        // The blue corner (frames after the first) is at the top right once turned.
+        const QColor corner = frame.pixelColor(105, 20);
+        QVERIFY2(corner.blue() > 180 && corner.red() < 90, qPrintable(corner.name()));
+    }
+
+    void bigFramesAreBounded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"wide.mkv"_s);
+        MediaFixture::Spec spec;
+        spec.format = u"matroska"_s;
+        spec.videoSeconds = 1;
+        spec.width = 2000;
+        spec.height = 400;
+        spec.bFrames = false;
+        MediaFixture::write(path, spec);
+        const QImage frame = QCoro::waitFor(VideoFrame::at(QUrl::fromLocalFile(path), 0.5, QSize(1600, 1600)));
+        QCOMPARE(frame.size(), QSize(1600, 320));
+    }
+
+    // --- The camera picker's worker ---
+
+    void pickerDelivers_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("photos"); // -1: nothing delivered
+        QTest::newRow("a shot") << "shot" << 1;
+        QTest::newRow("a picked picture") << "picture" << 1;
+        QTest::newRow("a picked video") << "video" << 4;
+        QTest::newRow("a recording, all frames failing") << "broken video" << 0;
+        QTest::newRow("a picture that can't be read") << "broken picture" << -1;
+    }
+
+    void pickerDelivers()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, photos);
+        CameraCapture capture;
+        QSignalSpy done(&capture, &CameraCapture::done);
+        QTemporaryDir dir;
+        QString path;
+        if (what == u"shot") {
+            path = capture.newShotPath();
+            QVERIFY(halves(640, 480).save(path));
+            capture.photo(QUrl::fromLocalFile(path), true);
+        } else if (what == u"picture" || what == u"broken picture") {
+            path = dir.filePath(u"picked.png"_s);
+            if (what == u"picture") {
+                QVERIFY(halves(64, 48).save(path));
+            } else {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("no picture");
+            }
+            capture.picked(QUrl::fromLocalFile(path));
+        } else if (what == u"video") {
+            path = dir.filePath(u"picked.mp4"_s);
+            MediaFixture::Spec spec;
+            spec.videoSeconds = 2;
+            MediaFixture::write(path, spec);
+            capture.picked(QUrl::fromLocalFile(path));
+        } else {
+            const QUrl folder = capture.newFolder();
+            path = folder.toLocalFile() + u"recording.webm"_s;
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'x'));
+            f.close();
+            capture.video(QUrl::fromLocalFile(path), true);
+        }
+        QTRY_VERIFY(!capture.busy());
+        if (photos < 0) {
+            QTest::qWait(50);
+            QCOMPARE(done.size(), 0);
+            return;
+        }
+        QCOMPARE(done.size(), 1);
+        const auto list = done.first().first().toList();
+        QCOMPARE(list.size(), photos);
+        QCOMPARE(RecentPhotos::shared().items().size(), photos);
+        // What the camera wrote for us is gone; what the user picked stays.
+        QCOMPARE(QFile::exists(path), what.startsWith(u"picture") || what == u"video");
+    }
+
+    // --- Paste ---
+
+    void paste_data()
+    {
+        QTest::addColumn<QString>("clip"); // "<picture>": a picture and no text
+        QTest::addColumn<QStringList>("put");
+        QTest::newRow("a word among blanks") << u"  word\n"_s << QStringList{u"word"_s};
+        QTest::newRow("blanks and line breaks only") << u"  \n\t \n"_s << QStringList{};
+        QTest::newRow("nothing") << QString() << QStringList{};
+        QTest::newRow("a picture, no text") << u"<picture>"_s << QStringList{};
+        QTest::newRow("inner line breaks stay") << u"\na\nb \n"_s << QStringList{u"a\nb"_s};
+    }
+
+    void paste()
+    {
+        QFETCH(QString, clip);
+        QQmlEngine engine;
+        engine.addImportPath(u"qrc:/qt/qml"_s);
+        QQmlComponent component(&engine);
+        component.setData("import Tamsor.Inputs\nPasteInto { property var got: []; onPut: t => got = got.concat([t]) }",
+                          QUrl());
+        std::unique_ptr<QObject> button(component.create());
+        QVERIFY2(button, qPrintable(component.errorString()));
+        if (clip == u"<picture>")
+            QVERIFY(Pasteboard::setImage(halves(8, 8)));
+        else
+            Pasteboard::setText(clip);
+        QMetaObject::invokeMethod(button.get(), "paste");
+        QTEST(button->property("got").toStringList(), "put");
+    }
+};
+
+QTEST_MAIN(TestPhotos)
+#include "tst_photos.moc"
