@@ -5,6 +5,7 @@
 #include "Home.h"
 
 #include "API.h"
+#include "BuildSession.h"
 #include "Catalogue.h"
 #include "Haptics.h"
 #include "JobRunner.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-// Models of parts of the app still to come (studio, page, brief, build session, photo ideas)
+// Models of parts of the app still to come (studio, page, brief, photo ideas)
 // are maps of what their screens read; a model that has its own "load" or "make" is asked
 // to do it.
 QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
@@ -277,7 +278,7 @@ void Home::openStudioKey(const QString &key, const QString &words)
     }
     if (media == QLatin1String("web")) {
         if (w.isEmpty()) {
-            setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+            setBuilding(new BuildSession(std::nullopt, QString(), std::nullopt, this));
             setBuildFirst(std::nullopt);
             setBuildFiles({});
             go(Screen::Build);
@@ -409,7 +410,7 @@ void Home::finishBrief(QObject *brief, bool skip)
                 files << QVariantMap{{QStringLiteral("name"), name},
                                      {QStringLiteral("text"), Router::field(upload, "text").toString()}};
         }
-        setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+        setBuilding(new BuildSession(std::nullopt, QString(), std::nullopt, this));
         setBuildFirst(composed.isEmpty() ? std::nullopt : std::optional<QString>(composed));
         setBuildFiles(files);
         go(Screen::Build);

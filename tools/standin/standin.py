@@ -28,7 +28,10 @@ that is still running.
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
 "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
-small catalogue, "home" with a few trending cards and "shape" with a reshaped request.
+small catalogue, "home" with a few trending cards and "shape" with a reshaped request, and a
+short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
+"build_files", "build_history", "build_repos", "build_list"; the site at "s/<slug>/"), see
+demo_build.py.
 """
 import argparse
 import base64
@@ -46,9 +49,12 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
+import demo_build
+
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
-DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}}
+DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
+demo_build.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -254,6 +260,7 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["codes"].clear()
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
+                DEMO["builds"].clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -284,7 +291,7 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo:
+class Demo(demo_build.BuildDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
@@ -304,6 +311,8 @@ class Demo:
         action = self.query.get("action", "")
         if self.path == "api/account":
             return self.account(action)
+        if self.method == "GET" and demo_build.site_page(self.h, self.path):
+            return None
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":
