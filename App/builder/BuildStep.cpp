@@ -84,8 +84,18 @@ QVariantMap BuildSteps::get(int row) const
             {QStringLiteral("quiet"), s.quiet}};
 }
 
+void BuildSteps::recount(int delta)
+{
+    const bool was = asking();
+    m_open += delta;
+    if (asking() != was)
+        Q_EMIT askingChanged();
+}
+
 void BuildSteps::append(const BuildStep &step)
 {
+    if (isOpen(step))
+        recount(1);
     if (m_held) {
         m_rows.append(step);
         return;
@@ -102,7 +112,10 @@ void BuildSteps::update(int row, const BuildStep &step)
 {
     if (row < 0 || row >= m_rows.size() || m_rows.at(row) == step)
         return;
+    const int delta = int(isOpen(step)) - int(isOpen(m_rows.at(row)));
     m_rows[row] = step;
+    if (delta)
+        recount(delta);
     if (row < m_shown) {
         const auto at = index(row);
         Q_EMIT dataChanged(at, at);

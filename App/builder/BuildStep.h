@@ -40,6 +40,8 @@ class BuildSteps : public QAbstractListModel
     QML_ELEMENT
     QML_UNCREATABLE("The steps belong to a build session")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
+    // A permission request is open: some step asks and has no answer yet.
+    Q_PROPERTY(bool asking READ asking NOTIFY askingChanged)
 
 public:
     enum Role {
@@ -77,12 +79,18 @@ public:
     void update(int row, const BuildStep &step);
     void hold();
     void release();
+    [[nodiscard]] bool asking() const { return m_open > 0; }
 
 Q_SIGNALS:
     void countChanged();
+    void askingChanged();
 
 private:
     QList<BuildStep> m_rows;
     int m_shown = 0; // rows the views know of
     bool m_held = false;
+    int m_open = 0; // unanswered permission requests
+
+    static bool isOpen(const BuildStep &s) { return s.kind == BuildStep::Kind::Ask && !s.answered; }
+    void recount(int delta);
 };

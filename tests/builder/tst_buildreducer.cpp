@@ -5,6 +5,7 @@
 #include "Keychain.h"
 #include "Settings.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Build;
@@ -213,6 +214,26 @@ private Q_SLOTS:
         session.take(QStringLiteral("say"), json(R"({"text": "live"})"));
         QVERIFY(!session.steps()->at(4).quiet);
         QCOMPARE(inserts, 2);
+    }
+
+    // An open permission request is known to the model (the screen's status line reads it)
+    // until it is answered; a replayed one never opens.
+    void askingFollowsTheAnswer()
+    {
+        s.script(QJsonArray{answer(QStringLiteral("build_confirm"), {}),
+                            QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "build_watch"}}},
+                                        {"events", QJsonArray{StandIn::event("done", {})}}}});
+        BuildSession session(QStringLiteral("p1"));
+        QSignalSpy asking(session.steps(), &BuildSteps::askingChanged);
+        session.take(QStringLiteral("tool"), json(R"({"id": "a1", "tool": "bash", "ask": true})"));
+        session.take(QStringLiteral("tool"), json(R"({"id": "a2", "tool": "bash", "ask": true})"));
+        QVERIFY(session.steps()->asking());
+        QCOMPARE(asking.size(), 1);
+        Await::result(session.confirm(QStringLiteral("a1"), true));
+        QVERIFY(session.steps()->asking());
+        Await::result(session.confirm(QStringLiteral("a2"), false));
+        QVERIFY(!session.steps()->asking());
+        QCOMPARE(asking.size(), 2);
     }
 
     // A "site" reloads the files; several in a row while one load is out cost two loads.
