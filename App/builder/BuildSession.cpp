@@ -6,7 +6,7 @@
 #include "Json.h"
 #include "Lang.h"
 #include "PendingJobs.h"
-#include "Sites.h"
+#include "Site.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -93,12 +93,12 @@ std::optional<QUrl> BuildSession::siteURL() const
 {
     if (!m_slug)
         return std::nullopt;
-    return Sites::url(*m_slug);
+    return Site::url(*m_slug);
 }
 
 QString BuildSession::siteDisplay() const
 {
-    return Sites::display(m_slug.value_or(QString()));
+    return Site::display(m_slug.value_or(QString()));
 }
 
 void BuildSession::setRunning(bool v)
@@ -535,7 +535,7 @@ QCoro::Task<> BuildSession::loadHistory()
         note.id = QStringLiteral("published");
         note.kind = BuildStep::Kind::Note;
         note.title = publishedTitle();
-        note.detail = Sites::display(*m_slug);
+        note.detail = Site::display(*m_slug);
         note.quiet = true;
         m_steps->append(note);
     }

@@ -8,7 +8,7 @@
 #include "Json.h"
 #include "Lang.h"
 #include "PendingJobs.h"
-#include "Sites.h"
+#include "Site.h"
 
 #include <QPointer>
 
@@ -225,7 +225,7 @@ void BuildSession::take(const QString &event, const QJsonObject &data)
         step.id = freshId();
         step.kind = BuildStep::Kind::Note;
         step.title = publishedTitle();
-        step.detail = Sites::display(m_slug.value_or(QString())) + suffix;
+        step.detail = Site::display(m_slug.value_or(QString())) + suffix;
         appendStep(step);
         Haptics::success();
         reloadFiles();

@@ -3,6 +3,7 @@
 #include "BuildSession.h"
 #include "Catalogue.h"
 #include "Creation.h"
+#include "Creations.h"
 #include "Lang.h"
 #include "PickUp.h"
 #include "Router.h"
@@ -327,6 +328,11 @@ void Home::libraryUse(const QVariant &card)
     studio->insert(QStringLiteral("kind"), QStringLiteral("general"));
     studio->insert(QStringLiteral("pid"), id);
     open(studio);
+}
+
+Creations *Home::creations() const
+{
+    return &Creations::shared();
 }
 
 void Home::mineOpen(const QVariant &creation)

@@ -4,6 +4,7 @@ import QtQuick.Window
 import Tamsor.Builder
 import Tamsor.Catalogue
 import Tamsor.Home
+import Tamsor.Mine
 import Tamsor.Result
 import Tamsor.Service
 import Tamsor.Shell

@@ -8,7 +8,7 @@
 #include "Keychain.h"
 #include "PendingJobs.h"
 #include "Settings.h"
-#include "Sites.h"
+#include "Site.h"
 
 #include <QPointer>
 #include <QSignalSpy>
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QFETCH(QString, base);
         QFETCH(QString, slug);
         QFETCH(QString, url);
-        const auto made = Sites::url(QUrl(base), slug);
+        const auto made = Site::url(QUrl(base), slug);
         QCOMPARE(made ? made->toString(QUrl::FullyEncoded) : QString(), url);
     }
 

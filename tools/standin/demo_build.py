@@ -286,11 +286,18 @@ class BuildDemo:
             {"name": "notes", "about": "", "private": False},
         ]})
 
-    def ai_build_list(self, email):
-        with LOCK:
-            items = [{"id": b.id, "title": b.title, "slug": b.slug if b.version else None}
-                     for b in DEMO["builds"].values()]
-        self.h._send_json(200, {"builds": list(reversed(items))})
+
+
+def made():
+    """The builds of this run for the Mine tab, newest first ({"id", "title", "slug"?})."""
+    with LOCK:
+        items = []
+        for b in DEMO["builds"].values():
+            item = {"id": b.id, "title": b.title}
+            if b.version:
+                item["slug"] = b.slug
+            items.append(item)
+    return list(reversed(items))
 
 
 def site_page(handler, path):

@@ -30,8 +30,8 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, and a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
-"build_files", "build_history", "build_repos", "build_list"; the site at "s/<slug>/"), see
-demo_build.py.
+"build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
+"build_list" lists the builds made in this run, then two examples.
 """
 import argparse
 import base64
@@ -437,6 +437,14 @@ class Demo(demo_build.BuildDemo):
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
+
+    def ai_build_list(self, email):
+        # The user's builds on the Mine tab: those built in this run, newest first, then two
+        # examples (one published, one not yet).
+        self.h._send_json(200, {"projects": demo_build.made() + [
+            {"id": "p-bakery", "title": "Bakery website", "slug": "bakery-7f3"},
+            {"id": "p-tasks", "title": "Team tasks app"},
+        ]})
 
 
 def demo_catalogue(profile, arabic):

@@ -1,9 +1,23 @@
-#include "Sites.h"
+#include "Site.h"
 
 #include "API.h"
 #include "Settings.h"
 
-namespace Sites {
+namespace Site {
+
+QString host()
+{
+    if (const auto set = Settings::string(QStringLiteral("siteHost")); set && !set->trimmed().isEmpty())
+        return set->trimmed();
+    const QUrl base = API::shared().base();
+    const int port = base.port();
+    return port > 0 ? base.host() + QLatin1Char(':') + QString::number(port) : base.host();
+}
+
+QString display(const QString &slug)
+{
+    return host() + QStringLiteral("/s/") + slug + QLatin1Char('/');
+}
 
 bool usable(const QString &slug)
 {
@@ -34,16 +48,4 @@ std::optional<QUrl> url(const QString &slug)
     return url(API::shared().base(), slug);
 }
 
-QString host()
-{
-    if (const auto named = Settings::string(QStringLiteral("siteHost")); named && !named->trimmed().isEmpty())
-        return named->trimmed();
-    return API::shared().base().host();
-}
-
-QString display(const QString &slug)
-{
-    return host() + QStringLiteral("/s/") + slug + QLatin1Char('/');
-}
-
-} // namespace Sites
+} // namespace Site
