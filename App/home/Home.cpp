@@ -1,10 +1,12 @@
 #include "Home.h"
 
+#include "BuildSession.h"
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Creations.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "PickUp.h"
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
@@ -82,6 +84,18 @@ Home::Home(QObject *parent, QObject *dictation)
         if (job && job != m_job && job->parent() == this)
             job->deleteLater();
     });
+
+    // Builds left running at the last launch are followed by a session of their own.
+    auto &pickUp = PickUp::installed();
+    if (!pickUp.build) {
+        pickUp.build = [](const PendingWork &work) -> QObject * { return new BuildSession(work.project, work.title); };
+        pickUp.pickUpBuild = [](QObject *session, PendingWork work) -> QCoro::Task<bool> {
+            QPointer<BuildSession> build = qobject_cast<BuildSession *>(session);
+            if (!build)
+                co_return false;
+            co_return co_await build->pickUp(std::move(work));
+        };
+    }
 
     if (m_dictation) {
         if (!m_dictation->parent())
@@ -341,11 +355,11 @@ void Home::mineOpenPage(const QVariant &saved)
 
 void Home::mineOpenProject(const QVariant &project)
 {
-    // Until the build session is part of the app, it is the map of what its screen reads.
-    auto *session = new QQmlPropertyMap(this);
-    session->insert(QStringLiteral("projectId"), field(project, "id").toString());
-    session->insert(QStringLiteral("title"), field(project, "title").toString());
-    session->insert(QStringLiteral("slug"), field(project, "slug"));
+    const auto slug = field(project, "slug");
+    auto *session = new BuildSession(field(project, "id").toString(), field(project, "title").toString(),
+                                     slug.metaType().id() == QMetaType::QString ? std::optional<QString>(slug.toString())
+                                                                                : std::nullopt,
+                                     this);
     setBuilding(session);
     setBuildFirst(std::nullopt);
     setBuildFiles({});

@@ -182,6 +182,7 @@ public:
     Q_INVOKABLE void makeAttachTo(const QString &text, const QVariantList &photos, const QVariantList &files);
 
     Q_INVOKABLE void buildBack();
+    Q_INVOKABLE void buildSay(const QString &message) { say(message); }
 
     Q_INVOKABLE void briefBack();
     Q_INVOKABLE void briefDone(bool skip);

@@ -5,6 +5,7 @@
 #include "Home.h"
 
 #include "API.h"
+#include "BuildSession.h"
 #include "Catalogue.h"
 #include "Haptics.h"
 #include "Ids.h"
@@ -23,7 +24,7 @@
 
 namespace {
 
-// Models of parts of the app still to come (brief, build session, photo ideas)
+// Models of parts of the app still to come (brief, photo ideas)
 // are maps of what their screens read; a model that has its own "load" or "make" is asked
 // to do it.
 QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
@@ -237,7 +238,7 @@ void Home::openStudioKey(const QString &key, const QString &words)
     }
     if (media == QLatin1String("web")) {
         if (w.isEmpty()) {
-            setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+            setBuilding(new BuildSession(std::nullopt, QString(), std::nullopt, this));
             setBuildFirst(std::nullopt);
             setBuildFiles({});
             go(Screen::Build);
@@ -369,7 +370,7 @@ void Home::finishBrief(QObject *brief, bool skip)
                 files << QVariantMap{{QStringLiteral("name"), name},
                                      {QStringLiteral("text"), Router::field(upload, "text").toString()}};
         }
-        setBuilding(model(this, {{"projectId", QVariant()}, {"title", QString()}, {"slug", QVariant()}}));
+        setBuilding(new BuildSession(std::nullopt, QString(), std::nullopt, this));
         setBuildFirst(composed.isEmpty() ? std::nullopt : std::optional<QString>(composed));
         setBuildFiles(files);
         go(Screen::Build);

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Window
+import Tamsor.Builder
 import Tamsor.Catalogue
 import Tamsor.Home
 import Tamsor.Mine
@@ -225,6 +226,7 @@ Item {
                     first: home.buildFirst
                     firstFiles: home.buildFiles
                     onBack: home.buildBack()
+                    onSay: message => home.buildSay(message)
                 }
             }
         }

@@ -1,6 +1,7 @@
 #pragma once
 // A Home whose router, runner and follow-ups only write down how they were called, so a test
 // can see which operation each callback of the other screens leads to.
+#include "BuildSession.h"
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Home.h"
@@ -52,7 +53,13 @@ public:
             setPage(model);
             go(Screen::Make);
         } else if (which == QLatin1String("building")) {
-            setBuilding(model);
+            // The build screen needs a real session.
+            const auto text = [&fields](const char *key) {
+                const auto v = fields.value(QLatin1String(key));
+                return v.metaType().id() == QMetaType::QString ? std::optional<QString>(v.toString()) : std::nullopt;
+            };
+            model->deleteLater();
+            setBuilding(new BuildSession(text("projectId"), text("title").value_or(QString()), text("slug"), this));
             go(Screen::Build);
         } else if (which == QLatin1String("brief")) {
             setBrief(model);

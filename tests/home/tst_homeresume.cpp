@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -355,7 +356,9 @@ private Q_SLOTS:
         }
     }
 
-    // A build is never shown; when it was the one to show, it ends without a toast.
+    // A build is followed by a build session of its own from the first event of its log, never
+    // shown; when it was the one to show, it ends without a toast. A "more" at the end of the
+    // log re-attaches to the agent from the cursor before the record goes.
     void builds()
     {
         PendingWork w;
@@ -363,21 +366,19 @@ private Q_SLOTS:
         w.kind = PendingWork::Kind::Build;
         w.project = QStringLiteral("p1");
         w.title = QStringLiteral("Shop");
-        w.date = QDateTime::currentDateTimeUtc().addSecs(-60);
-        {
-            Launch launch({w});
-            Home home;
-            Resume::pickUp(home, *launch.list);
-            QTest::qWait(100);
-            QVERIFY(launch.holds(w.id));
-        }
-        auto &pickUp = PickUp::installed();
-        pickUp.build = [](const PendingWork &) -> QObject * { return new QObject; };
-        pickUp.pickUpBuild = [](QObject *, PendingWork) -> QCoro::Task<bool> { co_return true; };
         for (qint64 age : {qint64(60), qint64(7200)}) {
+            s.reset();
+            s.script(QJsonArray{
+                StandIn::answer(QStringLiteral("job_events"), 200,
+                                QJsonObject{{"events", QJsonArray{QJsonObject{{"event", "say"}, {"data", QJsonObject{{"id", "e4"}, {"text", "a"}}}},
+                                                                  QJsonObject{{"event", "more"}, {"data", QJsonObject()}}}},
+                                            {"done", true}}),
+                QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "build_watch"}}},
+                            {"events", QJsonArray{StandIn::event("done", {})}}}});
             w.date = QDateTime::currentDateTimeUtc().addSecs(-age);
             Launch launch({w});
             Home home;
+            QVERIFY(PickUp::installed().build && PickUp::installed().pickUpBuild);
             watch(home);
             Resume::pickUp(home, *launch.list);
             QTRY_VERIFY(!launch.holds(w.id));
@@ -385,6 +386,14 @@ private Q_SLOTS:
             QCOMPARE(home.screen(), Home::Screen::Tabs);
             QVERIFY(!home.building());
             QCOMPARE(toasts.size(), age > 3600 ? 1 : 0);
+            QStringList actions;
+            for (const auto &r : s.requests())
+                actions << QUrlQuery(QUrl(r.path).query()).queryItemValue(QStringLiteral("action"));
+            QVERIFY(actions.contains(QStringLiteral("job_events")));
+            QVERIFY(actions.contains(QStringLiteral("build_watch")));
+            for (const auto &r : s.requests())
+                if (r.path.contains(QLatin1String("build_watch")))
+                    QCOMPARE(r.json().value("after").toString(), QStringLiteral("e4"));
         }
     }
 

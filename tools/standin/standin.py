@@ -31,7 +31,10 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
 with prompt lines and questions for the request (and a look at its photo), "more" with
 further options for a question, "write" with the full prompt for a studio's brief and
-"rewrite" with a prompt rewritten for the chosen AI, "build_list" with two builds; and, as the
+"rewrite" with a prompt rewritten for the chosen AI, a
+short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
+"build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
+"build_list" lists the builds made in this run, then two examples; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -50,9 +53,12 @@ import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
+import demo_build
+
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
-DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}}
+DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
+demo_build.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -258,6 +264,7 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["codes"].clear()
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
+                DEMO["builds"].clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -288,7 +295,7 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo:
+class Demo(demo_build.BuildDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
@@ -310,6 +317,8 @@ class Demo:
             return self.account(action)
         if self.path.startswith("api/v2/product/") and self.method == "GET":
             return self.food_product(self.path[len("api/v2/product/"):])
+        if self.method == "GET" and demo_build.site_page(self.h, self.path):
+            return None
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":
@@ -495,8 +504,9 @@ class Demo:
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
 
     def ai_build_list(self, email):
-        # The user's builds on the Mine tab: one published, one not yet.
-        self.h._send_json(200, {"projects": [
+        # The user's builds on the Mine tab: those built in this run, newest first, then two
+        # examples (one published, one not yet).
+        self.h._send_json(200, {"projects": demo_build.made() + [
             {"id": "p-bakery", "title": "Bakery website", "slug": "bakery-7f3"},
             {"id": "p-tasks", "title": "Team tasks app"},
         ]})

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Tamsor.Service
+import Tamsor.Shell
+
+// The build stopped at its step budget: "Keep going" lets it go on (each tap asks again).
+Card {
+    id: root
+    signal keepGoing()
+    radius: 20
+    padding: 14
+
+    ColumnLayout {
+        width: root.availableWidth
+        spacing: 10
+        Text {
+            Layout.fillWidth: true
+            text: Lang.t("This build used its next $5 step.", "استهلك هذا البناء خطوته التالية بـ ٥ دولارات.")
+            font.pixelSize: 15
+            font.weight: Font.Bold
+            color: Ink.ink
+            wrapMode: Text.Wrap
+        }
+        Text {
+            Layout.fillWidth: true
+            text: Lang.t("Keep going to let it finish. It comes out of your points.", "تابع ليكمل. يُخصم من نقاطك.")
+            font.pixelSize: 13
+            color: Ink.ink2
+            wrapMode: Text.Wrap
+        }
+        PressButton {
+            objectName: "keepGoing"
+            Layout.fillWidth: true
+            implicitHeight: 46
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: label.text
+            background: Rectangle {
+                radius: 23
+                color: Ink.indigo
+                border.width: parent.visualFocus ? 2 : 0
+                border.color: Ink.ink
+            }
+            contentItem: Text {
+                id: label
+                text: Lang.t("Keep going", "تابع")
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 15
+                font.weight: Font.Bold
+                color: "white"
+            }
+            onClicked: root.keepGoing()
+        }
+    }
+}

@@ -1,0 +1,83 @@
+import QtQuick
+import QtWebEngine
+import Tamsor.Shell
+import Tamsor.Result
+
+// The published site, live. The page runs the code the agent built, so it gets its own
+// off-the-record profile (memory cache, no cookies kept, nothing shared with the in-app
+// browser), no web channel, no local file access, no downloads and no hand-off of other
+// schemes to the desktop. It loads once when made, and again, past its cache, only when the
+// site's version changes; a load still going after `limit` ms is stopped.
+Item {
+    id: root
+    property url url
+    property int version: 0
+    // The version last loaded (0 before the first load).
+    property int shownVersion: 0
+    // Loads started, for those who watch.
+    property int loads: 0
+    property int limit: 60000
+    readonly property alias view: web
+
+    function load(fresh) {
+        if (url.toString() === "")
+            return
+        if (fresh)
+            web.profile.clearHttpCache()
+        loads += 1
+        if (web.url.toString() === url.toString())
+            web.reload()
+        else
+            web.url = url
+        watchdog.restart()
+    }
+    Component.onCompleted: {
+        shownVersion = version
+        load(false)
+    }
+    // A new address alone does not reload; a new version does.
+    onVersionChanged: {
+        if (version === shownVersion)
+            return
+        shownVersion = version
+        load(true)
+    }
+
+    WebEngineView {
+        id: web
+        objectName: "web"
+        anchors.fill: parent
+        backgroundColor: "transparent"
+        profile: WebEngineProfile {
+            offTheRecord: true
+            httpCacheType: WebEngineProfile.MemoryHttpCache
+            persistentCookiesPolicy: WebEngineProfile.NoPersistentCookies
+            onDownloadRequested: download => download.cancel()
+        }
+        settings.javascriptCanOpenWindows: false
+        settings.localContentCanAccessFileUrls: false
+        settings.localContentCanAccessRemoteUrls: false
+        settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
+        onLoadingChanged: function (info) {
+            if (!web.loading)
+                watchdog.stop()
+        }
+        onFeaturePermissionRequested: function (origin, feature) {
+            web.grantFeaturePermission(origin, feature, false)
+        }
+        onNewWindowRequested: function (request) {
+            // Links that want a window stay in this view.
+            web.url = request.requestedUrl
+        }
+    }
+    Timer {
+        id: watchdog
+        interval: root.limit
+        onTriggered: if (web.loading) web.stop()
+    }
+    CornerCaps {
+        anchors.fill: parent
+        radius: 22
+        color: Ink.paper
+    }
+}

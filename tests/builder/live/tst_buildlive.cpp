@@ -1,0 +1,158 @@
+// A website asked for on the home screen and built live by the demo service, in a real window:
+// the request typed and sent, the build screen streaming the agent's steps (words, files, a
+// command with its output), the permission card answered with Allow, then back to the tabs
+// while the build goes on: the session streams to the published site and its pending record
+// goes at the end. Screenshots in TAMSOR_SHOTS; once per interface language (TAMSOR_TEST_LANG).
+#include "API.h"
+#include "Await.h"
+#include "BuildSession.h"
+#include "Home.h"
+#include "Keychain.h"
+#include "Lang.h"
+#include "PendingJobs.h"
+#include "Settings.h"
+#include "StandIn.h"
+#include "Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name && item->isVisible())
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+bool hasKind(BuildSession *session, BuildStep::Kind kind)
+{
+    for (const auto &step : session->steps()->all())
+        if (step.kind == kind)
+            return true;
+    return false;
+}
+
+int buildRecords()
+{
+    int n = 0;
+    for (const auto &w : PendingJobs::shared().items())
+        n += w.kind == PendingWork::Kind::Build;
+    return n;
+}
+
+} // namespace
+
+class TestBuildLive : public QObject
+{
+    Q_OBJECT
+
+    StandIn s{true};
+    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+
+    void shoot(QQuickWindow *window, const QString &moment)
+    {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/build-live-%1-%2.png").arg(moment, Lang::current())));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(s.running());
+        Settings::set(QStringLiteral("apiBase"), s.base().toString());
+        API::reopenForTesting();
+        Settings::set(QStringLiteral("setupDone"), true);
+        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
+        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
+        Await::result(API::shared().verify(QStringLiteral("a@b.co"), s.output().section(QLatin1String("a@b.co: "), 1).left(6)));
+        Store::shared().setSignedIn(true);
+    }
+
+    void aWebsiteIsBuiltLive()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/BuildWindow.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *home = window->property("home").value<Home *>();
+        QVERIFY(home);
+
+        // The website studio comes with the catalogue.
+        QTest::qWait(1500);
+        const auto request = tr2(QStringLiteral("A website for my bakery"), QString::fromUtf8("موقع لمخبزي"));
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : request)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(home->typing(), request);
+        QTest::keyClick(window, Qt::Key_Return);
+
+        QTRY_COMPARE(home->screen(), Home::Screen::Build);
+        QPointer<BuildSession> session = qobject_cast<BuildSession *>(home->building());
+        QVERIFY(session);
+        QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
+        QCOMPARE(buildRecords(), 1);
+        QVERIFY(find(window->contentItem(), QStringLiteral("BuildScreen")));
+
+        // Words, files and a command with its output stream in; then the agent asks.
+        QTRY_VERIFY_WITH_TIMEOUT(hasKind(session, BuildStep::Kind::Ask), 20000);
+        QVERIFY(hasKind(session, BuildStep::Kind::Write));
+        QVERIFY(hasKind(session, BuildStep::Kind::Run));
+        QVERIFY(session->projectId());
+        QTest::qWait(600);
+        shoot(window, QStringLiteral("1-asks"));
+        QQuickItem *allow = nullptr;
+        QTRY_VERIFY((allow = find(window->contentItem(), QStringLiteral("allow"))));
+        const auto centre = allow->mapToScene(QPointF(allow->width() / 2, allow->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QTRY_VERIFY(!session->steps()->asking());
+        QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
+
+        // Back to the tabs mid-build: the stream and its record go on to the end.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(home->screen(), Home::Screen::Tabs);
+        QVERIFY(session);
+        QTRY_VERIFY_WITH_TIMEOUT(session->siteVersion() == 1, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session->running(), 10000);
+        QVERIFY(!session->error());
+        QCOMPARE(buildRecords(), 0);
+        QTRY_VERIFY(!session->files().isEmpty());
+
+        // Back on the build: the published card and the status line.
+        home->go(Home::Screen::Build);
+        QTest::qWait(800);
+        auto *status = find(window->contentItem(), QStringLiteral("statusText"));
+        QVERIFY(status);
+        QCOMPARE(status->property("text").toString(), tr2(QStringLiteral("Live on Tamsor hosting"), QString::fromUtf8("منشور على استضافة تامسور")));
+        shoot(window, QStringLiteral("2-published"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    Store::shared().setLang(Lang::current());
+    TestBuildLive test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_buildlive.moc"
