@@ -2,7 +2,7 @@
 
 #include "Files.h"
 #include "RecentPhotos.h"
-#include "VideoFrame.h"
+#include "FrameReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,11 +52,11 @@ QList<double> frameTimes(std::optional<double> length)
 
 QCoro::Task<QList<AttachedPhoto>> frames(QUrl video, qreal scale)
 {
-    const std::optional<double> length = co_await VideoFrame::length(video);
+    const std::optional<double> length = co_await FrameReader::length(video);
     QList<AttachedPhoto> photos;
     // One after another: each frame is decoded, drawn, encoded and kept before the next.
     for (const double t : frameTimes(length)) {
-        QImage frame = co_await VideoFrame::at(video, t, QSize(kPhotoSide, kPhotoSide));
+        QImage frame = co_await FrameReader::at(video, t, QSize(kPhotoSide, kPhotoSide));
         if (frame.isNull())
             continue;
         std::optional<AttachedPhoto> photo = co_await Photos::encode(std::move(frame), scale);

@@ -2,8 +2,10 @@
 
 #include "Files.h"
 #include "Ids.h"
+#include "FrameReader.h"
 #include "JobMedia.h"
 #include "Lang.h"
+#include "VideoFrame.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -698,6 +700,9 @@ namespace {
 void offerToJobs()
 {
     JobMedia::setMixer([](QUrl video, QUrl song) { return Mixer::join(std::move(video), std::move(song)); });
+    // The camera picker turns a filmed video into photos through the same reader.
+    FrameReader::install([](QUrl url) { return VideoFrame::length(std::move(url)); },
+                         [](QUrl url, double seconds, QSize bound) { return VideoFrame::at(std::move(url), seconds, bound); });
 }
 } // namespace
 Q_CONSTRUCTOR_FUNCTION(offerToJobs)
