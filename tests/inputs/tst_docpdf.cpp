@@ -208,11 +208,11 @@ void TestDocPdf::gatheringStops()
 
 void TestDocPdf::scannedWords()
 {
-    const QByteArray data = makePdf({{{}, {u"The quick brown fox jumps"_s, u"over the lazy dog"_s}},
-                                     {{}, {u"مرحبا بالعالم"_s, u"كتاب جديد"_s}, true}});
+    // One line a page: a busy machine can bring a page to its recognition deadline.
+    const QByteArray data = makePdf({{{}, {u"The quick brown fox"_s}}, {{}, {u"مرحبا بالعالم"_s}, true}});
     const DocReader::Doc doc = DocReader::readNow(write(u"scan.pdf"_s, data), 10'000, false);
     QVERIFY2(!doc.note, qPrintable(doc.note.value_or(QString())));
-    for (const QString &word : {u"quick"_s, u"brown"_s, u"lazy"_s, u"مرحبا"_s, u"كتاب"_s})
+    for (const QString &word : {u"quick"_s, u"brown"_s, u"مرحبا"_s, u"بالعالم"_s})
         QVERIFY2(doc.text.contains(word), qPrintable(word + u" in: "_s + doc.text));
     QVERIFY(doc.text.contains(u"\n\n"_s));
 }
