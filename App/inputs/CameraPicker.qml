@@ -84,6 +84,13 @@ Item {
             item.capture = capture
             item.forceActiveFocus()
         }
+        // Without the media modules the camera can't show: files instead.
+        onStatusChanged: {
+            if (status === Loader.Error) {
+                d.noCamera = true
+                d.ask()
+            }
+        }
     }
     Connections {
         target: view.item

@@ -7,7 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QQuickImageProvider>
 
 #include <algorithm>
 
@@ -26,9 +30,64 @@ RecentPhotos &RecentPhotos::shared()
     return *instance;
 }
 
-RecentPhotos *RecentPhotos::create(QQmlEngine *, QJSEngine *)
+namespace {
+
+// Square thumbnails of the kept photos, their corners already rounded, for the attach sheet:
+// "image://recent/<file name>" at the size asked for. Runs on the engine's loader threads.
+class Thumbnails : public QQuickImageProvider
+{
+public:
+    explicit Thumbnails(QString dir) : QQuickImageProvider(QQuickImageProvider::Image), m_dir(std::move(dir)) {}
+
+    QImage requestImage(const QString &id, QSize *size, const QSize &requested) override
+    {
+        // Only a plain file name of the store's own folder.
+        const QString name = QUrl::fromPercentEncoding(id.toUtf8());
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
+            return {};
+        const int side = std::clamp(requested.isValid() ? std::max(requested.width(), requested.height()) : 78, 8, 1024);
+        QImageReader reader(m_dir + QLatin1Char('/') + name);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid()) {
+            // Decoded already shrunk to cover the square, its middle cut out.
+            const QSize covering = full.scaled(side, side, Qt::KeepAspectRatioByExpanding);
+            reader.setScaledSize(covering);
+            reader.setScaledClipRect(QRect((covering.width() - side) / 2, (covering.height() - side) / 2, side, side));
+        }
+        QImage picture = reader.read();
+        if (picture.isNull())
+            return {};
+        if (picture.size() != QSize(side, side)) {
+            picture = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            picture = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+        }
+        QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath corners;
+        const qreal radius = side * 14.0 / 78.0;
+        corners.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+        painter.setClipPath(corners);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        if (size)
+            *size = out.size();
+        return out;
+    }
+
+private:
+    QString m_dir;
+};
+
+} // namespace
+
+RecentPhotos *RecentPhotos::create(QQmlEngine *engine, QJSEngine *)
 {
     auto *store = &shared();
+    if (engine && !engine->imageProvider(QStringLiteral("recent")))
+        engine->addImageProvider(QStringLiteral("recent"), new Thumbnails(store->dir()));
     QJSEngine::setObjectOwnership(store, QJSEngine::CppOwnership);
     return store;
 }

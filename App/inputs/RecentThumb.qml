@@ -45,19 +45,14 @@ T.AbstractButton {
             radius: 14
             color: Ink.card
         }
+        // Square, with its corners rounded where it is made (no clipping effect in Qt 6.4).
         Image {
             id: picture
             anchors.fill: parent
-            source: root.file
+            source: "image://recent/" + encodeURIComponent(root.file.toString().split("/").pop())
             sourceSize: Qt.size(78, 78)
-            fillMode: Image.PreserveAspectCrop
             asynchronous: true
             smooth: true
-        }
-        Corners {
-            anchors.fill: parent
-            radius: 14
-            color: Ink.paper
         }
         Rectangle {
             anchors.fill: parent

@@ -46,11 +46,15 @@ T.AbstractButton {
                     bold: true
                     color: Ink.paper
                 }
-                Spinner {
+                // Made only while busy: a shape kept in a sheet that comes and goes is redrawn
+                // from a stale path by Qt 6.4's software renderer.
+                Loader {
                     anchors.centerIn: parent
-                    visible: root.busy
-                    size: 18
-                    color: Ink.paper
+                    active: root.busy
+                    sourceComponent: Spinner {
+                        size: 18
+                        color: Ink.paper
+                    }
                 }
             }
             Column {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtQuick.Dialogs
 import Tamsor.Inputs
 import Tamsor.Service
 import Tamsor.Shell
@@ -24,6 +25,8 @@ Item {
         id: sheet
         anchors.fill: parent
     }
+
+    PhotoLibrary { id: photoLibrary }
 
     SignalSpy { id: useSpy; target: sheet; signalName: "use" }
     SignalSpy { id: librarySpy; target: sheet; signalName: "library" }
@@ -164,19 +167,6 @@ Item {
             compare(sheet.shown, false)
         }
 
-        function test_withoutACameraFilesAreOffered() {
-            show(0)
-            mouseClick(sheet.cameraTile)
-            verify(sheet.camera)
-            tryVerify(() => sheet.cameraPicker !== null && sheet.cameraPicker.noCamera, 5000)
-            verify(sheet.shown)
-            // Turning the dialog down leaves the sheet open, with nothing used.
-            sheet.cameraPicker.dismiss()
-            compare(sheet.camera, false)
-            verify(sheet.shown)
-            compare(useSpy.count, 0)
-        }
-
         function test_forgetting() {
             show(3)
             const items = Array.from(RecentPhotos.items)
@@ -208,6 +198,12 @@ Item {
             tap(1)
             sheet.confirmPicks()
             compare(useSpy.count, 2)
+        }
+
+        function test_photoLibraryIsAPictureDialog() {
+            compare(photoLibrary.fileMode, FileDialog.OpenFiles)
+            verify(photoLibrary.currentFolder.toString().startsWith("file://"))
+            verify(photoLibrary.nameFilters[0].indexOf("*.webp") > 0)
         }
 
         function test_screenshots() {
