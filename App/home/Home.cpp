@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Creation.h"
+#include "Creations.h"
 #include "Lang.h"
 #include "Router.h"
 #include "Settings.h"
@@ -309,6 +310,11 @@ void Home::libraryUse(const QVariant &card)
                               Catalogue::picture(field(card, "cat").toString(), id), this);
     studio->setPid(id);
     open(studio);
+}
+
+Creations *Home::creations() const
+{
+    return &Creations::shared();
 }
 
 void Home::mineOpen(const QVariant &creation)
