@@ -33,6 +33,8 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev
   libtesseract-dev tesseract-ocr tesseract-ocr-eng tesseract-ocr-ara
   libzxing-dev zlib1g-dev
+  # relative dates ("yesterday", "2 hours ago") in the interface language
+  libicu-dev
   # benchmarks
   libbenchmark-dev
   # headless display, screenshots, fonts with Arabic glyphs

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Tamsor.Catalogue
 import Tamsor.Home
+import Tamsor.Mine
 import Tamsor.Service
 import Tamsor.Shell
 
@@ -196,19 +197,12 @@ Controls.ScrollView {
                     required property var modelData
                     width: 112
                     height: 140
+                    Accessible.name: keptTile.Accessible.name
                     onClicked: feed.openCreation(modelData)
-                    background: Rectangle {
-                        radius: 18
-                        color: Ink.card
-                    }
-                    contentItem: Text {
-                        padding: 10
-                        text: modelData.title || ""
-                        wrapMode: Text.Wrap
-                        elide: Text.ElideRight
-                        font.pixelSize: 12
-                        font.weight: Font.Bold
-                        color: Ink.ink
+                    contentItem: CreationTile {
+                        id: keptTile
+                        creation: modelData
+                        size: 112
                     }
                 }
             }

@@ -2,6 +2,7 @@
 
 #include "Catalogue.h"
 #include "Creation.h"
+#include "Creations.h"
 #include "Lang.h"
 #include "Router.h"
 #include "Settings.h"
@@ -313,6 +314,11 @@ void Home::libraryUse(const QVariant &card)
     studio->insert(QStringLiteral("kind"), QStringLiteral("general"));
     studio->insert(QStringLiteral("pid"), id);
     open(studio);
+}
+
+Creations *Home::creations() const
+{
+    return &Creations::shared();
 }
 
 void Home::mineOpen(const QVariant &creation)

@@ -27,7 +27,9 @@
 #include "Job.h"
 
 #include "Catalogue.h"
+#include "Creations.h"
 struct Creation;
+
 struct Points;
 struct RunSpec;
 
@@ -107,8 +109,8 @@ private:
     Q_PROPERTY(bool composing READ composing WRITE setComposing NOTIFY composingChanged)
     // Speech-to-text of the composer (words, on); null until speech input is part of the app.
     Q_PROPERTY(QObject *dictation READ dictation CONSTANT)
-    // The creations store; null until Mine is part of the app.
-    Q_PROPERTY(QObject *creations READ creations CONSTANT)
+    // The creations store of Mine (the shared one).
+    Q_PROPERTY(Creations *creations READ creations CONSTANT)
     // The studio catalogue (the shared one).
     Q_PROPERTY(Catalogue *catalogue READ catalogue CONSTANT)
     // The feed's studio grid shows every studio.
@@ -295,7 +297,7 @@ public:
     [[nodiscard]] bool composing() const { return m_composing; }
     void setComposing(bool v);
     [[nodiscard]] QObject *dictation() const { return m_dictation; }
-    [[nodiscard]] QObject *creations() const { return m_creations; }
+    [[nodiscard]] Creations *creations() const;
     [[nodiscard]] Catalogue *catalogue() const { return m_catalogue; }
     [[nodiscard]] bool allStudios() const { return m_allStudios; }
     void setAllStudios(bool v);
@@ -463,7 +465,6 @@ private:
     std::optional<QString> m_improved;
     bool m_composing = false;
     QObject *m_dictation = nullptr;
-    QObject *m_creations = nullptr;
     Catalogue *m_catalogue = nullptr;
     bool m_allStudios = false;
     QString m_group;

@@ -12,7 +12,7 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
-#include "MineMedia.h"
+#include "VideoFrame.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -145,7 +145,7 @@ std::optional<QString> text(const QVariant &v)
 // studio is on screen. No frame, or a studio gone by then: nothing changes.
 QCoro::Task<> pictureFromFirstFrame(QPointer<QObject> studio, QUrl video)
 {
-    const QImage frame = co_await MineMedia::firstFrame(std::move(video));
+    const QImage frame = co_await VideoFrame::first(std::move(video));
     if (studio)
         usePicture(studio, frame);
 }

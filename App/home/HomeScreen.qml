@@ -3,6 +3,7 @@ import QtQuick.Controls as Controls
 import QtQuick.Window
 import Tamsor.Catalogue
 import Tamsor.Home
+import Tamsor.Mine
 import Tamsor.Result
 import Tamsor.Service
 import Tamsor.Shell

@@ -1,19 +1,13 @@
 #include "Keep.h"
 
-namespace {
-std::function<bool(Job *)> &keeper()
-{
-    static std::function<bool(Job *)> keep;
-    return keep;
-}
-} // namespace
+#include "Creations.h"
+#include "Job.h"
 
 bool keepCreation(Job *job)
 {
-    return job && keeper() ? keeper()(job) : false;
-}
-
-void setCreationKeeper(std::function<bool(Job *)> keep)
-{
-    keeper() = std::move(keep);
+    if (!job)
+        return false;
+    auto &store = Creations::shared();
+    store.keep(job);
+    return store.holds(job->id());
 }

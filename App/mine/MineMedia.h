@@ -1,24 +1,34 @@
 #pragma once
-// Mine's media work as the rest of the app reaches it. The work itself (Mixer, VideoFrame) uses
-// FFmpeg and lives in the library tamsor_minemedia, which is loaded the first time a video's
-// first frame or a join is asked for, not when the app starts.
-#include <QCoro/QCoroTask>
+// Tile pictures for the Mine screen, served as image://mine/<kind>/<stamp>/<round>/<encoded path>:
+// pictures decoded at the size the tile asks for, a video's first frame taken once per file
+// version (size and modification time) and kept in memory and in the cache folder. All decoding
+// runs on the provider's own worker pool; a file that cannot be read gives no picture.
 #include <QImage>
+#include <QQuickAsyncImageProvider>
+#include <QString>
+#include <QThreadPool>
 #include <QUrl>
 
-namespace MineMedia {
+class MineMedia : public QQuickAsyncImageProvider
+{
+public:
+    MineMedia();
+    ~MineMedia() override;
 
-// The library that holds the media work, and its entries (extern "C").
-inline constexpr const char *library = "tamsor_minemedia";
-using FirstFrameEntry = QCoro::Task<QImage> (*)(QUrl);
-using JoinEntry = QCoro::Task<QUrl> (*)(QUrl, QUrl);
+    QQuickImageResponse *requestImageResponse(const QString &id, const QSize &requestedSize) override;
 
-// VideoFrame::first: the first frame of a video, upright; a null image when the video can't be
-// read or the media library can't be loaded. Never throws.
-QCoro::Task<QImage> firstFrame(QUrl video);
+    // The source for a file's picture or video frame, or "" when the file is not there; round
+    // is the corner radius as a share of the width (the corners come transparent).
+    [[nodiscard]] static QString source(const QString &kind, const QUrl &url, double round = 0);
+    // The middle of the image in the proportions of size, at most that size, corners rounded.
+    [[nodiscard]] static QImage tileCut(const QImage &image, const QSize &size, double round);
 
-// Mixer::join: the song put under the video, as a new file. Throws Mixer::Failed when the media
-// library can't be loaded, and what Mixer::join throws.
-QCoro::Task<QUrl> join(QUrl video, QUrl song);
+    // The work itself, on the calling thread (tests and benchmarks).
+    [[nodiscard]] static QImage picture(const QString &path, const QSize &fill);
+    [[nodiscard]] static QImage videoFrame(const QString &path, const QString &stamp);
+    // Forgets the frames held in memory (the cache folder stays).
+    static void forgetFrames();
 
-} // namespace MineMedia
+private:
+    QThreadPool m_pool;
+};

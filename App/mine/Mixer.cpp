@@ -2,6 +2,8 @@
 
 #include "Files.h"
 #include "Ids.h"
+#include "JobMedia.h"
+#include "Lang.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -28,6 +30,43 @@ extern "C" {
 }
 
 namespace Mixer {
+
+// ---- errors ----------------------------------------------------------------------------------
+
+QString Failed::description()
+{
+    return tr2(QStringLiteral("The song couldn't be added to the video."),
+               QStringLiteral("تعذّر وضع الأغنية على الفيديو."));
+}
+
+const char *Failed::what() const noexcept
+{
+    m_what = description().toUtf8();
+    return m_what.constData();
+}
+
+MediaError::MediaError(QString d, bool w)
+    : detail(std::move(d))
+    , writing(w)
+{
+}
+
+QString MediaError::description() const
+{
+    const QString sentence = writing
+        ? tr2(QStringLiteral("The video with the song couldn't be written"),
+              QStringLiteral("تعذّرت كتابة الفيديو مع الأغنية"))
+        : tr2(QStringLiteral("The video or the song couldn't be read"),
+              QStringLiteral("تعذّرت قراءة الفيديو أو الأغنية"));
+    return detail.isEmpty() ? sentence + QLatin1Char('.')
+                            : sentence + QStringLiteral(" (") + detail + QStringLiteral(").");
+}
+
+const char *MediaError::what() const noexcept
+{
+    m_what = description().toUtf8();
+    return m_what.constData();
+}
 
 namespace {
 
@@ -653,8 +692,12 @@ QCoro::Task<QUrl> join(QUrl video, QUrl song)
 
 } // namespace Mixer
 
-// The entry the light library (MineMedia) calls once it has loaded this one.
-extern "C" Q_DECL_EXPORT QCoro::Task<QUrl> tamsor_mine_join(QUrl video, QUrl song)
+namespace {
+// Jobs put songs under videos through this mixer; the job model sits below this library, so
+// the mixer is handed to it when the library loads.
+void offerToJobs()
 {
-    return Mixer::join(std::move(video), std::move(song));
+    JobMedia::setMixer([](QUrl video, QUrl song) { return Mixer::join(std::move(video), std::move(song)); });
 }
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(offerToJobs)

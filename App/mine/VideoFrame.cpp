@@ -275,9 +275,3 @@ QCoro::Task<QImage> first(QUrl url)
 }
 
 } // namespace VideoFrame
-
-// The entry the light library (MineMedia) calls once it has loaded this one.
-extern "C" Q_DECL_EXPORT QCoro::Task<QImage> tamsor_mine_first_frame(QUrl url)
-{
-    return VideoFrame::first(std::move(url));
-}

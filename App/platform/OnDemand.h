@@ -3,9 +3,9 @@
 // than at start. Such a part is a library of its own (tamsor_on_demand in CMake) that nothing in
 // the app links; the light module that needs it asks for an entry point by name:
 //
-//     using FirstFrame = QImage (*)(const QUrl &);
-//     if (auto first = OnDemand::entry<FirstFrame>("tamsor_minemedia", "tamsor_first_frame"))
-//         image = first(url);
+//     using Recognise = QString (*)(const QImage &);
+//     if (auto read = OnDemand::entry<Recognise>("tamsor_ocr", "tamsor_ocr_read"))
+//         text = read(picture);
 //
 // and the library exports that entry with `extern "C"`. Loading happens once, on the calling
 // thread; a library that cannot be loaded (missing, or a library it needs is missing) gives

@@ -1,5 +1,10 @@
 #include "Seams.h"
 
+#include "Ids.h"
+#include "Settings.h"
+
+#include <QSet>
+
 namespace MineSyncSeam {
 namespace {
 Engine *&engine()
@@ -24,6 +29,42 @@ QCoro::Task<> sync(std::optional<QString> email)
 {
     if (auto *e = engine())
         co_await e->sync(std::move(email));
+}
+
+namespace {
+// The stored sets: arrays of strings written from a set (no duplicates, no meaningful order).
+// Each change reads the stored array afresh and writes it back whole.
+void edit(const QString &key, const QString &id, bool add)
+{
+    const auto stored = Settings::strings(key).value_or(QStringList{});
+    QSet<QString> set(stored.cbegin(), stored.cend());
+    const bool had = set.contains(id);
+    if (had == add && stored.size() == set.size())
+        return;
+    if (add)
+        set.insert(id);
+    else
+        set.remove(id);
+    Settings::set(key, QStringList(set.cbegin(), set.cend()));
+}
+} // namespace
+
+void changed(const QUuid &id)
+{
+    edit(QStringLiteral("mine.pending"), Ids::wire(id), true);
+    Settings::sync();
+    if (auto *e = engine())
+        e->touched(id);
+}
+
+void removed(const QUuid &id)
+{
+    const auto key = Ids::wire(id);
+    edit(QStringLiteral("mine.pending"), key, false);
+    edit(QStringLiteral("mine.deleted"), key, true);
+    Settings::sync();
+    if (auto *e = engine())
+        e->touched(id);
 }
 } // namespace MineSyncSeam
 

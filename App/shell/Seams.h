@@ -5,6 +5,7 @@
 // without a network. (The same pattern as SignOn, one layer up.)
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QUuid>
 #include <optional>
 
 namespace MineSyncSeam {
@@ -17,11 +18,22 @@ struct Engine
     virtual void watch(std::optional<QString> email) = 0;
     // One sync run (or none: no token, or skipped); never throws.
     virtual QCoro::Task<> sync(std::optional<QString> email) = 0;
+    // A kept item changed (or was removed) locally; its id is already in the stored sets.
+    // The engine notes it (a change during the item's own push must stay queued) and starts a
+    // run. Returns at once.
+    virtual void touched(const QUuid &id) = 0;
 };
 // Plugs the engine in (nullptr unplugs it); the engine outlives every later call.
 void install(Engine *engine);
 void watch(std::optional<QString> email);
 QCoro::Task<> sync(std::optional<QString> email);
+
+// The hooks of the two stores of Mine (creations and kept pages), called after a keep and
+// after a removal that is not quiet. They write the queue of local changes to the settings
+// ("mine.pending", "mine.deleted": lower-case UUID texts) at once, so nothing is lost without
+// an engine, and then hand the id to the engine when there is one.
+void changed(const QUuid &id);
+void removed(const QUuid &id);
 } // namespace MineSyncSeam
 
 namespace AppUpdateSeam {

@@ -161,11 +161,9 @@ private Q_SLOTS:
     void init()
     {
         s.reset();
-        setCreationKeeper([](Job *job) { return job->done() && !job->error() && !job->text().isEmpty(); });
     }
     void cleanup()
     {
-        setCreationKeeper({});
         PickUp::installed() = PickUp{};
     }
 
@@ -255,21 +253,6 @@ private Q_SLOTS:
             QVERIFY(!home.job());
         }
         QCOMPARE(toasts, QStringList(toastCount, QStringLiteral("What you started is ready in Mine.")));
-    }
-
-    // Without a creations store nothing reaches Mine, so nothing claims it did.
-    void noToastWithoutAStore()
-    {
-        setCreationKeeper({});
-        const auto w = run(QStringLiteral("old"), 7200);
-        log(w, answered(QStringLiteral("an answer")));
-        Launch launch({w});
-        Home home;
-        watch(home);
-        Resume::pickUp(home, *launch.list);
-        QTRY_VERIFY(launch.list->items().isEmpty());
-        QTest::qWait(50);
-        QVERIFY(toasts.isEmpty());
     }
 
     // Failures land in the shown job's error; no toast, the record goes, unless the sign-in expired.

@@ -6,6 +6,8 @@
 #include "HomeFixture.h"
 #include "API.h"
 #include "Ids.h"
+#include "Creations.h"
+#include "Files.h"
 #include "JobRunner.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
@@ -15,7 +17,10 @@
 #include "StandIn.h"
 #include "Store.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -168,6 +173,38 @@ private Q_SLOTS:
         // Then the points are refreshed.
         const auto all = s.requests();
         QVERIFY(std::any_of(all.begin(), all.end(), [](const auto &r) { return r.path == QLatin1String("api/ai?action=me"); }));
+    }
+
+    // The real keeper: a finished job with a picture lands in "index.json" with its media copy.
+    void keepsInMine()
+    {
+        runner().keep = &JobRunner::keepInMine;
+        const auto picture = QByteArray("not really a png").toBase64();
+        s.script(runRule({ev("route", {{"kind", "image"}, {"name", "Painter"}}),
+                          ev("job", {{"status", "done"}, {"kind", "image"}, {"image", QString::fromLatin1(picture)}, {"mime", "image/png"}}),
+                          ev("done", {{"points", 3}})}));
+        Home home;
+        home.startAny(QStringLiteral("paint a fox"));
+        auto *job = home.job();
+        QVERIFY(job);
+        const bool finished = finish(job);
+        runner().keep = [this](Job *j) { kept << j; };
+        QVERIFY(finished);
+        QVERIFY(job->mediaURL().isLocalFile());
+        QVERIFY(Creations::shared().holds(job->id()));
+        QFile index(QDir(Files::dataDir()).filePath(QStringLiteral("index.json")));
+        QVERIFY(index.open(QIODevice::ReadOnly));
+        const auto records = QJsonDocument::fromJson(index.readAll()).array();
+        const auto it = std::find_if(records.begin(), records.end(), [&](const QJsonValue &v) {
+            return v.toObject().value("id").toString() == Ids::stored(job->id());
+        });
+        QVERIFY(it != records.end());
+        const auto record = it->toObject();
+        QCOMPARE(record.value("kind").toString(), QStringLiteral("image"));
+        QCOMPARE(record.value("model").toString(), QStringLiteral("Painter"));
+        const QString file = record.value("file").toString();
+        QCOMPARE(file, Ids::stored(job->id()) + QStringLiteral(".png"));
+        QCOMPARE(Files::read(QDir(Files::dataDir()).filePath(file)), QByteArray("not really a png"));
     }
 
     void failures_data()

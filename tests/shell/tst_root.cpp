@@ -47,6 +47,7 @@ struct RecordingEngine final : MineSyncSeam::Engine
         calls << QStringLiteral("sync:") + name(email);
         co_return;
     }
+    void touched(const QUuid &) override {}
 };
 
 struct RecordingUpdater final : AppUpdateSeam::Updater

@@ -28,7 +28,8 @@ that is still running.
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
 "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
-small catalogue, "home" with a few trending cards and "shape" with a reshaped request.
+small catalogue, "home" with a few trending cards, "shape" with a reshaped request and
+"build_list" with two builds.
 """
 import argparse
 import base64
@@ -428,6 +429,13 @@ class Demo:
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
+
+    def ai_build_list(self, email):
+        # The user's builds on the Mine tab: one published, one not yet.
+        self.h._send_json(200, {"projects": [
+            {"id": "p-bakery", "title": "Bakery website", "slug": "bakery-7f3"},
+            {"id": "p-tasks", "title": "Team tasks app"},
+        ]})
 
 
 def demo_catalogue(profile, arabic):

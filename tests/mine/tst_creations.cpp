@@ -1,0 +1,416 @@
+// The creations store on a real data folder: what a finished job becomes, its media copy, the
+// order rules, removal, threads, and what survives a damaged "index.json".
+#include "Creations.h"
+#include "Files.h"
+#include "Ids.h"
+#include "Job.h"
+#include "Route.h"
+#include "Seams.h"
+#include "Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <sys/stat.h>
+
+namespace {
+
+// Counts what the store reports to the sync engine.
+struct Reports : MineSyncSeam::Engine
+{
+    QList<QUuid> touchedIds;
+    void watch(std::optional<QString>) override {}
+    QCoro::Task<> sync(std::optional<QString>) override { co_return; }
+    void touched(const QUuid &id) override { touchedIds.append(id); }
+};
+
+QString data(const QString &name)
+{
+    return QDir(Files::dataDir()).filePath(name);
+}
+
+QString temp(const QString &name)
+{
+    return QDir(Files::tempDir()).filePath(name);
+}
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QJsonArray indexFile()
+{
+    QFile f(data(QStringLiteral("index.json")));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(f.readAll()).array();
+}
+
+Creation made(const QString &title, double date, QUuid thread = QUuid(), std::optional<QString> file = std::nullopt)
+{
+    Creation c;
+    c.id = Ids::fresh();
+    c.thread = thread.isNull() ? Ids::fresh() : thread;
+    c.title = title;
+    c.kind = QStringLiteral("general");
+    c.model = QStringLiteral("m");
+    c.provider = QStringLiteral("p");
+    c.date = date;
+    c.file = std::move(file);
+    return c;
+}
+
+QStringList titles(const QList<Creation> &list)
+{
+    QStringList out;
+    for (const auto &c : list)
+        out << c.title;
+    return out;
+}
+
+} // namespace
+
+class TestCreations : public QObject
+{
+    Q_OBJECT
+    Reports reports;
+
+    Creations &store() { return Creations::shared(); }
+
+    // The app started again: the store reads the folder afresh.
+    void relaunch() { Creations::reopenForTesting(); }
+
+private Q_SLOTS:
+    void initTestCase() { MineSyncSeam::install(&reports); }
+    void cleanupTestCase() { MineSyncSeam::install(nullptr); }
+
+    void init()
+    {
+        Creations::reopenForTesting();
+        QDir folder(Files::dataDir());
+        for (const auto &name : folder.entryList(QDir::Files))
+            folder.remove(name);
+        Settings::remove(QStringLiteral("mine.pending"));
+        Settings::remove(QStringLiteral("mine.deleted"));
+        reports.touchedIds.clear();
+    }
+
+    // Each rule of keeping a finished job.
+    void keep_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("media"); // "" none, "web", else a file made in the temporary folder
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QVariant>("error"); // null: none
+        QTest::addColumn<bool>("route");
+        QTest::addColumn<bool>("joined");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("brief");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("extension"); // of the media copy; "" for none
+        QTest::addColumn<QString>("wantTitle");
+
+        const QString brief = QStringLiteral("Ask");
+        QTest::newRow("text only") << "an answer" << "" << true << QVariant() << true << false << "T" << brief << true << "" << "T";
+        QTest::newRow("empty text, local media") << "" << "clip.png" << true << QVariant() << true << false << "T" << brief << true << "png" << "T";
+        QTest::newRow("empty text, no media") << "" << "" << true << QVariant() << true << false << "T" << brief << false << "" << "";
+        QTest::newRow("not done") << "an answer" << "" << false << QVariant() << true << false << "T" << brief << false << "" << "";
+        QTest::newRow("error, even empty") << "an answer" << "clip.png" << true << QVariant(QString()) << true << false << "T" << brief << false << "" << "";
+        QTest::newRow("error") << "an answer" << "" << true << QVariant(QStringLiteral("It broke")) << true << false << "T" << brief << false << "" << "";
+        QTest::newRow("web media") << "" << "web" << true << QVariant() << true << false << "T" << brief << true << "" << "T";
+        QTest::newRow("extension as it was") << "" << "clip.MOV" << true << QVariant() << true << false << "T" << brief << true << "MOV" << "T";
+        QTest::newRow("no extension") << "" << "clip" << true << QVariant() << true << false << "T" << brief << true << "bin" << "T";
+        QTest::newRow("no route") << "an answer" << "" << true << QVariant() << false << false << "T" << brief << true << "" << "T";
+        QTest::newRow("joined") << "" << "clip.mp4" << true << QVariant() << true << true << "T" << brief << true << "mp4" << "T";
+        // 70 user-perceived characters: Arabic letters with marks, an emoji family, a flag.
+        const QString longBrief = QStringLiteral("مَرْحَبًا 👨‍👩‍👧 🇸🇦 ") + QString(60, QLatin1Char('x'));
+        QTest::newRow("empty title cut by graphemes") << "an answer" << "" << true << QVariant() << true << false << "" << longBrief << true << ""
+                                                      << QString(QStringLiteral("مَرْحَبًا 👨‍👩‍👧 🇸🇦 ") + QString(50, QLatin1Char('x')));
+    }
+    void keep()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, media);
+        QFETCH(bool, done);
+        QFETCH(QVariant, error);
+        QFETCH(bool, route);
+        QFETCH(bool, joined);
+        QFETCH(QString, title);
+        QFETCH(QString, brief);
+        QFETCH(bool, kept);
+        QFETCH(QString, extension);
+        QFETCH(QString, wantTitle);
+
+        Job job(brief);
+        job.setTitle(title);
+        job.setText(text);
+        if (media == QLatin1String("web")) {
+            job.setMediaURL(QUrl(QStringLiteral("https://cdn.example.com/a.png")));
+        } else if (!media.isEmpty()) {
+            write(temp(media), "media bytes");
+            job.setMediaURL(QUrl::fromLocalFile(temp(media)));
+        }
+        job.setMediaKind(media.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("image")));
+        if (!error.isNull())
+            job.setError(error.toString());
+        if (route) {
+            Route r;
+            r.kind = QStringLiteral("writing");
+            r.name = QStringLiteral("Claude Sonnet");
+            r.provider = QStringLiteral("anthropic");
+            r.why = QStringLiteral("Good with words");
+            job.setRoute(r);
+        }
+        job.setJoined(joined);
+        job.setDone(done);
+
+        QSignalSpy changes(&store(), &Creations::itemsChanged);
+        QCOMPARE(store().keep(&job), kept);
+        QCOMPARE(store().items().size(), kept ? 1 : 0);
+        QCOMPARE(changes.size(), kept ? 1 : 0);
+        QCOMPARE(reports.touchedIds.size(), kept ? 1 : 0);
+        if (!kept) {
+            QVERIFY(!QFile::exists(data(QStringLiteral("index.json"))));
+            return;
+        }
+        const auto c = store().items().first();
+        QCOMPARE(c.id, job.id());
+        QCOMPARE(c.thread, job.thread());
+        QCOMPARE(c.title, wantTitle);
+        QCOMPARE(c.kind, route ? QStringLiteral("writing") : QStringLiteral("general"));
+        QCOMPARE(c.model, route ? QStringLiteral("Claude Sonnet") : QStringLiteral("Tamsor AI"));
+        QCOMPARE(c.provider, QStringLiteral("anthropic"));
+        QCOMPARE(c.why.has_value(), route);
+        if (extension.isEmpty()) {
+            QVERIFY(!c.file);
+        } else {
+            QCOMPARE(*c.file, Ids::stored(job.id()) + QLatin1Char('.') + extension);
+            QCOMPARE(Files::read(data(*c.file)), QByteArray("media bytes"));
+            QVERIFY(QFile::exists(temp(media))); // the source stays
+        }
+        // On disk: "checks" always (an empty list), "joined" only when true.
+        const auto stored = indexFile();
+        QCOMPARE(stored.size(), 1);
+        const auto record = stored.first().toObject();
+        QCOMPARE(record.value(QStringLiteral("checks")), QJsonValue(QJsonArray()));
+        QCOMPARE(record.contains(QStringLiteral("joined")), joined);
+        QCOMPARE(record.value(QStringLiteral("id")).toString(), Ids::stored(job.id()));
+        // The change is queued for sync under the lower-case id.
+        QCOMPARE(Settings::strings(QStringLiteral("mine.pending")).value_or(QStringList()), QStringList{Ids::wire(job.id())});
+    }
+
+    // A job is kept once: the second call copies nothing and reports nothing.
+    void keepTwice()
+    {
+        write(temp(QStringLiteral("twice.png")), "first");
+        Job job(QStringLiteral("b"));
+        job.setMediaURL(QUrl::fromLocalFile(temp(QStringLiteral("twice.png"))));
+        job.setDone(true);
+        QVERIFY(store().keep(&job));
+        // Media files of ours are replaced whole (a new file renamed over the old), never
+        // rewritten in place, so the kept copy stays as it was.
+        QVERIFY(Files::writeAtomic(temp(QStringLiteral("twice.png")), "second"));
+        QVERIFY(!store().keep(&job));
+        QCOMPARE(store().items().size(), 1);
+        QCOMPARE(reports.touchedIds.size(), 1);
+        QCOMPARE(Files::read(data(*store().items().first().file)), QByteArray("first"));
+    }
+
+    // A file already under the copy's name is replaced; media of our temporary folder is linked,
+    // not copied.
+    void mediaCopy()
+    {
+        Job job(QStringLiteral("b"));
+        const QString name = Ids::stored(job.id()) + QStringLiteral(".mp4");
+        write(data(name), "stale");
+        write(temp(QStringLiteral("made.mp4")), "fresh video");
+        job.setMediaURL(QUrl::fromLocalFile(temp(QStringLiteral("made.mp4"))));
+        job.setDone(true);
+        QVERIFY(store().keep(&job));
+        QCOMPARE(Files::read(data(name)), QByteArray("fresh video"));
+        struct stat a{}, b{};
+        QCOMPARE(::stat(QFile::encodeName(data(name)).constData(), &a), 0);
+        QCOMPARE(::stat(QFile::encodeName(temp(QStringLiteral("made.mp4"))).constData(), &b), 0);
+        QCOMPARE(a.st_ino, b.st_ino);
+        // Removing the creation leaves the source where it was.
+        store().remove(store().items().first(), true);
+        QVERIFY(!QFile::exists(data(name)));
+        QCOMPARE(Files::read(temp(QStringLiteral("made.mp4"))), QByteArray("fresh video"));
+    }
+
+    // put: by date, equal dates stay ahead, an existing id moves.
+    void put()
+    {
+        const auto a = made(QStringLiteral("a"), 30), b = made(QStringLiteral("b"), 20), c = made(QStringLiteral("c"), 10);
+        store().replaceAll({a, b, c});
+        auto tie = made(QStringLiteral("tie"), 20);
+        store().put(tie);
+        QCOMPARE(titles(store().items()), (QStringList{"a", "b", "tie", "c"}));
+        auto moved = a;
+        moved.date = 5;
+        store().put(moved);
+        QCOMPARE(titles(store().items()), (QStringList{"b", "tie", "c", "a"}));
+        auto newest = made(QStringLiteral("new"), 99);
+        store().put(newest);
+        QCOMPARE(titles(store().items()), (QStringList{"new", "b", "tie", "c", "a"}));
+        QCOMPARE(indexFile().size(), 5);
+        QVERIFY(reports.touchedIds.isEmpty());
+    }
+
+    // remove of a creation that is not there still deletes its file, saves and reports.
+    void removeAbsent()
+    {
+        auto ghost = made(QStringLiteral("ghost"), 1, {}, QStringLiteral("ghost.png"));
+        write(data(QStringLiteral("ghost.png")), "x");
+        store().remove(ghost, false);
+        QVERIFY(!QFile::exists(data(QStringLiteral("ghost.png"))));
+        QVERIFY(QFile::exists(data(QStringLiteral("index.json"))));
+        QCOMPARE(reports.touchedIds, QList<QUuid>{ghost.id});
+        QCOMPARE(Settings::strings(QStringLiteral("mine.deleted")).value_or(QStringList()), QStringList{Ids::wire(ghost.id)});
+        store().remove(ghost, true);
+        QCOMPARE(reports.touchedIds.size(), 1);
+    }
+
+    // replaceAll([]) empties the store and deletes every media copy it named, and nothing else.
+    void replaceAllEmpty()
+    {
+        write(data(QStringLiteral("a.png")), "a");
+        write(data(QStringLiteral("b.mp4")), "b");
+        write(data(QStringLiteral("other.txt")), "o");
+        store().replaceAll({made(QStringLiteral("a"), 2, {}, QStringLiteral("a.png")), made(QStringLiteral("b"), 1, {}, QStringLiteral("b.mp4"))});
+        store().replaceAll({});
+        QVERIFY(store().items().isEmpty());
+        QVERIFY(!QFile::exists(data(QStringLiteral("a.png"))));
+        QVERIFY(!QFile::exists(data(QStringLiteral("b.mp4"))));
+        QVERIFY(QFile::exists(data(QStringLiteral("other.txt"))));
+        QCOMPARE(indexFile().size(), 0);
+    }
+
+    // [A3, B2, A1] → [[A1, A3], [B2]], and the model follows with the same groups.
+    void threads()
+    {
+        const auto ta = Ids::fresh(), tb = Ids::fresh();
+        store().replaceAll({made(QStringLiteral("A3"), 3, ta), made(QStringLiteral("B2"), 2, tb), made(QStringLiteral("A1"), 1, ta)});
+        const auto groups = store().threads();
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(titles(groups[0]), (QStringList{"A1", "A3"}));
+        QCOMPARE(titles(groups[1]), QStringList{"B2"});
+        auto *model = store().property("threads").value<CreationThreads *>();
+        QVERIFY(model);
+        QCOMPARE(model->rowCount(), 2);
+        QCOMPARE(model->data(model->index(0), CreationThreads::TitleRole).toString(), QStringLiteral("A1"));
+        QCOMPARE(model->data(model->index(0), CreationThreads::DateRole).toDouble(), 3.0);
+        // A new creation in thread B moves its row to the top, in place.
+        QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
+        QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+        auto b4 = made(QStringLiteral("B4"), 4, tb);
+        store().put(b4);
+        QCOMPARE(moved.size(), 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model->data(model->index(0), CreationThreads::ThreadRole).toString(), Ids::stored(tb));
+        QCOMPARE(model->data(model->index(0), CreationThreads::CreationsRole).toList().size(), 2);
+        QVERIFY(store().threads().isEmpty() == false);
+        store().replaceAll({});
+        QCOMPARE(model->rowCount(), 0);
+        QVERIFY(store().threads().isEmpty());
+    }
+
+    // What a relaunch reads back, and what a damaged index loses: only its damaged records.
+    void load_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<bool>("setAside");
+        const QByteArray good1 = R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"one","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":2})";
+        const QByteArray good2 = R"({"id":"A621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"two","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":1,"file":"A621E1F8-C36C-495A-93FC-0C247A3E6E5F.png"})";
+        const QByteArray noModel = R"({"id":"B621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"bad","brief":"b","kind":"general","text":"t","provider":"p","date":1})";
+        QTest::newRow("good") << "[" + good1 + "," + good2 + "]" << QStringList{"one", "two"} << false;
+        QTest::newRow("good and bad") << "[" + good1 + "," + noModel + ",42," + good2 + "]" << QStringList{"one", "two"} << true;
+        QTest::newRow("one bad record") << "[" + noModel + "]" << QStringList{} << true;
+        QTest::newRow("garbage") << QByteArray("{not json") << QStringList{} << true;
+        QTest::newRow("an object") << QByteArray("{}") << QStringList{} << true;
+        QTest::newRow("empty list") << QByteArray("[]") << QStringList{} << false;
+    }
+    void load()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, titles);
+        QFETCH(bool, setAside);
+        Settings::set(QStringLiteral("mine.since"), QStringLiteral("2025-01-01T00:00:00Z"));
+        write(data(QStringLiteral("index.json")), bytes);
+        relaunch();
+        QCOMPARE(::titles(store().items()), titles);
+        const auto aside = QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files);
+        QCOMPARE(aside.size(), setAside ? 1 : 0);
+        if (setAside)
+            QCOMPARE(Files::read(data(aside.first())), bytes);
+        // A damaged library comes back whole from the service: the pull starts over.
+        QCOMPARE(Settings::contains(QStringLiteral("mine.since")), !setAside);
+        // The index itself is untouched until the next change, which keeps the good records.
+        QCOMPARE(Files::read(data(QStringLiteral("index.json"))), bytes);
+        store().put(made(QStringLiteral("new"), 10));
+        QCOMPARE(indexFile().size(), titles.size() + 1);
+        // Set aside once: a second launch of the repaired file adds nothing.
+        relaunch();
+        QCOMPARE(store().items().size(), titles.size() + 1);
+        QCOMPARE(QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files).size(), setAside ? 1 : 0);
+    }
+
+    // A stored media name that would reach outside the folder is dropped at load and never deleted.
+    void unsafeFileNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("parent") << "../x";
+        QTest::newRow("dot dot") << "..";
+        QTest::newRow("absolute") << "/tmp/x";
+        QTest::newRow("empty") << "";
+    }
+    void unsafeFileNames()
+    {
+        QFETCH(QString, file);
+        // A file the name points at, which must survive.
+        const QString outside = QDir(Files::dataDir()).absoluteFilePath(QStringLiteral("../x"));
+        write(outside, "keep me");
+        QJsonObject record{{"id", "E621E1F8-C36C-495A-93FC-0C247A3E6E5F"},
+                           {"thread", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
+                           {"title", "t"}, {"brief", "b"}, {"kind", "general"}, {"text", "x"},
+                           {"model", "m"}, {"provider", "p"}, {"date", 1}, {"file", file}};
+        write(data(QStringLiteral("index.json")), QJsonDocument(QJsonArray{record}).toJson());
+        relaunch();
+        QCOMPARE(store().items().size(), 1);
+        QVERIFY(!store().items().first().file);
+        // Even handed in directly, such a name is never deleted.
+        auto c = store().items().first();
+        c.file = file;
+        store().remove(c, true);
+        store().replaceAll({c});
+        store().replaceAll({});
+        QCOMPARE(Files::read(outside), QByteArray("keep me"));
+        QFile::remove(outside);
+    }
+
+    // A kept creation survives a relaunch with every field.
+    void survivesRelaunch()
+    {
+        Job job(QStringLiteral("brief"));
+        job.setText(QStringLiteral("answer"));
+        job.setChecks({{true, QStringLiteral("ok")}});
+        job.setCheckScore(9);
+        job.setPoints(3);
+        job.setDone(true);
+        QVERIFY(store().keep(&job));
+        const auto before = store().items();
+        relaunch();
+        QCOMPARE(store().items(), before);
+    }
+};
+
+QTEST_MAIN(TestCreations)
+#include "tst_creations.moc"
