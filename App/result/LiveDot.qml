@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Tamsor.Shell
 
 // The dot that follows an answer while it streams: it breathes between 0.55 and 1.0 of its size.
@@ -14,7 +15,8 @@ Rectangle {
     opacity: phase * 0.65 + 0.35
 
     SequentialAnimation on phase {
-        running: dot.visible
+        // Only while seen: not in a hidden or minimised window.
+        running: dot.visible && dot.Window.visibility !== Window.Hidden && dot.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         NumberAnimation { to: 1.0; duration: 600; easing.type: Easing.InOutQuad }
         NumberAnimation { to: 0.55; duration: 600; easing.type: Easing.InOutQuad }

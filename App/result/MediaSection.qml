@@ -72,20 +72,34 @@ Column {
             color: Qt.rgba(0, 0, 0, 0.35)
         }
 
+        // The players are named by address: QtMultimedia is loaded with the first video or
+        // song shown, not with the screen.
         Component {
             id: filmView
             // A new address makes a new player; the same one keeps it playing.
-            Film {
+            Loader {
+                id: film
                 width: loader.width
                 height: 420
-                source: root.url
+                source: "Film.qml"
+                Binding {
+                    target: film.item
+                    property: "source"
+                    value: root.url
+                }
             }
         }
         Component {
             id: songView
-            Song {
+            Loader {
+                id: song
                 width: loader.width
-                url: root.url
+                source: "Song.qml"
+                Binding {
+                    target: song.item
+                    property: "url"
+                    value: root.url
+                }
             }
         }
         Component {

@@ -31,15 +31,24 @@ void AnimationClock::attach(QQuickWindow *window)
 {
     if (m_tick)
         disconnect(m_tick);
+    if (m_shown)
+        disconnect(m_shown);
     m_window = window;
-    if (window)
+    if (window) {
         m_tick = connect(window, &QQuickWindow::afterAnimating, this, &AnimationClock::frame);
+        // Back from minimised or hidden: ask for the frame that starts the ticks again.
+        m_shown = connect(window, &QWindow::visibilityChanged, this, &AnimationClock::kick);
+    }
     kick();
 }
 
 bool AnimationClock::onScreen() const
 {
-    if (!m_running || !m_window || !m_window->isVisible() || !isVisible())
+    if (!m_running || !m_window || !isVisible())
+        return false;
+    // A minimised window is still "visible" to Qt; nothing of it is seen.
+    const auto shown = m_window->visibility();
+    if (shown == QWindow::Hidden || shown == QWindow::Minimized)
         return false;
     const QQuickItem *host = parentItem() ? parentItem() : this;
     const QRectF area = host->mapRectToScene(host->boundingRect());

@@ -1,8 +1,9 @@
 #pragma once
 // The clock of motion that runs by itself (working dots, making and song canvases, shimmer):
 // `t` is the time of the frame being drawn, in seconds since 1 January 2001, and the views
-// draw from it alone. It ticks once per frame while its parent is visible and inside the window,
-// and stops otherwise, so a hidden or scrolled-away view costs nothing.
+// draw from it alone. It ticks once per frame while its parent is visible and inside a window
+// that is shown (not hidden or minimised), and stops otherwise, so a hidden or scrolled-away
+// view costs nothing.
 #include <QPointer>
 #include <QQuickItem>
 
@@ -37,6 +38,7 @@ private:
 
     QPointer<QQuickWindow> m_window;
     QMetaObject::Connection m_tick;
+    QMetaObject::Connection m_shown;
     double m_t = 0;
     bool m_running = true;
 };

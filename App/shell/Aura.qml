@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Tamsor.Shell
 
 // The drifting coloured background behind a screen: a large soft blob of `color` and a
@@ -32,10 +33,12 @@ Item {
         easing.bezierCurve: Motion.easeInOut
     }
 
-    // Whole points: the discs move only when a pixel changes, which keeps redrawing cheap.
+    // The discs move in steps of 4 points: a step of a glow this soft and faint cannot be seen,
+    // and the window draws only when a disc has moved, a few times a second.
     function place(restX, restY, driftX, driftY, size) {
-        return Qt.point(Math.round((width - size) / 2 + d * (restX + (driftX - restX) * drift)),
-                        Math.round((height - size) / 2 + d * (restY + (driftY - restY) * drift)))
+        const step = 4
+        return Qt.point(step * Math.round(((width - size) / 2 + d * (restX + (driftX - restX) * drift)) / step),
+                        step * Math.round(((height - size) / 2 + d * (restY + (driftY - restY) * drift)) / step))
     }
 
     Item {
@@ -73,20 +76,27 @@ Item {
         blur: 90
     }
 
-    SequentialAnimation on drift {
-        loops: Animation.Infinite
-        paused: !root.visible
-        NumberAnimation {
-            to: 1
-            duration: 16000
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Motion.easeInOut
-        }
-        NumberAnimation {
-            to: 0
-            duration: 16000
-            easing.type: Easing.BezierSpline
-            easing.bezierCurve: Motion.easeInOut
+    // The drift is read from a clock of the time the aura has been on screen: 16 s there and
+    // 16 s back with an ease-in-out, for ever. It is sampled 5 times a second (the discs move
+    // a step of a few points at a time), and only while
+    // the aura is visible in a window that is shown (not hidden or minimised). An animation, or
+    // QML's Timer, would make the window draw every frame or every tick; a Ticker does not, so
+    // the window draws only when a disc has moved a step.
+    property real _onScreen: 0
+    property double _sampled: 0
+    Ticker {
+        id: ticker
+        interval: 200
+        running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Hidden
+                 && root.Window.visibility !== Window.Minimized
+        onRunningChanged: root._sampled = Date.now()
+        onTick: {
+            const now = Date.now()
+            // A late sample (a busy or suspended process) continues where the glide was.
+            root._onScreen += Math.min(now - root._sampled, 2 * ticker.interval)
+            root._sampled = now
+            const leg = (root._onScreen / 16000) % 2
+            root.drift = Motion.easeInOutAt(leg < 1 ? leg : 2 - leg)
         }
     }
 }

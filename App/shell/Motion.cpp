@@ -1,5 +1,8 @@
 #include "Motion.h"
 
+#include <QEasingCurve>
+#include <QPointF>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -49,6 +52,16 @@ QVariantList Motion::easeInOut()
 QVariantList Motion::easeOut()
 {
     return {0.0, 0.0, 0.58, 1.0, 1.0, 1.0};
+}
+
+double Motion::easeInOutAt(double progress)
+{
+    static const QEasingCurve curve = [] {
+        QEasingCurve c(QEasingCurve::BezierSpline);
+        c.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+        return c;
+    }();
+    return curve.valueForProgress(std::clamp(progress, 0.0, 1.0));
 }
 
 int Motion::springDuration(double response)

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] static QVariantList spring();
     [[nodiscard]] static QVariantList easeInOut();
     [[nodiscard]] static QVariantList easeOut();
+    // The ease-in-out curve's value at progress (0 to 1), for motion computed from a clock.
+    Q_INVOKABLE static double easeInOutAt(double progress);
     // Milliseconds a critically damped spring of this response (seconds) takes to settle.
     Q_INVOKABLE static int springDuration(double response);
     // How far (0 to 1) such a spring has come after the given seconds.

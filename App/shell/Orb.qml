@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Shapes
 import Tamsor.Shell
 
@@ -63,7 +64,7 @@ Item {
 
     SequentialAnimation {
         id: pulse
-        running: root.busy && root.visible
+        running: root.busy && root.visible && root.Window.visibility !== Window.Hidden && root.Window.visibility !== Window.Minimized
         loops: Animation.Infinite
         NumberAnimation {
             target: body

@@ -9,8 +9,9 @@ import Tamsor.Shell
 Item {
     id: root
 
-    // The screen shown while signed in (its module is linked into the app, not into the shell).
-    property url home: "qrc:/qt/qml/Tamsor/Home/HomeScreen.qml"
+    // The screen shown while signed in; empty for the home screen, whose module (not linked
+    // into the shell) is loaded when it is first shown.
+    property url home
     // The work done besides showing a screen.
     readonly property RootTasks tasks: RootTasks {}
     // The current build of the tree (a new object after each language change).
@@ -70,7 +71,8 @@ Item {
                 id: homeLayer
                 objectName: "homeLayer"
                 shown: Store.signedIn
-                source: root.home
+                source: !active ? "" : root.home.toString() !== "" ? root.home
+                                                                    : Modules.file("Tamsor.Home", "HomeScreen.qml")
             }
         }
     }

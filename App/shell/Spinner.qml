@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Shapes
 
 // The small progress spinner of a busy button: three quarters of a ring turning once a second.
@@ -32,7 +33,8 @@ Item {
             }
         }
         RotationAnimation on rotation {
-            running: root.visible
+            // Only while seen: not in a hidden or minimised window.
+            running: root.visible && root.Window.visibility !== Window.Hidden && root.Window.visibility !== Window.Minimized
             from: 0
             to: 360
             duration: 1000

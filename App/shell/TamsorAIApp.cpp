@@ -1,6 +1,7 @@
 #include "TamsorAIApp.h"
 
 #include "Lang.h"
+#include "OnDemand.h"
 #include "Settings.h"
 #include "SingleInstance.h"
 #include "Store.h"
@@ -11,10 +12,18 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+#include <QSGRendererInterface>
 #include <unistd.h>
 
 namespace TamsorAIApp {
+
+void readyForWebViews()
+{
+    if (QCoreApplication::instance())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+}
 
 void prepare()
 {
@@ -23,10 +32,21 @@ void prepare()
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Tamsor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("com.tamsor.ai"));
     // The in-app browser: the web engine's page sandbox refuses to start for root (containers,
-    // CI), and the engine must be set up before the application object exists.
+    // CI). The engine itself is loaded with the first web view; what it needs from the start,
+    // set before the application object exists, is the OpenGL scene graph and OpenGL contexts
+    // shared between windows (also with the software scene graph, QT_QUICK_BACKEND=software,
+    // which still wins): its own set-up would do no more here.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QtWebEngineQuick::initialize();
+    readyForWebViews();
+}
+
+void addImportPaths(QQmlEngine &engine)
+{
+    // Modules linked into the program come from its resources; the others from their folder,
+    // where the engine finds each one's plugin when a file first imports it.
+    engine.addImportPath(OnDemand::qmlDir());
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
 void applyLanguage()
@@ -38,7 +58,7 @@ void applyLanguage()
 
 QQuickWindow *load(QQmlApplicationEngine &engine)
 {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    addImportPaths(engine);
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return nullptr;
@@ -80,3 +100,14 @@ int run(int &argc, char **argv)
 }
 
 } // namespace TamsorAIApp
+
+// Every program that links the kit may show a web view (tests and tools with their own main()
+// too), and the web engine is now loaded only with the first one: its start-up settings are
+// made when this library loads, before any application object exists.
+namespace {
+void webViewsAtLoad()
+{
+    TamsorAIApp::readyForWebViews();
+}
+} // namespace
+Q_CONSTRUCTOR_FUNCTION(webViewsAtLoad)

@@ -1,13 +1,20 @@
 #pragma once
 // The app entry: process set-up, the one window and its root view.
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace TamsorAIApp {
+// What the web engine, loaded with the first web view, needs set before the application object:
+// shared OpenGL contexts and the OpenGL scene graph. Done when this library loads; nothing once
+// the application object exists.
+void readyForWebViews();
 // Names, attributes and environment every process of ours sets before the application object.
 void prepare();
 // Applies the interface language to the application: layout direction and default locale.
 void applyLanguage();
+// The import paths of the app's QML modules: those linked in, then those loaded on import.
+void addImportPaths(QQmlEngine &engine);
 // Loads the root window into the engine; nullptr when it fails to load.
 QQuickWindow *load(QQmlApplicationEngine &engine);
 // The whole app: one copy per user, one window.

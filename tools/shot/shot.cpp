@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     QQmlApplicationEngine engine;
     QQuickWindow *window = nullptr;
     if (parser.isSet(QStringLiteral("qml"))) {
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        TamsorAIApp::addImportPaths(engine);
         engine.load(QUrl(parser.value(QStringLiteral("qml"))));
         if (!engine.rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Cold start to the first frame of the sign-in screen, and resident memory once idle, over
-# several launches of the app under Xvfb against the local demo service; prints each run and
-# the medians. All runs share one scratch home, as a user's launches do: the first one starts
+# Cold start to the first frame of the sign-in screen, resident memory and CPU once idle, over
+# several launches under Xvfb against the local demo service, for the app and for the baseline
+# (tools/testing/baseline: a bare Qt Quick window with a heading, a text field and a button),
+# with the GL renderer (llvmpipe under Xvfb) and with the software one. Prints each run, the
+# medians and the app's figures against the baseline's:
+#   first frame  app / baseline        (aim: at most 1.5)
+#   idle RSS     app - baseline, in MB (aim: at most 40)
+# All runs of a program share one scratch home, as a user's launches do: the first one starts
 # with empty font, QML and shader caches and is reported apart.
 #   bench-startup.sh [build dir] [runs] [idle seconds]
-# TAMSOR_BENCH_APP names another program to measure the same way (a baseline): it must print
-# "first-frame <ms since 1970>" on stderr at its first frame when TAMSOR_FIRST_FRAME is set.
+# TAMSOR_BENCH_BACKENDS="gl software" chooses the renderers; TAMSOR_BENCH_APP names another
+# program to take the app's place: it must print "first-frame <ms since 1970>" on stderr at its
+# first frame when TAMSOR_FIRST_FRAME is set.
 set -euo pipefail
 build=${1:-build}; runs=${2:-9}; idle=${3:-4}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 app=${TAMSOR_BENCH_APP:-$build/App/tamsor-ai}
-[ -x "$app" ] || { echo "no $app: build first" >&2; exit 1; }
+baseline=$build/tools/tamsor-baseline
+backends=${TAMSOR_BENCH_BACKENDS:-gl software}
+for p in "$app" "$baseline"; do
+  [ -x "$p" ] || { echo "no $p: build first" >&2; exit 1; }
+done
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
@@ -24,29 +34,56 @@ python3 "$here/tools/standin/standin.py" --demo > "$scratch/demo.log" &
 demo_pid=$!
 for _ in $(seq 50); do grep -q LISTENING "$scratch/demo.log" && break; sleep 0.1; done
 port=$(awk '/LISTENING/{print $2; exit}' "$scratch/demo.log")
+ticks=$(getconf CLK_TCK)
 
-frames=(); rss=()
-home="$scratch/home"
-for i in $(seq 0 "$runs"); do
-  mkdir -p "$home/config/tamsor" "$home/data" "$home/cache" "$home/runtime"
-  chmod 700 "$home/runtime"
-  printf '{"lang": "en", "apiBase": "http://127.0.0.1:%s/"}\n' "$port" > "$home/config/tamsor/tamsor-ai.json"
-  start=$(date +%s%3N)
-  XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
-  XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" \
-  TAMSOR_FIRST_FRAME=1 "$app" 2> "$home/err" &
-  pid=$!
-  for _ in $(seq 200); do grep -q '^first-frame' "$home/err" && break; sleep 0.02; done
-  shown=$(awk '/^first-frame/{print $2; exit}' "$home/err")
-  sleep "$idle"
-  kb=$(awk '/^VmRSS/{print $2}' "/proc/$pid/status")
-  kill "$pid"; wait "$pid" 2>/dev/null || true
-  if [ "$i" = 0 ]; then
-    echo "first launch (empty caches): first frame $((shown - start)) ms, idle RSS $((kb / 1024)) MB"
-    continue
-  fi
-  frames+=($((shown - start))); rss+=($((kb / 1024)))
-  echo "run $i: first frame $((shown - start)) ms, idle RSS $((kb / 1024)) MB"
-done
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-echo "median over $runs runs: first frame $(median "${frames[@]}") ms, idle RSS $(median "${rss[@]}") MB"
+# CPU time (user + system) of a process so far, in clock ticks.
+cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# measure <label> <program> <backend>: sets FRAME, RSS and CPU (per cent of one core) to the medians.
+measure() {
+  local label=$1 program=$2 backend=$3
+  local home="$scratch/$label-$backend" frames=() rss=() load=()
+  local quick_backend=""
+  [ "$backend" = software ] && quick_backend=software
+  for i in $(seq 0 "$runs"); do
+    mkdir -p "$home/config/tamsor" "$home/data" "$home/cache" "$home/runtime"
+    chmod 700 "$home/runtime"
+    printf '{"lang": "en", "apiBase": "http://127.0.0.1:%s/"}\n' "$port" > "$home/config/tamsor/tamsor-ai.json"
+    local start; start=$(date +%s%3N)
+    XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+    XDG_RUNTIME_DIR="$home/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$home/no-bus" \
+    QT_QUICK_BACKEND=$quick_backend TAMSOR_FIRST_FRAME=1 "$program" 2> "$home/err" &
+    local pid=$!
+    for _ in $(seq 250); do grep -q '^first-frame' "$home/err" && break; sleep 0.02; done
+    local shown; shown=$(awk '/^first-frame/{print $2; exit}' "$home/err")
+    [ -n "$shown" ] || { echo "$label ($backend): no first frame" >&2; cat "$home/err" >&2; kill "$pid"; exit 1; }
+    # Settle for a second (fades, late loads), then watch the CPU over the rest of the idle time.
+    sleep 1
+    local before; before=$(cpu "$pid")
+    sleep "$idle"
+    local after; after=$(cpu "$pid")
+    local kb; kb=$(awk '/^VmRSS/{print $2}' "/proc/$pid/status")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    local ms=$((shown - start)) mb=$((kb / 1024)) pct=$(( (after - before) * 100 / (ticks * idle) ))
+    if [ "$i" = 0 ]; then
+      echo "  $label, $backend, first launch (empty caches): first frame $ms ms, idle RSS $mb MB, idle CPU $pct%"
+      continue
+    fi
+    frames+=("$ms"); rss+=("$mb"); load+=("$pct")
+    echo "  $label, $backend, run $i: first frame $ms ms, idle RSS $mb MB, idle CPU $pct%"
+  done
+  FRAME=$(median "${frames[@]}"); RSS=$(median "${rss[@]}"); CPU=$(median "${load[@]}")
+}
+
+summary=()
+for backend in $backends; do
+  measure app "$app" "$backend"
+  app_frame=$FRAME app_rss=$RSS app_cpu=$CPU
+  measure baseline "$baseline" "$backend"
+  ratio=$(awk -v a="$app_frame" -v b="$FRAME" 'BEGIN {printf "%.2f", a / b}')
+  summary+=("$(printf '%-9s app %5s ms %4s MB %3s%% | baseline %5s ms %4s MB %3s%% | first frame x%s, RSS +%s MB' \
+    "$backend" "$app_frame" "$app_rss" "$app_cpu" "$FRAME" "$RSS" "$CPU" "$ratio" $((app_rss - RSS)))")
+done
+echo "medians over $runs runs (first frame, idle RSS, idle CPU of one core):"
+printf '%s\n' "${summary[@]}"
