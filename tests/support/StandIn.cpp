@@ -20,7 +20,7 @@ StandIn::StandIn(bool demo)
     m_process.start();
     if (!m_process.waitForStarted(5000))
         return;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000); // generous: a busy machine can take long to start Python
     while (!deadline.hasExpired()) {
         if (!m_process.canReadLine() && !m_process.waitForReadyRead(int(deadline.remainingTime())))
             break;
