@@ -357,7 +357,16 @@ private Q_SLOTS:
             QVERIFY2(!m.contains(QLatin1String("confidential-7781")), qPrintable(m));
         }
         // The service got them.
-        const auto sent = runs().constLast().json();
+        // The stand-in logs requests on its own time, and a late run of an earlier case may be
+        // among them: take this job's own request.
+        const auto ownRun = [this] {
+            for (const auto &r : runs())
+                if (r.json().value("brief").toString().contains(QLatin1String("confidential-7781")))
+                    return r.json();
+            return QJsonObject();
+        };
+        QTRY_VERIFY(!ownRun().isEmpty());
+        const auto sent = ownRun();
         QCOMPARE(sent.value("mcp").toArray().at(0).toObject().value("token").toString(), QStringLiteral("mcp-secret-42"));
         QVERIFY(sent.value("brief").toString().contains(QLatin1String("confidential-7781")));
     }
