@@ -11,7 +11,7 @@ set(TAMSOR_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 set(TAMSOR_HEAVY_LINKS
   Qt6::WebEngineQuick Qt6::WebEngineCore Qt6::WebEngineWidgets Qt6::WebChannel
   Qt6::Multimedia Qt6::MultimediaQuick Qt6::MultimediaWidgets Qt6::SpatialAudio
-  Qt6::Pdf Qt6::PdfQuick Qt6::PdfWidgets Qt6::Charts
+  Qt6::Pdf Qt6::PdfQuick Qt6::PdfWidgets Qt6::Charts Qt6::TextToSpeech
   PkgConfig::FFMPEG PkgConfig::TESSERACT PkgConfig::LEPTONICA)
 
 # Whether a module linking `libs` is heavy; sets <out> to the first heavy link or "".

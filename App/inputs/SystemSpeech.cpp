@@ -1,13 +1,11 @@
 #include "SystemSpeech.h"
 
+#include "OnDemand.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QTextToSpeech>
 
-QtSynth::~QtSynth()
-{
-    delete m_tts;
-}
+QtSynth::~QtSynth() = default;
 
 bool QtSynth::soundOutput()
 {
@@ -25,53 +23,29 @@ bool QtSynth::usable()
         m_tried = true;
         if (!soundOutput())
             return false;
-        m_tts = new QTextToSpeech(this);
-        if (m_tts->state() == QTextToSpeech::Error) {
-            delete std::exchange(m_tts, nullptr);
+        // The synthesizer is Qt Text-to-Speech, in a library loaded with the first text.
+        using Make = Synth *(*)(QObject *);
+        const auto make = OnDemand::entry<Make>("tamsor_speech", "tamsor_speech_synth");
+        if (!make)
             return false;
-        }
-        m_tts->setRate(rate);
-        // The voice is chosen by language among those installed: "ar-SA" or "en-US" when
-        // present, else any voice of the language, else the synthesizer's default.
-        auto pick = [&](const QLocale &wanted) -> std::optional<QLocale> {
-            const auto locales = m_tts->availableLocales();
-            if (locales.contains(wanted))
-                return wanted;
-            for (const auto &locale : locales)
-                if (locale.language() == wanted.language())
-                    return locale;
-            return std::nullopt;
-        };
-        m_arabic = pick(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
-        m_english = pick(QLocale(QLocale::English, QLocale::UnitedStates));
-        connect(m_tts, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State now) {
-            if (now == QTextToSpeech::Speaking)
-                Q_EMIT state(State::Speaking);
-            else if (now == QTextToSpeech::Ready)
-                Q_EMIT state(State::Ready);
-            else if (now == QTextToSpeech::Error)
-                Q_EMIT state(State::Failed);
-        });
+        m_real = make(this);
+        connect(m_real, &Synth::state, this, &Synth::state);
+        if (!m_real->usable())
+            delete std::exchange(m_real, nullptr);
     }
-    return m_tts != nullptr;
+    return m_real != nullptr;
 }
 
 void QtSynth::say(const QString &text, bool arabic)
 {
-    if (!usable())
-        return;
-    if (m_lastArabic != arabic) {
-        m_lastArabic = arabic;
-        if (const auto &locale = arabic ? m_arabic : m_english)
-            m_tts->setLocale(*locale);
-    }
-    m_tts->say(text);
+    if (usable())
+        m_real->say(text, arabic);
 }
 
 void QtSynth::stop()
 {
-    if (m_tts && m_tts->state() != QTextToSpeech::Ready)
-        m_tts->stop();
+    if (m_real)
+        m_real->stop();
 }
 
 SystemSpeech::SystemSpeech(QObject *parent)

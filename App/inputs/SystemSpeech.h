@@ -4,13 +4,11 @@
 // voices takes seconds, and a speech-dispatcher without a sound output can block its callers.
 #include "Speech.h"
 
-#include <QLocale>
 #include <QThread>
 #include <memory>
 
-class QTextToSpeech;
-
-// Qt Text-to-Speech as a Synth; made on first use in the thread it lives in.
+// Qt Text-to-Speech as a Synth: the synthesizer is made on first use, in the thread this lives
+// in, from a library loaded then (speech/TextToSpeechSynth.cpp).
 class QtSynth : public Synth
 {
     Q_OBJECT
@@ -26,16 +24,10 @@ public:
     // Whether this machine has somewhere to play sound: a PulseAudio (or PipeWire) server or
     // an ALSA playback device. Without one, speech-dispatcher accepts texts and never ends them.
     [[nodiscard]] static bool soundOutput();
-    // The rate handed to the synthesizer: a little quicker than its default (0 = default,
-    // 1 = fastest), as answers are read 1.02 times the normal speed.
-    static constexpr double rate = 0.02;
 
 private:
-    QTextToSpeech *m_tts = nullptr;
+    Synth *m_real = nullptr;
     bool m_tried = false;
-    std::optional<QLocale> m_arabic;
-    std::optional<QLocale> m_english;
-    std::optional<bool> m_lastArabic;
 };
 
 class SystemSpeech : public SpeechEngine
