@@ -27,12 +27,8 @@ std::optional<QString> describe(const std::exception_ptr &error, bool &cancelled
         std::rethrow_exception(error);
     } catch (const Cancelled &) {
         cancelled = true;
-    } catch (const API::Failure &f) {
-        return f.message;
-    } catch (const API::Transport &t) {
-        return t.message;
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return API::sentenceOf(e);
     } catch (...) {
         return API::droppedSentence();
     }

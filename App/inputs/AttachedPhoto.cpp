@@ -1,4 +1,5 @@
 #include "AttachedPhoto.h"
+#include "Workers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -7,7 +8,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -31,13 +31,8 @@ qreal sane(qreal scale)
 
 QThreadPool *workers()
 {
-    // Owned by the application object, which waits for running work when it ends.
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
-    }
-    return pool;
+    static Workers pool(std::clamp(QThread::idealThreadCount(), 1, 4));
+    return pool.get();
 }
 
 } // namespace

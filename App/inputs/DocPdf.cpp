@@ -1,48 +1,26 @@
 #include "DocPdf.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QMutex>
-#include <QPluginLoader>
-#include <QStringList>
+#include "OnDemand.h"
 
-#include <dlfcn.h>
+#include <QStringList>
 
 using namespace Qt::StringLiterals;
 
 namespace DocReader {
 
-namespace {
-// The folder this library was loaded from: the plugin is installed beside it.
-QString ownFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void *>(&ownFolder), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-}
-} // namespace
-
 PdfEngineFactory *pdfEngines()
 {
-    static QMutex lock;
-    static PdfEngineFactory *factory = nullptr;
-    static bool tried = false;
-    const QMutexLocker locked(&lock);
-    if (tried)
-        return factory;
-    tried = true;
     // The recognizer's own threads would compete with the app's; one page is read at a time.
-    if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
-        qputenv("OMP_THREAD_LIMIT", "1");
-    const QString file = QDir(ownFolder()).filePath(QStringLiteral("libtamsor_pdfengine.so"));
-    // Kept loaded for the life of the process: engines may still be in use on workers.
-    static QPluginLoader loader(file);
-    loader.setLoadHints(QLibrary::PreventUnloadHint);
-    factory = qobject_cast<PdfEngineFactory *>(loader.instance());
-    if (!factory)
-        qWarning("The PDF reader could not be loaded: %s", qPrintable(loader.errorString()));
-    return factory;
+    // Set before the engine's library (and the recognizer's) is loaded.
+    static const bool oneThread = [] {
+        if (qEnvironmentVariableIsEmpty("OMP_THREAD_LIMIT"))
+            qputenv("OMP_THREAD_LIMIT", "1");
+        return true;
+    }();
+    Q_UNUSED(oneThread);
+    using Factory = PdfEngineFactory *(*)();
+    const auto factory = OnDemand::entry<Factory>("tamsor_pdfengine", "tamsor_pdfengine_factory");
+    return factory ? factory() : nullptr;
 }
 
 Doc pdf(const QByteArray &data, const QString &name, bool arabic)

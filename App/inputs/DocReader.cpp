@@ -6,10 +6,11 @@
 
 #include "service/Lang.h"
 
+#include "Workers.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QPointer>
 #include <QSet>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -119,13 +120,8 @@ Doc words(const QByteArray &data, const QString &ext, const QString &name, qsize
 
 QThreadPool *workers()
 {
-    // Owned by the application object, whose end waits for reads still running.
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(2);
-    }
-    return pool;
+    static Workers pool(2);
+    return pool.get();
 }
 
 } // namespace

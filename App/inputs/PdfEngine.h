@@ -1,10 +1,9 @@
 #pragma once
 // What the document reader needs of a PDF library and a text recognizer. The implementation
-// (QtPdf and Tesseract, both large) lives in a plugin that is loaded the first time a PDF is
+// (QtPdf and Tesseract, both large) lives in a library of its own (tamsor_pdfengine) that is loaded the first time a PDF is
 // read, so nothing else pays for them. One engine reads one document on one thread.
 #include <QByteArray>
 #include <QString>
-#include <QtPlugin>
 #include <memory>
 
 class PdfEngine
@@ -28,6 +27,3 @@ public:
     virtual ~PdfEngineFactory() = default;
     [[nodiscard]] virtual std::unique_ptr<PdfEngine> make() = 0;
 };
-
-#define PdfEngineFactory_iid "ai.tamsor.Inputs.PdfEngineFactory/1.0"
-Q_DECLARE_INTERFACE(PdfEngineFactory, PdfEngineFactory_iid)

@@ -7,11 +7,11 @@
 #include "Lang.h"
 #include "MediaWork.h"
 #include "VideoFrame.h"
+#include "Workers.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -60,13 +60,8 @@ namespace {
 
 QThreadPool *workers()
 {
-    // Owned by the application object, whose end waits for running mixes: no worker outlives it.
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        pool = new QThreadPool(QCoreApplication::instance());
-        pool->setMaxThreadCount(2);
-    }
-    return pool;
+    static Workers pool(2);
+    return pool.get();
 }
 
 struct Outcome

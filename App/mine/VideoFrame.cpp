@@ -1,11 +1,10 @@
 #include "VideoFrame.h"
 
 #include "MediaWork.h"
+#include "Workers.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
-#include <QPointer>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -27,15 +26,14 @@ namespace {
 
 QThreadPool *workers()
 {
-    // Owned by the application object, whose end waits for running reads (cut short by quitting).
-    static QPointer<QThreadPool> pool;
-    if (!pool) {
-        auto *app = QCoreApplication::instance();
-        pool = new QThreadPool(app);
-        pool->setMaxThreadCount(2);
-        QObject::connect(app, &QCoreApplication::aboutToQuit, pool, [] { quitting = true; });
-    }
-    return pool;
+    static Workers pool(2);
+    // The end of the application waits for running reads: they are cut short by quitting.
+    static const bool watched = [] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { quitting = true; });
+        return true;
+    }();
+    Q_UNUSED(watched);
+    return pool.get();
 }
 
 } // namespace

@@ -249,12 +249,8 @@ QCoro::Task<> Page::fill(std::optional<QString> steer, Sender sender)
     };
     try {
         co_await sender(handler);
-    } catch (const API::Failure &f) {
-        failure = f.message;
-    } catch (const API::Transport &t) {
-        failure = t.message;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = API::sentenceOf(e);
     } catch (...) {
         failure = unfinishedSentence();
     }

@@ -23,12 +23,8 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
         answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
     } catch (const Cancelled &) {
         co_return false;
-    } catch (const API::Failure &f) {
-        failure = f.message;
-    } catch (const API::Transport &t) {
-        failure = t.message;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = API::sentenceOf(e);
     }
     if (!self)
         co_return false;

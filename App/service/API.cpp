@@ -59,6 +59,15 @@ const char *API::Transport::what() const noexcept
     return m_what.constData();
 }
 
+QString API::sentenceOf(const std::exception &e)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&e))
+        return failure->message;
+    if (const auto *transport = dynamic_cast<const Transport *>(&e))
+        return transport->message;
+    return QString::fromUtf8(e.what());
+}
+
 QString API::statusSentence(int status)
 {
     const auto n = QString::number(status);

@@ -148,6 +148,9 @@ public:
     [[nodiscard]] static const Pace &pace();
 
     // The failure sentences, in the language in force when they are asked for.
+    // What the screen says for a request that threw e: the sentence of a Failure or a Transport,
+    // else the exception's own words.
+    [[nodiscard]] static QString sentenceOf(const std::exception &e);
     [[nodiscard]] static QString statusSentence(int status);
     [[nodiscard]] static QString streamSentence(int status);
     [[nodiscard]] static QString droppedSentence();

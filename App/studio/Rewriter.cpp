@@ -17,12 +17,8 @@ QCoro::Task<> rewrite(QPointer<Rewriter> self, QString text, QString target, QSt
     std::optional<QString> failure;
     try {
         answer = co_await API::shared().rewrite(text, target, lang);
-    } catch (const API::Failure &f) {
-        failure = f.message;
-    } catch (const API::Transport &t) {
-        failure = t.message;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = API::sentenceOf(e);
     }
     if (!self)
         co_return;

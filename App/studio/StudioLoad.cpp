@@ -138,12 +138,8 @@ QCoro::Task<bool> Studio::request(QString lang)
     std::optional<QString> failure;
     try {
         answer = co_await API::shared().call(path, method, body);
-    } catch (const API::Failure &f) {
-        failure = f.message;
-    } catch (const API::Transport &t) {
-        failure = t.message;
     } catch (const std::exception &e) {
-        failure = QString::fromUtf8(e.what());
+        failure = API::sentenceOf(e);
     }
     // A newer request owns the studio now: this answer is out of date.
     if (!self || number != m_requests)

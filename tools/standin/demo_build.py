@@ -152,6 +152,7 @@ def finish(build, words):
 
 
 def tail(entry):
+    """The events of a job log as they come, until its end (runs and builds alike)."""
     sent = 0
     while True:
         with LOCK:

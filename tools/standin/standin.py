@@ -411,21 +411,7 @@ class Demo(demo_build.BuildDemo):
 
         threading.Thread(target=work, daemon=True).start()
 
-        def tail():
-            sent = 0
-            while True:
-                with LOCK:
-                    while sent >= len(entry["events"]) and not entry["done"]:
-                        entry["changed"].wait(1.0)
-                    fresh = entry["events"][sent:]
-                    finished = entry["done"]
-                for ev in fresh:
-                    yield ev
-                sent += len(fresh)
-                if finished and sent >= len(entry["events"]):
-                    return
-
-        self.h._stream(200, tail())
+        self.h._stream(200, demo_build.tail(entry))
 
     def ai_job_events(self, email):
         job = DEMO["jobs"].get(self.query.get("id", ""))

@@ -1,5 +1,5 @@
 // The PDF engine: QtPdf for page texts and rendering, Tesseract for scanned pages. Built as a
-// plugin that the document reader loads the first time it meets a PDF.
+// library of its own that the document reader loads the first time it meets a PDF.
 #include "PdfEngine.h"
 
 #include <QBuffer>
@@ -149,16 +149,16 @@ private:
     bool m_ocrTried = false;
 };
 
-} // namespace
-
-class PdfPlugin : public QObject, public PdfEngineFactory
+class Factory : public PdfEngineFactory
 {
-    Q_OBJECT
-    Q_PLUGIN_METADATA(IID PdfEngineFactory_iid)
-    Q_INTERFACES(PdfEngineFactory)
-
 public:
     std::unique_ptr<PdfEngine> make() override { return std::make_unique<Engine>(); }
 };
 
-#include "PdfPlugin.moc"
+} // namespace
+
+extern "C" PdfEngineFactory *tamsor_pdfengine_factory()
+{
+    static Factory factory;
+    return &factory;
+}
