@@ -498,9 +498,7 @@ QCoro::Task<> BuildSession::loadFiles()
     }
 
     if (m_domain && !m_domain->live && !m_domain->records && !m_shipping) {
-        const QString action = QStringLiteral("build_domain_check");
-        const QString busy = QStringLiteral("domchk");
-        co_await domainCall(action, QJsonObject(), busy);
+        co_await checkDomain();
     }
 }
 

@@ -14,6 +14,7 @@
 // The publishing operations are further members, defined in App/publishing.
 #include "BuildStep.h"
 #include "Cancel.h"
+#include "ShipKind.h"
 #include "SiteDomain.h"
 
 #include <QCoro/QCoroTask>
@@ -206,10 +207,41 @@ public:
     Q_INVOKABLE void startReopen();
 
     // --- Publishing (App/publishing) ---
-    // The one path of every domain request: {"project"} plus extra to "api/ai?action=" + action,
-    // shipping = busy meanwhile; the answer's domain replaces the session's. False without a
-    // project or on failure (domainError set).
-    QCoro::Task<bool> domainCall(QString action, QJsonObject extra, QString busy);
+    // Every publishing request is a POST. Those bound to the project send nothing, set no marker
+    // and change nothing without one. The busy marker `shipping` is set before the request and
+    // cleared last on every path that sent it; failures become texts in shipError/domainError.
+    // Each operation lives on after its screen: it touches nothing once the session is gone.
+    using QObject::connect;
+    using QObject::disconnect;
+    // The account of one target (the credentials travel only in this request; no project):
+    // none on success, else the failure's text.
+    QCoro::Task<std::optional<QString>> connect(ShipKind kind, QMap<QString, QString> fields);
+    // Forgets the account at the service. On success the entry of `connections` goes; on
+    // failure it stays and shipError says why (the service still holds the account).
+    QCoro::Task<> disconnect(ShipKind kind);
+    // Deploys or pushes the build; the answer is merged into the target's entry of `links`.
+    QCoro::Task<> ship(ShipKind kind);
+    // Creates the build's tables in the user's database, or hands over the SQL to paste.
+    QCoro::Task<> applyTables();
+    // The domain text goes unchanged; trimming and checking it is the caller's work.
+    QCoro::Task<bool> addDomain(QString domain);
+    QCoro::Task<bool> checkDomain();
+    QCoro::Task<> removeDomain();
+    // Puts version n live again, then reloads the files before the marker clears.
+    QCoro::Task<> restore(BuildVersion version);
+
+    // For QML. The connect sheet hears its result through connectFinished, the domain form
+    // through domainAdded.
+    Q_INVOKABLE void startConnect(const QString &kind, const QVariantMap &fields);
+    Q_INVOKABLE void startDisconnect(const QString &kind);
+    Q_INVOKABLE void startShip(const QString &kind);
+    Q_INVOKABLE void startApplyTables();
+    Q_INVOKABLE void startAddDomain(const QString &domain);
+    Q_INVOKABLE void startCheckDomain();
+    Q_INVOKABLE void startRemoveDomain();
+    Q_INVOKABLE void startRestore(int n);
+    // The domain block's Cancel.
+    Q_INVOKABLE void clearDomainError() { setDomainError(std::nullopt); }
 
     // The texts of the steps, in the language in force.
     [[nodiscard]] static QString publishedTitle();
@@ -243,8 +275,15 @@ Q_SIGNALS:
     void reposChanged();
     void githubConnectedChanged();
     void replayingChanged();
+    // A connect started from QML ended: error undefined on success.
+    void connectFinished(const QString &kind, const QVariant &error);
+    void domainAdded(bool ok);
 
 private:
+    // The one path of every domain request: {"project"} plus extra to "api/ai?action=" + action,
+    // shipping = busy meanwhile; the answer's domain replaces the session's. False without a
+    // project or on failure (domainError set).
+    QCoro::Task<bool> domainCall(QString action, QJsonObject extra, QString busy);
     // Runs one stream, then the next of its chain after each "more", under one record at a time.
     QCoro::Task<> stream(QString path, QJsonObject body);
     // The body of a re-attachment; nothing without a project.

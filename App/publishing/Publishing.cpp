@@ -1,11 +1,158 @@
-// Publishing operations of the build session. The domain call is here because the session's
-// own file loading checks a custom domain through it.
+// Publishing operations of the build session: connecting the user's own accounts, deploying,
+// creating the database tables, the custom domain and restoring a published version.
+//
+// Every request is a POST with a JSON body. An operation sets `shipping` before it sends and
+// clears it as its very last step, on success and failure alike; it never looks at the marker
+// before it starts. Each holds a QPointer to the session and touches nothing once it is gone.
 #include "BuildSession.h"
 
 #include "API.h"
 #include "Haptics.h"
+#include "Json.h"
 
 #include <QPointer>
+
+namespace {
+QString actionPath(const QString &action)
+{
+    return QStringLiteral("api/ai?action=") + action;
+}
+
+// An absolute address from a text, else none. Shown only in the in-app browser, which takes
+// http and https alone.
+std::optional<QUrl> address(const QJsonValue &v)
+{
+    if (!v.isString())
+        return std::nullopt;
+    const QUrl url(v.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.isRelative())
+        return std::nullopt;
+    return url;
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> BuildSession::connect(ShipKind kind, QMap<QString, QString> fields)
+{
+    QPointer<BuildSession> self(this);
+    QJsonObject body{{QStringLiteral("kind"), kind.raw()}};
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        body.insert(it.key(), it.value());
+    fields.clear();
+    const auto path = actionPath(QStringLiteral("build_connect"));
+    QJsonObject answer;
+    try {
+        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const std::exception &e) {
+        co_return API::sentenceOf(e);
+    }
+    if (!self)
+        co_return std::nullopt;
+    const auto connection = answer.value(QLatin1StringView("connection"));
+    auto all = m_connections;
+    all.insert(kind.raw(), connection.isObject() ? connection.toObject() : QJsonObject());
+    setConnections(all);
+    Haptics::success();
+    co_return std::nullopt;
+}
+
+QCoro::Task<> BuildSession::disconnect(ShipKind kind)
+{
+    QPointer<BuildSession> self(this);
+    setShipError(std::nullopt);
+    const QJsonObject body{{QStringLiteral("kind"), kind.raw()}};
+    const auto path = actionPath(QStringLiteral("build_disconnect"));
+    std::optional<QString> failure;
+    try {
+        co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &e) {
+        failure = API::sentenceOf(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        // The service still holds the account: the row stays connected and says why.
+        setShipError(failure);
+        co_return;
+    }
+    auto all = m_connections;
+    all.remove(kind.raw());
+    setConnections(all);
+}
+
+QCoro::Task<> BuildSession::ship(ShipKind kind)
+{
+    if (!m_projectId)
+        co_return;
+    QPointer<BuildSession> self(this);
+    setShipping(kind.raw());
+    setShipError(std::nullopt);
+    const QJsonObject body{{QStringLiteral("project"), *m_projectId}, {QStringLiteral("kind"), kind.raw()}};
+    const auto path = actionPath(QStringLiteral("build_ship"));
+    QJsonObject answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &e) {
+        failure = API::sentenceOf(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setShipError(failure);
+    } else {
+        // The answer's keys win; keys only in the earlier entry stay.
+        auto entry = m_links.value(kind.raw()).toObject();
+        for (auto it = answer.begin(); it != answer.end(); ++it)
+            entry.insert(it.key(), it.value());
+        auto all = m_links;
+        all.insert(kind.raw(), entry);
+        setLinks(all);
+        Haptics::success();
+    }
+    setShipping(std::nullopt);
+}
+
+QCoro::Task<> BuildSession::applyTables()
+{
+    if (!m_projectId)
+        co_return;
+    QPointer<BuildSession> self(this);
+    setShipping(QStringLiteral("db"));
+    setShipError(std::nullopt);
+    const QJsonObject body{{QStringLiteral("project"), *m_projectId}};
+    const auto path = actionPath(QStringLiteral("build_db_apply"));
+    QJsonObject answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &e) {
+        failure = API::sentenceOf(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setShipError(failure);
+    } else if (answer.value(QLatin1StringView("paste")) == QJsonValue(true)) {
+        // The service could not make the tables itself: the user pastes the SQL by hand.
+        setPasteSQL(Json::optStr(answer, QLatin1StringView("sql")));
+        setPasteLink(address(answer.value(QLatin1StringView("link"))));
+    } else {
+        const auto tables = answer.contains(QLatin1StringView("tables")) ? answer.value(QLatin1StringView("tables"))
+                                                                          : QJsonValue(QJsonArray());
+        auto all = m_links;
+        all.insert(QStringLiteral("supabase"), QJsonObject{{QStringLiteral("tables"), tables}});
+        setLinks(all);
+        setSchema(std::nullopt);
+        Haptics::success();
+    }
+    setShipping(std::nullopt);
+}
 
 QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QString busy)
 {
@@ -16,7 +163,7 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
     setDomainError(std::nullopt);
     QJsonObject body = extra;
     body.insert(QStringLiteral("project"), *m_projectId);
-    const QString path = QStringLiteral("api/ai?action=") + action;
+    const QString path = actionPath(action);
     std::optional<QJsonObject> answer;
     std::optional<QString> failure;
     try {
@@ -30,6 +177,7 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
         co_return false;
     bool ok = false;
     if (answer) {
+        // The view springs to the new value; an answer without a usable domain keeps the old.
         if (const auto domain = answer->value(QLatin1StringView("domain")); domain.isObject()) {
             if (const auto parsed = SiteDomain::parse(domain.toObject())) {
                 const bool wasLive = m_domain && m_domain->live;
@@ -45,4 +193,130 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
     }
     setShipping(std::nullopt);
     co_return ok;
+}
+
+QCoro::Task<bool> BuildSession::addDomain(QString domain)
+{
+    const QString action = QStringLiteral("build_domain");
+    const QString busy = QStringLiteral("dom");
+    const QJsonObject extra{{QStringLiteral("domain"), domain}};
+    co_return co_await domainCall(action, extra, busy);
+}
+
+QCoro::Task<bool> BuildSession::checkDomain()
+{
+    const QString action = QStringLiteral("build_domain_check");
+    const QString busy = QStringLiteral("domchk");
+    co_return co_await domainCall(action, QJsonObject(), busy);
+}
+
+QCoro::Task<> BuildSession::removeDomain()
+{
+    QPointer<BuildSession> self(this);
+    const QString action = QStringLiteral("build_domain_remove");
+    const QString busy = QStringLiteral("domrm");
+    const bool ok = co_await domainCall(action, QJsonObject(), busy);
+    // The domain is gone even when the answer still described it.
+    if (ok && self)
+        setDomain(std::nullopt);
+}
+
+QCoro::Task<> BuildSession::restore(BuildVersion version)
+{
+    if (!m_projectId)
+        co_return;
+    QPointer<BuildSession> self(this);
+    setShipping(QStringLiteral("v") + QString::number(version.n));
+    setShipError(std::nullopt);
+    const QJsonObject body{{QStringLiteral("project"), *m_projectId}, {QStringLiteral("n"), version.n}};
+    const auto path = actionPath(QStringLiteral("build_restore"));
+    QJsonObject answer;
+    std::optional<QString> failure;
+    try {
+        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &e) {
+        failure = API::sentenceOf(e);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        setShipError(failure);
+    } else {
+        if (const auto slug = Json::optStr(answer, QLatin1StringView("slug")))
+            setSlug(slug);
+        setSiteVersion(m_siteVersion + 1);
+        // The marker stays through the reload, so the reload starts no domain check.
+        co_await loadFiles();
+        if (!self)
+            co_return;
+    }
+    setShipping(std::nullopt);
+}
+
+void BuildSession::startConnect(const QString &kind, const QVariantMap &fields)
+{
+    const auto target = ShipKind::from(kind);
+    if (!target)
+        return;
+    QMap<QString, QString> texts;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    [](QPointer<BuildSession> self, ShipKind target, QMap<QString, QString> texts) -> QCoro::Task<> {
+        const auto error = co_await self->connect(target, std::move(texts));
+        if (self)
+            Q_EMIT self->connectFinished(target.raw(), error ? QVariant(*error) : QVariant());
+    }(this, *target, std::move(texts));
+}
+
+void BuildSession::startDisconnect(const QString &kind)
+{
+    if (const auto target = ShipKind::from(kind)) {
+        auto task = disconnect(*target);
+        Q_UNUSED(task);
+    }
+}
+
+void BuildSession::startShip(const QString &kind)
+{
+    if (const auto target = ShipKind::from(kind)) {
+        auto task = ship(*target);
+        Q_UNUSED(task);
+    }
+}
+
+void BuildSession::startApplyTables()
+{
+    auto task = applyTables();
+    Q_UNUSED(task);
+}
+
+void BuildSession::startAddDomain(const QString &domain)
+{
+    [](QPointer<BuildSession> self, QString domain) -> QCoro::Task<> {
+        const bool ok = co_await self->addDomain(std::move(domain));
+        if (self)
+            Q_EMIT self->domainAdded(ok);
+    }(this, domain);
+}
+
+void BuildSession::startCheckDomain()
+{
+    auto task = checkDomain();
+    Q_UNUSED(task);
+}
+
+void BuildSession::startRemoveDomain()
+{
+    auto task = removeDomain();
+    Q_UNUSED(task);
+}
+
+void BuildSession::startRestore(int n)
+{
+    BuildVersion version;
+    version.n = n;
+    auto task = restore(version);
+    Q_UNUSED(task);
 }

@@ -46,6 +46,8 @@ class Build:
         self.title = (first[:40] or ("موقعي" if arabic else "My site"))
         self.slug = slugify(first) + "-" + self.id[2:6]
         self.arabic = arabic
+        self.request = text
+        self.notes = {}           # version -> its message, for versions that are not builds
         self.events = []          # the project's history: every build event, in order
         self.version = 0
         self.files = {}
@@ -252,20 +254,23 @@ class BuildDemo:
         build = self._build()
         if build is None:
             return self.h._send_json(404, {"error": "No such build."})
+        self.h._send_json(200, self.files_answer(build, email))
+
+    def files_answer(self, build, email):
         base = "http://%s/" % self.h.headers.get("Host", "127.0.0.1")
         with LOCK:
             published = build.version > 0
             answer = {
                 "files": [{"path": k, "body": v} for k, v in build.files.items()] if published else [],
                 "links": {}, "connections": {},
-                "versions": [{"n": n, "message": build.pick("First version", "النسخة الأولى") if n == 1
-                              else build.pick("Changes", "تعديلات"), "files": len(build.files), "at": ""}
+                "versions": [{"n": n, "message": build.notes.get(n) or (build.pick("First version", "النسخة الأولى") if n == 1
+                              else build.pick("Changes", "تعديلات")), "files": len(build.files), "at": ""}
                              for n in range(build.version, 0, -1)],
                 "domains": True,
             }
             if published:
                 answer["url"] = base + "s/" + build.slug + "/"
-        self.h._send_json(200, answer)
+        return answer
 
     def ai_build_history(self, email):
         build = self._build()

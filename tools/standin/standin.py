@@ -34,6 +34,8 @@ further options for a question, "write" with the full prompt for a studio's brie
 "rewrite" with a prompt rewritten for the chosen AI, a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
+publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply", "build_domain",
+"build_domain_check", "build_domain_remove", "build_restore"), see demo_publish.py;
 "build_list" lists the builds made in this run, then two examples; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
@@ -54,6 +56,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
+import demo_publish
 
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
@@ -295,7 +298,7 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo(demo_build.BuildDemo):
+class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
