@@ -320,6 +320,7 @@ void Home::ideasAnswer(const QString &question)
 
 void Home::ideasRetry()
 {
+    // A new load calls the run before it off (PhotoIdeas::load).
     if (m_ideas)
         QMetaObject::invokeMethod(m_ideas, "load", Q_ARG(QString, Store::shared().lang()));
 }

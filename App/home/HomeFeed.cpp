@@ -33,14 +33,15 @@ QList<QJsonObject> objectsOnly(const QJsonObject &o, QLatin1StringView key)
 } // namespace
 
 LibCard::LibCard(const QJsonObject &o, bool arabic)
-    : id(wholeNumber(o, QLatin1StringView("id")).value_or(0))
+    // A card's numbers are JSON numbers only (true and false count as absent here).
+    : id(Json::integer(o, QLatin1StringView("id")))
     , title(Json::str(o, QLatin1StringView("title")))
     , summary(Json::str(o, QLatin1StringView("summary")))
     , cat(Json::str(o, QLatin1StringView("cat")))
     , kind(Json::str(o, QLatin1StringView("kind"), QStringLiteral("writing")))
     , picture(Json::str(o, QLatin1StringView("picture"), QStringLiteral("sunset")))
     , why(Json::optStr(o, QLatin1StringView("why")))
-    , score(wholeNumber(o, QLatin1StringView("score")))
+    , score(Json::optInteger(o, QLatin1StringView("score")))
 {
     if (arabic)
         if (const auto ar = Json::optStr(o, QLatin1StringView("titleAr")))

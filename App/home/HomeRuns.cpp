@@ -13,6 +13,7 @@
 #include "Lang.h"
 #include "Page.h"
 #include "Pages.h"
+#include "PhotoIdeas.h"
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-// Models of parts of the app still to come (brief, photo ideas)
+// Models of parts of the app still to come (the brief)
 // are maps of what their screens read; a model that has its own "load" or "make" is asked
 // to do it.
 QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
@@ -191,11 +192,10 @@ void Home::startAny(const QString &typed)
         break;
     case Kind::Ideas: {
         clear();
-        auto *ideas = model(this, {{"text", d.text}, {"photos", d.photos}, {"observations", QVariantList()},
-                                   {"ideas", QVariantList()}, {"loading", true}, {"error", QVariant()}});
+        auto *ideas = new PhotoIdeas(d.text, d.photos, this);
         setIdeas(ideas);
         go(Screen::Ideas);
-        ask(ideas, "load", Store::shared().lang());
+        ideas->load(Store::shared().lang());
         refreshStore();
         break;
     }

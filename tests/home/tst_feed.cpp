@@ -100,6 +100,10 @@ private Q_SLOTS:
             << QVariantList{QVariantMap{{"name", "Video"}, {"count", 1}, {"picture", "sunset"}},
                             QVariantMap{{"name", ""}, {"count", -3}, {"picture", "sunset"}}}
             << qint64(12);
+        // A card's own numbers are JSON numbers only: true is neither an id nor a score.
+        QTest::newRow("a card's true and false are absent")
+            << "en" << R"({"trending": [{"id": true, "score": true}, {"id": 12.9, "score": false}]})"
+            << QVariantList{plain, card({{"id", 12}})} << QVariantList() << qint64(0);
         QTest::newRow("every field of a card")
             << "en" << R"({"trending": [{"id": 7, "title": "T", "titleAr": "ع", "summary": "S", "cat": "C",
                                          "kind": "video", "picture": "city", "why": "W", "score": 3}]})"

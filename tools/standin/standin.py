@@ -36,7 +36,9 @@ short website build ("build", "build_watch", "build_confirm", "build_stop", "bui
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
 publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply", "build_domain",
 "build_domain_check", "build_domain_remove", "build_restore"), see demo_publish.py;
-"build_list" lists the builds made in this run, then two examples; and, as the
+"build_list" lists the builds made in this run, then two examples; "lib" pages and searches a
+generated library of 46,149 prompt cards and answers one card's prompt by id, and "ideas"
+streams ideas for attached photos (see demo_library.py); and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -56,6 +58,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
+import demo_library
 import demo_publish
 
 LOCK = threading.Lock()
@@ -491,6 +494,18 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
 
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
+
+    def ai_lib(self, email):
+        # The prompt library: a page of cards for the filters, or one card's prompt by id.
+        if "id" in self.query:
+            answer = demo_library.prompt(self.query["id"])
+            if answer is None:
+                return self.h._send_json(404, {"error": "That prompt isn't in the library."})
+            return self.h._send_json(200, answer)
+        self.h._send_json(200, demo_library.page(self.query))
+
+    def ai_ideas(self, email):
+        self.live(demo_library.ideas(self.body))
 
     def ai_build_list(self, email):
         # The user's builds on the Mine tab: those built in this run, newest first, then two

@@ -171,6 +171,82 @@ private Q_SLOTS:
         QTest::qWait(800);
         shoot(window, QStringLiteral("2-done"));
     }
+
+    // The library as a user meets it: the Library tab, a search typed into its field, a card
+    // opened in its sheet with the prompt, and "Use it" opening the card's studio.
+    void searchesTheLibraryAndUsesACard()
+    {
+        s.reset();
+        QJsonArray items;
+        for (int i = 0; i < 6; ++i)
+            items.append(QJsonObject{{"id", QStringLiteral("L%1").arg(i)},
+                                     {"title", QStringLiteral("Cinematic city at dusk %1").arg(i)},
+                                     {"titleAr", QString::fromUtf8("مدينة سينمائية عند الغروب %1").arg(i)},
+                                     {"summary", "A film still of a city at dusk."}, {"cat", "Travel"},
+                                     {"catAr", QString::fromUtf8("سفر")}, {"src", "sit"}});
+        s.script(QJsonArray{
+            QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "lib"}, {"id", "L0"}}},
+                        {"json", QJsonObject{{"prompt", QJsonObject{{"prompt", "A cinematic city at dusk."},
+                                                                    {"promptAr", QString::fromUtf8("مدينة سينمائية.")}}}}}},
+            QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "lib"}}},
+                        {"json", QJsonObject{{"items", items}, {"matches", 6}}}},
+        });
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *home = window->property("home").value<Home *>();
+        auto click = [window](QQuickItem *item) {
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QQuickItem *tab = nullptr;
+        QTRY_VERIFY((tab = find(window->contentItem(), QStringLiteral("tab-books.vertical.fill"))));
+        click(tab);
+        QTRY_COMPARE(home->tab(), Home::Tab::Library);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("search"))));
+        QTRY_VERIFY(find(window->contentItem(), QStringLiteral("row")));
+        click(field);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const QChar c : QStringLiteral("city"))
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        // One request for the whole word, after the pause.
+        auto searches = [this] {
+            int n = 0;
+            for (const auto &r : s.requests())
+                n += r.path.contains(QLatin1String("&q=city&"));
+            return n;
+        };
+        QTRY_COMPARE(searches(), 1);
+        QTest::qWait(600);
+        QCOMPARE(searches(), 1);
+        for (const auto &r : s.requests())
+            QVERIFY2(!r.path.contains(QLatin1String("&q=c&")) && !r.path.contains(QLatin1String("&q=ci&")), qPrintable(r.path));
+        shoot(window, QStringLiteral("3-library"));
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = find(window->contentItem(), QStringLiteral("row"))));
+        click(row);
+        QQuickItem *prompt = nullptr;
+        QTRY_VERIFY((prompt = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("promptText"))) && prompt->isVisible());
+        QCOMPARE(prompt->property("text").toString(),
+                 tr2(QStringLiteral("A cinematic city at dusk."), QString::fromUtf8("مدينة سينمائية.")));
+        QTest::qWait(300);
+        shoot(window, QStringLiteral("4-sheet"));
+        auto *use = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("useIt"));
+        QVERIFY(use);
+        click(use);
+        QTRY_COMPARE(home->screen(), Home::Screen::Studio);
+        QVERIFY(home->studio());
+        QCOMPARE(home->studio()->property("pid").toString(), QStringLiteral("L0"));
+        QTest::qWait(500);
+        shoot(window, QStringLiteral("5-studio"));
+    }
 };
 
 int main(int argc, char **argv)
