@@ -16,7 +16,7 @@ Flickable {
     signal removeFile(int index)
 
     implicitHeight: 38
-    contentWidth: row.implicitWidth
+    contentWidth: Math.max(width, row.implicitWidth)
     contentHeight: height
     flickableDirection: Flickable.HorizontalFlick
     boundsBehavior: Flickable.StopAtBounds
@@ -34,6 +34,7 @@ Flickable {
 
     Row {
         id: row
+        anchors.left: parent.left
         spacing: 8
         Repeater {
             model: root.photos

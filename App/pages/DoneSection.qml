@@ -48,6 +48,7 @@ Column {
         width: parent.width
         height: 34
         Row {
+            anchors.left: parent.left
             spacing: 8
             Action { objectName: "pdf"; symbol: "doc.richtext"; text: "PDF"; onClicked: root.pdf() }
             Action { objectName: "email"; symbol: "envelope"; text: Lang.t("Email", "بريد"); onClicked: root.email() }

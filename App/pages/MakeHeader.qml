@@ -18,7 +18,8 @@ Item {
 
     Row {
         id: left
-        x: 18
+        anchors.left: parent.left
+        anchors.leftMargin: 18
         anchors.verticalCenter: parent.verticalCenter
         spacing: 10
         BackButton {

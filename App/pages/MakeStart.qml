@@ -65,13 +65,14 @@ Column {
         visible: root.inputs.length > 0
         width: parent.width
         height: 104
-        contentWidth: tileRow.implicitWidth
+        contentWidth: Math.max(width, tileRow.implicitWidth)
         flickableDirection: Flickable.HorizontalFlick
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
         clip: true
         Row {
             id: tileRow
+            anchors.left: parent.left
             spacing: 10
             Repeater {
                 model: root.form.tiles(root.studio.key || "", root.inputs)
@@ -154,6 +155,7 @@ Column {
                 width: parent.width
                 height: 46
                 Row {
+                    anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
                     RoundButton {
@@ -210,6 +212,7 @@ Column {
     T.AbstractButton {
         id: forMe
         objectName: "forMe"
+        anchors.left: parent.left
         implicitWidth: forMeRow.implicitWidth + 32
         implicitHeight: 44
         text: Lang.t("Make one for me", "اصنع واحدًا لي")

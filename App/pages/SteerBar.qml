@@ -38,14 +38,15 @@ Rectangle {
             objectName: "quick"
             width: parent.width
             height: 30
-            contentWidth: chips.implicitWidth + 36
+            contentWidth: Math.max(width, chips.implicitWidth + 36)
             flickableDirection: Flickable.HorizontalFlick
             boundsBehavior: Flickable.StopAtBounds
             interactive: contentWidth > width
             clip: true
             Row {
                 id: chips
-                x: 18
+                anchors.left: parent.left
+                anchors.leftMargin: 18
                 spacing: 6
                 Repeater {
                     model: root.rules.quick()

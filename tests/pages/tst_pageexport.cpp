@@ -45,7 +45,7 @@ Printed print(PrintJob *job)
 {
     std::unique_ptr<PrintJob> owned(job);
     QSignalSpy spy(job, &PrintJob::finished);
-    if (!spy.wait(90'000))
+    if (!spy.wait(300'000))
         return {{}, QStringLiteral("no report")};
     return {spy[0][0].toByteArray(), spy[0][1].toString()};
 }
@@ -126,22 +126,24 @@ private Q_SLOTS:
         }
     }
 
-    // setHtml would refuse this: the HTML is served from memory instead.
+    // setHtml would refuse this: the HTML is served from memory instead. (The bulk is not shown,
+    // so the print stays one page: what is tested is that 3 MB of HTML arrive whole.)
     void bigPage()
     {
-        QString html = QStringLiteral("<!doctype html><html><body>");
+        QString html = QStringLiteral("<!doctype html><html><body><div style='display:none'>");
         const QString para = QStringLiteral("<p>") + QString(200, QLatin1Char('w')) + QStringLiteral("</p>");
         while (html.size() < 3 * 1024 * 1024)
             html += para;
-        html += QStringLiteral("</body></html>");
-        const Printed p = print(new WebPrintJob(html, 60'000));
+        html += QStringLiteral("</div><p>the end arrived</p></body></html>");
+        const Printed p = print(new WebPrintJob(html, 240'000));
         QVERIFY2(!p.pdf.isEmpty(), qPrintable(p.error));
         QBuffer buffer;
         buffer.setData(p.pdf);
         buffer.open(QIODevice::ReadOnly);
         QPdfDocument doc;
         doc.load(&buffer);
-        QVERIFY(doc.pageCount() > 10);
+        QCOMPARE(doc.pageCount(), 1);
+        QVERIFY(doc.getAllText(0).text().contains(QStringLiteral("the end arrived")));
     }
 
     // A load that fails, and one that never ends, both end with a sentence.

@@ -65,6 +65,7 @@ Card {
             height: Math.max(title.implicitHeight, count.implicitHeight)
             Row {
                 id: title
+                anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 6
                 Symbol { name: "checkmark.diamond.fill"; size: 14; bold: true; color: root.hue; anchors.verticalCenter: parent.verticalCenter }

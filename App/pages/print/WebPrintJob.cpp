@@ -102,6 +102,14 @@ WebPrintJob::~WebPrintJob()
 {
     if (!m_key.isEmpty())
         waiting().remove(m_key);
+    // A print still under way (the limit ended the job) keeps its page until the engine hands
+    // the result back: deleting the page mid-print brings the engine down.
+    if (m_awaiting) {
+        m_page->setParent(nullptr);
+        m_profile->setParent(nullptr);
+        *m_orphanFlag = true;
+        return;
+    }
     // The page goes before its profile.
     delete m_page;
     delete m_profile;
@@ -154,9 +162,20 @@ void WebPrintJob::loaded(bool ok)
         const QPageLayout layout(QPageSize(QSizeF(595.2, 841.8), QPageSize::Point, QString(), QPageSize::ExactMatch),
                                  QPageLayout::Portrait, QMarginsF(40, 44, 40, 44 + 22), QPageLayout::Point);
         QPointer<WebPrintJob> self(this);
-        m_page->printToPdf([self](const QByteArray &pdf) {
-            if (self)
+        QWebEnginePage *page = m_page;
+        QWebEngineProfile *profile = m_profile;
+        const std::shared_ptr<bool> orphaned = m_orphanFlag;
+        m_awaiting = true;
+        m_page->printToPdf([self, page, profile, orphaned](const QByteArray &pdf) {
+            if (*orphaned) {
+                page->deleteLater();
+                QObject::connect(page, &QObject::destroyed, profile, &QObject::deleteLater);
+                return;
+            }
+            if (self) {
+                self->m_awaiting = false;
                 self->printed(pdf);
+            }
         }, layout);
     });
 }

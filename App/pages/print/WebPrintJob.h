@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <memory>
+
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -43,6 +45,9 @@ private:
     QString m_key;
     bool m_ended = false;
     bool m_printing = false;
+    // printToPdf has been called and has not answered yet.
+    bool m_awaiting = false;
+    std::shared_ptr<bool> m_orphanFlag = std::make_shared<bool>(false);
 };
 
 namespace Numbering {
