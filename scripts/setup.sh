@@ -41,6 +41,8 @@ packages=(
   libicu-dev
   # encrypting PDFs in the document reader's tests
   qpdf
+  # page numbers, page boxes and document information of exported pages
+  libqpdf-dev
   # benchmarks
   libbenchmark-dev
   # headless display, screenshots, fonts with Arabic glyphs

@@ -193,7 +193,7 @@ Item {
             // Another page object gets a new screen with fresh state.
             Repeater {
                 model: makeLayer.live && home.page ? [home.page] : []
-                delegate: MakeScreen {
+                delegate: P.MakeScreen {
                     objectName: "MakeScreen"
                     required property var modelData
                     width: makeLayer.width

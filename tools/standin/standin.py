@@ -38,7 +38,8 @@ publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply",
 "build_domain_check", "build_domain_remove", "build_restore"), see demo_publish.py;
 "build_list" lists the builds made in this run, then two examples; "lib" pages and searches a
 generated library of 46,149 prompt cards and answers one card's prompt by id, and "ideas"
-streams ideas for attached photos (see demo_library.py); and, as the
+streams ideas for attached photos (see demo_library.py); "page_html" lays a page's
+version out as printable HTML; "studio_ideas" suggests requests for a page studio; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -492,6 +493,14 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
             answer["kind"] = kinds[target]
         self.h._send_json(200, answer)
 
+    def ai_page_html(self, email):
+        # A page's version laid out for printing: the title, the summary and each block's text.
+        self.h._send(200, demo_page_html(self.body).encode("utf-8"), "text/html; charset=utf-8")
+
+    def ai_studio_ideas(self, email):
+        arabic = self.body.get("lang") == "ar"
+        self.h._send_json(200, {"ideas": demo_studio_ideas(str(self.body.get("studio", "")), arabic)})
+
     def ai_studios(self, email):
         self.h._send_json(200, demo_catalogue(self.query.get("profile", "me"), self.query.get("lang") == "ar"))
 
@@ -697,6 +706,8 @@ def demo_page(text, steer, arabic):
         {"type": "checklist", "items": [pick("Pick a day", "اختر يومًا"), pick("Set a reminder", "اضبط تذكيرًا")]},
         {"type": "quote", "text": pick("Well begun is half done.", "حسن البداية نصف النجاح."), "by": "Aristotle"},
         {"type": "code", "lang": "js", "code": "function add(a, b) {\n  return a + b;\n}"},
+        {"type": "code", "lang": "tests", "code": "test(\"adds two numbers\", () => expect(add(2, 3)).toBe(5));\n"
+                                                  "test(\"adds negatives\", () => expect(add(-1, -1)).toBe(-2));"},
     ]
     events = [{"event": "route", "data": {"name": "Claude Sonnet 5.5",
                                           "why": pick("Good at structured pages.", "يجيد الصفحات المنظمة.")}},
@@ -710,6 +721,35 @@ def demo_page(text, steer, arabic):
     events.append({"event": "done", "data": {"points": 3}})
     return events
 
+
+def demo_page_html(body):
+    import html as markup
+
+    def text_of(value):
+        if isinstance(value, str):
+            return value
+        if isinstance(value, list):
+            return "; ".join(text_of(v) for v in value)
+        if isinstance(value, dict):
+            return " — ".join(text_of(v) for k, v in value.items() if k != "type")
+        return ""
+    blocks = body.get("blocks") if isinstance(body.get("blocks"), list) else []
+    parts = ["<!doctype html><html><head><meta charset='utf-8'><title>%s</title>"
+             "<style>body{font-family:sans-serif;font-size:12pt;line-height:1.5}h1{font-size:20pt}"
+             ".block{margin:0 0 12pt}</style></head><body>" % markup.escape(str(body.get("title", ""))),
+             "<h1>%s</h1>" % markup.escape(str(body.get("title", ""))),
+             "<p><em>%s</em></p>" % markup.escape(str(body.get("summary", "")))]
+    for block in blocks:
+        if isinstance(block, dict):
+            parts.append("<div class='block'>%s</div>" % markup.escape(text_of(block)))
+    parts.append("<p style='color:#888'>%s</p></body></html>" % markup.escape(str(body.get("studio", ""))))
+    return "".join(parts)
+
+
+def demo_studio_ideas(studio, arabic):
+    if arabic:
+        return ["خطة تمارين لستة أسابيع", "ميزانية شهرية بسيطة", "قائمة تسوق للأسبوع"]
+    return ["A six-week workout plan", "A simple monthly budget", "A shopping list for the week"]
 
 
 def demo_events(brief, arabic):

@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tamsor.Shell
+import Tamsor.Service
+import Tamsor.Pages
+import Tamsor.Result
+
+// The chips of what is attached to the request: photos first, then documents, each with its
+// remove button.
+Flickable {
+    id: root
+    property var photos: []
+    property var files: []
+    property color hue
+    signal removePhoto(int index)
+    signal removeFile(int index)
+
+    implicitHeight: 38
+    contentWidth: Math.max(width, row.implicitWidth)
+    contentHeight: height
+    flickableDirection: Flickable.HorizontalFlick
+    boundsBehavior: Flickable.StopAtBounds
+    interactive: contentWidth > width
+    clip: true
+
+    component Remove: T.AbstractButton {
+        implicitWidth: 20
+        implicitHeight: 20
+        Accessible.name: Lang.t("Remove", "أزل")
+        contentItem: Item {
+            Symbol { anchors.centerIn: parent; name: "xmark"; size: 11; bold: true; color: Ink.ink }
+        }
+    }
+
+    Row {
+        id: row
+        anchors.left: parent.left
+        spacing: 8
+        Repeater {
+            model: root.photos
+            delegate: Rectangle {
+                id: chip
+                required property var modelData
+                required property int index
+                objectName: "photoChip" + index
+                width: photoRow.implicitWidth + 14
+                height: 38
+                radius: 19
+                color: Ink.paper
+                Row {
+                    id: photoRow
+                    x: 4
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    RoundedPicture {
+                        width: 30
+                        height: 30
+                        radius: 8
+                        image: chip.modelData.preview
+                    }
+                    Text {
+                        objectName: "label"
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: root.photos.length < 2 ? Lang.t("Photo", "صورة")
+                                                     : Lang.t("Photo ", "صورة ") + (chip.index + 1)
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: Ink.ink
+                    }
+                    Remove {
+                        objectName: "remove"
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: root.removePhoto(chip.index)
+                    }
+                }
+            }
+        }
+        Repeater {
+            model: root.files
+            delegate: Rectangle {
+                id: doc
+                required property var modelData
+                required property int index
+                objectName: "fileChip" + index
+                width: fileRow.implicitWidth + 24
+                height: 38
+                radius: 19
+                color: Ink.paper
+                Row {
+                    id: fileRow
+                    x: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 8
+                    Symbol { anchors.verticalCenter: parent.verticalCenter; name: "doc.text.fill"; size: 14; color: root.hue }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Math.min(implicitWidth, 140)
+                        text: doc.modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        font.pixelSize: 13
+                        font.bold: true
+                        color: Ink.ink
+                    }
+                    Remove {
+                        objectName: "remove"
+                        anchors.verticalCenter: parent.verticalCenter
+                        onClicked: root.removeFile(doc.index)
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,209 @@
+import QtQuick
+import QtTest
+import Tamsor.Shell
+import Tamsor.Service
+import Tamsor.Platform
+import Tamsor.Pages
+
+// The make screen with pages fed by the test: form and bubble, the working text, the version
+// switcher, following the stream, the error under the form, steering (chips, the field, running),
+// the form's send rules and its attachments' chips, and screenshots in both languages.
+Item {
+    id: root
+    width: 720
+    height: 1000
+
+    property var said: []
+    property var opened: []
+    property var attached: []
+
+    Loader {
+        id: holder
+        anchors.fill: parent
+        LayoutMirroring.enabled: Lang.arabic
+        LayoutMirroring.childrenInherit: true
+        active: false
+        sourceComponent: MakeScreen {
+            onSay: message => root.said.push(message)
+            onOpen: (key, words) => root.opened.push(key + "|" + words)
+            onAttachTo: (text, photos, files) => root.attached.push(text + "|" + photos.length + "|" + files.length)
+        }
+    }
+
+    TestCase {
+        name: "MakeScreen"
+        when: windowShown
+
+        function show(page) {
+            said = []
+            opened = []
+            attached = []
+            holder.active = false
+            holder.active = true
+            holder.item.page = page
+            wait(50)
+            return holder.item
+        }
+        function find(name) {
+            return findChild(holder.item, name)
+        }
+        function fresh(inputs) {
+            return PageScript.page("essay", "write", inputs || [], "A study plan")
+        }
+        function three() {
+            const page = fresh()
+            PageScript.versions(page, [
+                { title: "First", summary: "One", blocks: [{ type: "text", text: "v1" }] },
+                { title: "Second", summary: "", blocks: [{ type: "text", text: "v2" }] },
+                { title: "", summary: "", blocks: [{ type: "heading", text: "v3" }, { type: "text", text: "more" }] }])
+            return page
+        }
+        function shot(name) {
+            if (shotsDir === "")
+                return
+            wait(300)
+            grabImage(root).save(shotsDir + "/make-" + name + "-" + Lang.current + ".png")
+        }
+
+        function test_formThenBubble() {
+            const page = fresh(["photos", "camera"])
+            const s = show(page)
+            verify(find("start").visible)
+            verify(!find("asked").visible)
+            verify(!find("steerBar").visible)
+            verify(find("tile-camera") !== null)
+            shot("form")
+            PageScript.begin(page)
+            tryVerify(() => page.running)
+            verify(!find("start").visible)
+            verify(find("asked").visible)
+            compare(find("dots").text, Lang.t("Tamsor is making it…", "تامسور يصنعه…"))
+            PageScript.push("head", { title: "Plan", summary: "A short plan" })
+            PageScript.push("block", { type: "text", text: "Week one" })
+            tryCompare(find("dots"), "text", Lang.t("Still writing…", "ما زال يكتب…"))
+            verify(find("steerBar").visible)
+            verify(!find("send").enabled)
+            verify(!find("done").visible)
+            shot("streaming")
+            PageScript.push("next", { next: [{ label: "Make a poster", studio: "poster", text: "Plan" }, { label: "Unknown", studio: "nope", text: "x" }] })
+            PageScript.push("done", { points: 12 })
+            PageScript.end()
+            tryVerify(() => !page.running)
+            verify(find("done").visible)
+            compare(find("points").text, Lang.t("12 pts", "12 نقطة"))
+            verify(find("next1") !== null)
+            shot("done")
+        }
+
+        // A first make that fails with no version brings the form back, the error under it.
+        function test_errorUnderForm() {
+            const page = fresh()
+            show(page)
+            PageScript.begin(page)
+            tryVerify(() => page.running)
+            PageScript.fail("Something broke")
+            tryVerify(() => !page.running)
+            verify(find("start").visible)
+            verify(find("error").visible)
+            compare(find("error").text, "Something broke")
+        }
+
+        function test_switcher() {
+            const one = fresh()
+            PageScript.versions(one, [{ title: "Only", summary: "", blocks: [{ type: "text", text: "x" }] }])
+            show(one)
+            verify(!find("versions").visible)
+
+            const page = three()
+            show(page)
+            verify(find("versions").visible)
+            compare(page.current, 2)
+            verify(!find("titleBlock").visible)
+            shot("versions")
+            mouseClick(find("version0"))
+            compare(page.current, 0)
+            compare(find("title").text, "First")
+            verify(find("summary").visible)
+            mouseClick(find("version1"))
+            compare(find("title").text, "Second")
+            verify(!find("summary").visible)
+            // The done row acts on the version shown.
+            mouseClick(find("version0"))
+            mouseClick(find("copy"))
+            compare(Pasteboard.text(), page.plain)
+            verify(Pasteboard.text().indexOf("v1") >= 0)
+            compare(said, [Lang.t("Copied", "نُسخ")])
+        }
+
+        // Steering: a chip while running does nothing and keeps the text; a request goes trimmed
+        // and empties the field.
+        function test_steering() {
+            const page = three()
+            const s = show(page)
+            s.steer = "keep me"
+            PageScript.begin(page)
+            tryVerify(() => page.running)
+            const count = page.versions.count
+            mouseClick(find("chip0"))
+            compare(page.versions.count, count)
+            compare(s.steer, "keep me")
+            PageScript.end()
+            tryVerify(() => !page.running)
+
+            s.steer = "   "
+            verify(!find("send").enabled)
+            s.steer = "\n\n"
+            verify(find("send").enabled)
+            const before = page.versions.count
+            s.steerWith(s.steer)
+            compare(page.versions.count, before)
+
+            s.steer = "  Shorter please\n"
+            s.steerWith(s.steer)
+            compare(s.steer, "")
+            // The new version is made at once, steered by the trimmed request.
+            compare(page.versions.count, before + 1)
+            compare(page.versions.at(before).steer, "Shorter please")
+        }
+
+        // The third chip is written in the other language.
+        function test_thirdChip() {
+            show(three())
+            compare(find("chip2").text, Lang.t("بالعربي", "In English"))
+        }
+
+        function test_formRules() {
+            const page = fresh()
+            const s = show(page)
+            verify(!find("go").enabled)
+            s.asking = "  \t"
+            verify(!find("go").enabled)
+            s.asking = "A budget"
+            verify(find("go").enabled)
+            mouseClick(find("go"))
+            compare(opened, ["essay|A budget"])
+            // Attached, empty words: the attachments go with the fixed words, and leave the form.
+            s.asking = ""
+            s.form.appendPhotos([{ mime: "image/jpeg", data: "AAAA" }])
+            verify(find("go").enabled)
+            compare(findChild(find("attached"), "label").text, Lang.t("Photo", "صورة"))
+            mouseClick(find("go"))
+            compare(attached, [Lang.t("Use what I attached", "استخدم ما أرفقته") + "|1|0"])
+            compare(s.form.photos.length, 0)
+            // "Make one for me" goes through the same road.
+            mouseClick(find("forMe"))
+            compare(opened[1], "essay|" + Lang.t("Make a useful one for me, from what you know about me", "اصنع واحدًا مفيدًا لي مما تعرفه عني"))
+        }
+
+        function test_photoChipsNumbered() {
+            const s = show(fresh())
+            s.form.appendPhotos([{ mime: "image/jpeg", data: "A" }, { mime: "image/jpeg", data: "B" }])
+            wait(50)
+            compare(findChild(find("photoChip0"), "label").text, Lang.t("Photo ", "صورة ") + "1")
+            compare(findChild(find("photoChip1"), "label").text, Lang.t("Photo ", "صورة ") + "2")
+            mouseClick(findChild(find("photoChip0"), "remove"))
+            wait(50)
+            compare(findChild(find("photoChip0"), "label").text, Lang.t("Photo", "صورة"))
+        }
+    }
+}
