@@ -29,6 +29,8 @@ Item {
                                         ? domain.url : (hasSite ? session.siteURL : "")
     readonly property var tables: session && session.schema !== undefined ? session.schema.tables : []
 
+    // The sheet follows `modal`; closing it (Escape, Done, Cancel) clears `modal`.
+    onModalChanged: modal !== undefined ? sheet.open() : sheet.close()
     function connectTo(raw) { modal = Publish.connectModal(raw) }
     function openPage(address) { modal = Publish.webModal(address) }
     function copyLink() {
@@ -374,7 +376,6 @@ Item {
         modal: true
         dim: true
         focus: true
-        visible: root.modal !== undefined
         closePolicy: T.Popup.CloseOnEscape
         anchors.centerIn: parent
         readonly property bool web: root.modal !== undefined && root.modal.connect === ""

@@ -400,6 +400,12 @@ Item {
             mouseClick(named(row(panel, "vercel"), "connect"))
             tryVerify(() => (sheet = find(frame.Window.contentItem, i => i.objectName === "connectSheet")) !== null)
             compare(sheet.token, "")
+            // Escape closes it, and the next item opens again.
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => panel.modal === undefined)
+            mouseClick(named(row(panel, "github"), "connect"))
+            tryVerify(() => (sheet = find(frame.Window.contentItem, i => i.objectName === "connectSheet")) !== null && sheet.visible)
+            compare(sheet.kind.raw, "github")
             panel.modal = undefined
         }
 
