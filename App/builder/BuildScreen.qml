@@ -112,8 +112,11 @@ Rectangle {
                 objectName: "shipTab"
                 anchors.fill: parent
                 active: root.tab === 3
-                source: active ? Qt.resolvedUrl("placeholders/ShipPanel.qml") : ""
-                onLoaded: item.session = root.session
+                source: active ? Modules.file("Tamsor.Publishing", "ShipPanel.qml") : ""
+                onLoaded: {
+                    item.session = root.session
+                    item.say.connect(text => root.say(text))
+                }
             }
         }
         BuildComposer {

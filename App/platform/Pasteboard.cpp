@@ -14,6 +14,23 @@ QString Pasteboard::text()
     return QGuiApplication::clipboard()->text();
 }
 
+bool Pasteboard::setAddress(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return false;
+    auto *data = new QMimeData;
+    data->setUrls({url});
+    data->setText(url.toString());
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+QUrl Pasteboard::address()
+{
+    const auto *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasUrls() && !data->urls().isEmpty() ? data->urls().first() : QUrl();
+}
+
 bool Pasteboard::setImage(const QImage &image)
 {
     if (image.isNull())
