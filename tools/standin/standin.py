@@ -34,7 +34,8 @@ further options for a question, "write" with the full prompt for a studio's brie
 "rewrite" with a prompt rewritten for the chosen AI, a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
-"build_list" lists the builds made in this run, then two examples; and, as the
+"build_list" lists the builds made in this run, then two examples; the update feed
+"updates/ai.json" (no newer release); and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -317,6 +318,8 @@ class Demo(demo_build.BuildDemo):
             return self.account(action)
         if self.path.startswith("api/v2/product/") and self.method == "GET":
             return self.food_product(self.path[len("api/v2/product/"):])
+        if self.path == "updates/ai.json" and self.method == "GET":
+            return self.update_feed()
         if self.method == "GET" and demo_build.site_page(self.h, self.path):
             return None
         if self.path == "api/ai" and action == "status":
@@ -330,6 +333,10 @@ class Demo(demo_build.BuildDemo):
                 return self.h._send_json(404, {"error": "The demo service doesn't do that."})
             return handler(email)
         self.h._send(404, b"not found", "text/plain")
+
+    def update_feed(self):
+        """The update feed (point the "TamsorUpdateFeed" setting here): no newer release."""
+        return self.h._send_json(200, {"version": "1.0.0", "build": "1", "sha256": ""})
 
     def food_product(self, name):
         """The public food database's product answer (point "foodBase" here): one known code."""
