@@ -39,6 +39,8 @@ packages=(
   libzxing-dev zlib1g-dev
   # relative dates ("yesterday", "2 hours ago") and text encodings of plain-text documents
   libicu-dev
+  # the self-update: unpacking (libarchive), the signature check (libsodium), signing releases
+  libarchive-dev libsodium-dev minisign
   # encrypting PDFs in the document reader's tests
   qpdf
   # page numbers, page boxes and document information of exported pages

@@ -77,4 +77,63 @@ ApplicationWindow {
             text: window.t("Version ", "الإصدار ") + Qt.application.version
         }
     }
+
+    // The updater's alerts (offer, notices, "Updating…"): app-modal; only their own buttons
+    // close them, and the updating alert has none.
+    Dialog {
+        id: prompt
+        objectName: "updatePrompt"
+        anchors.centerIn: parent
+        width: 400
+        padding: 20
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: UpdatePrompt.onScreen
+        title: UpdatePrompt.title
+        exit: Transition {
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: UpdatePrompt.animated ? 150 : 0 }
+        }
+        onOpened: buttons.children.length > 0 && buttons.preferredButton ? buttons.preferredButton.forceActiveFocus()
+                                                                          : promptText.forceActiveFocus()
+
+        Label {
+            id: promptText
+            width: parent.width
+            wrapMode: Text.Wrap
+            font.pixelSize: 15
+            text: UpdatePrompt.message
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: UpdatePrompt.title + ". " + UpdatePrompt.message
+            Keys.onEscapePressed: UpdatePrompt.escape()
+        }
+
+        footer: Item {
+            implicitHeight: UpdatePrompt.buttons.length > 0 ? buttons.implicitHeight + 24 : 12
+            LayoutMirroring.enabled: Store.lang === "ar"
+            LayoutMirroring.childrenInherit: true
+            Row {
+                id: buttons
+                property Item preferredButton: null
+                anchors.right: parent.right
+                anchors.rightMargin: 20
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 8
+                Repeater {
+                    model: UpdatePrompt.buttons
+                    delegate: Button {
+                        required property var modelData
+                        required property int index
+                        objectName: "promptButton" + index
+                        text: modelData.title
+                        highlighted: modelData.preferred
+                        Accessible.name: modelData.title
+                        Component.onCompleted: if (modelData.preferred) buttons.preferredButton = this
+                        onClicked: UpdatePrompt.tap(index)
+                        Keys.onReturnPressed: UpdatePrompt.tap(index)
+                        Keys.onEscapePressed: UpdatePrompt.escape()
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,8 +1,10 @@
 #include "Seams.h"
 
 #include "Ids.h"
+#include "OnDemand.h"
 #include "Settings.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace MineSyncSeam {
@@ -75,21 +77,34 @@ Updater *&updater()
     static Updater *u = nullptr;
     return u;
 }
+bool &startAsked()
+{
+    static bool asked = false;
+    return asked;
+}
 } // namespace
 
 void install(Updater *u)
 {
     updater() = u;
+    // Plugged in after the root view asked for the start (its library loads after the first
+    // frame): it starts on the next turn of the event loop, outside the library's loading.
+    if (u && startAsked() && QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { if (auto *now = updater()) now->start(); }, Qt::QueuedConnection);
 }
 
 void start()
 {
+    startAsked() = true;
     if (auto *u = updater())
         u->start();
 }
 
 void check(bool saying)
 {
+    if (!updater())
+        OnDemand::load(library);
     if (auto *u = updater())
         u->check(saying);
 }

@@ -46,7 +46,11 @@ struct Updater
     // A check; saying: the user asked ("Check for Updates…") and hears the outcome. Returns at once.
     virtual void check(bool saying) = 0;
 };
+// The library that plugs the updater in when it loads; the app loads it after its first frame,
+// and a check asked for before that loads it at once.
+inline constexpr auto library = "tamsor_account";
 void install(Updater *updater);
+// Starts the updater, now or as soon as it is plugged in.
 void start();
 void check(bool saying);
 } // namespace AppUpdateSeam

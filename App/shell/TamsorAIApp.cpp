@@ -1,6 +1,8 @@
 #include "TamsorAIApp.h"
 
+#include "FinishUpdate.h"
 #include "Lang.h"
+#include "Seams.h"
 #include "OnDemand.h"
 #include "Settings.h"
 #include "SingleInstance.h"
@@ -13,6 +15,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QTimer>
 #include <unistd.h>
 
 namespace TamsorAIApp {
@@ -89,6 +92,20 @@ int run(int &argc, char **argv)
         QObject::connect(
             window, &QQuickWindow::frameSwapped, window,
             [] { fprintf(stderr, "first-frame %lld\n", QDateTime::currentMSecsSinceEpoch()); },
+            Qt::SingleShotConnection);
+    }
+    // The updater's library (and its archive and signature libraries) once the first frame is
+    // on screen: its first check can wait that long.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [] { QTimer::singleShot(0, [] { OnDemand::load(AppUpdateSeam::library); }); }, Qt::SingleShotConnection);
+    // Started by the last step of a self-update: it waits for this mark, written once the
+    // window is on screen, before it lets the old release go.
+    const auto arguments = QCoreApplication::arguments();
+    if (const auto at = arguments.indexOf(QString::fromLatin1(FinishUpdate::markFlag)); at > 0 && at + 1 < arguments.size()) {
+        const QString mark = arguments.at(at + 1);
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window, [mark] { FinishUpdate::writeMark(mark); },
             Qt::SingleShotConnection);
     }
     QObject::connect(&instance, &SingleInstance::raiseRequested, window, [window] {

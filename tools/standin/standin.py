@@ -39,7 +39,8 @@ publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply",
 "build_list" lists the builds made in this run, then two examples; "lib" pages and searches a
 generated library of 46,149 prompt cards and answers one card's prompt by id, and "ideas"
 streams ideas for attached photos (see demo_library.py); "page_html" lays a page's
-version out as printable HTML; "studio_ideas" suggests requests for a page studio; and, as the
+version out as printable HTML; "studio_ideas" suggests requests for a page studio; the update feed
+"updates/ai.json" (no newer release); and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -324,6 +325,8 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
             return self.account(action)
         if self.path.startswith("api/v2/product/") and self.method == "GET":
             return self.food_product(self.path[len("api/v2/product/"):])
+        if self.path == "updates/ai.json" and self.method == "GET":
+            return self.update_feed()
         if self.method == "GET" and demo_build.site_page(self.h, self.path):
             return None
         if self.path == "api/ai" and action == "status":
@@ -337,6 +340,10 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
                 return self.h._send_json(404, {"error": "The demo service doesn't do that."})
             return handler(email)
         self.h._send(404, b"not found", "text/plain")
+
+    def update_feed(self):
+        """The update feed (point the "TamsorUpdateFeed" setting here): no newer release."""
+        return self.h._send_json(200, {"version": "1.0.0", "build": "1", "sha256": ""})
 
     def food_product(self, name):
         """The public food database's product answer (point "foodBase" here): one known code."""
