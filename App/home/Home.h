@@ -9,7 +9,7 @@
 // every change of language, and each new one starts from the initial state and runs its start
 // tasks again. Main thread only. Fields notify only when they change.
 //
-// Models of subsystems that are not part of the app yet (brief, build session, photo ideas,
+// Models of subsystems that are not part of the app yet (photo ideas,
 // the speech listener) are held as plain objects; their screens read them through their
 // properties. The studio is a `Studio` (Tamsor.Studio), the page a `Page` (Tamsor.Pages).
 #include <QCoro/QCoroTask>
