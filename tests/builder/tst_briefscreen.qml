@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
 import Tamsor.Builder
-import Tamsor.BriefTest
+import Tamsor.BuilderTest
 import Tamsor.Service
 import Tamsor.Shell
 
