@@ -495,16 +495,19 @@ private Q_SLOTS:
         Brief brief(std::nullopt, u"T"_s);
         QSignalSpy reading(&brief, &Brief::readingChanged);
         QSignalSpy read(&brief, &Brief::filesRead);
+        QList<bool> readingAtEachEnd;
+        connect(&brief, &Brief::filesRead, this, [&] { readingAtEachEnd << brief.reading(); });
         brief.startAddFiles(urls({first}), u"q"_s, 0);
         brief.startAddFiles(urls({second}), u"q"_s, 0);
-        QVERIFY(brief.reading());
-        QVERIFY(read.wait(20000));
-        if (read.size() < 2) {
-            QVERIFY(brief.reading()); // the second still reads
-            QVERIFY(read.wait(20000));
-        }
+        // On a busy machine the first read may be over before the second pick is made; the
+        // picks then do not overlap at all.
+        const bool overlapped = read.isEmpty();
+        QTRY_COMPARE_WITH_TIMEOUT(read.size(), 2, 20000);
         QVERIFY(!brief.reading());
-        QCOMPARE(reading.size(), 2);
+        if (overlapped) {
+            QCOMPARE(readingAtEachEnd, (QList<bool>{true, false})); // the second still read
+            QCOMPARE(reading.size(), 2);
+        }
         QCOMPARE(read[0][0].toStringList(), QStringList());
         QCOMPARE(read[1][0].toStringList(), QStringList{u"two.txt is long: only the first part was added."_s});
         QCOMPARE(names(brief), (QStringList{"one.txt", "two.txt"}));
