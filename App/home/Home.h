@@ -9,9 +9,9 @@
 // every change of language, and each new one starts from the initial state and runs its start
 // tasks again. Main thread only. Fields notify only when they change.
 //
-// Models of subsystems that are not part of the app yet (brief, build session, the speech
-// listener) are held as plain objects; their screens read them through their properties. The
-// photo ideas are a `PhotoIdeas` (Tamsor.Catalogue). The studio is a `Studio` (Tamsor.Studio), the page a `Page` (Tamsor.Pages).
+// The speech listener is not part of the app yet: it is held as a plain object its screens read
+// through its properties. The photo ideas are a `PhotoIdeas` (Tamsor.Catalogue), the brief a
+// `Brief` (Tamsor.Builder), the studio a `Studio` (Tamsor.Studio), the page a `Page` (Tamsor.Pages).
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>

@@ -5,6 +5,7 @@
 #include "Home.h"
 
 #include "API.h"
+#include "Brief.h"
 #include "BuildSession.h"
 #include "Catalogue.h"
 #include "Haptics.h"
@@ -20,35 +21,14 @@
 #include "Studio.h"
 #include "VideoFrame.h"
 
-#include <QQmlPropertyMap>
 #include <utility>
 
 namespace {
-
-// Models of parts of the app still to come (the brief)
-// are maps of what their screens read; a model that has its own "load" or "make" is asked
-// to do it.
-QQmlPropertyMap *model(QObject *owner, std::initializer_list<std::pair<const char *, QVariant>> fields)
-{
-    auto *map = new QQmlPropertyMap(owner);
-    for (const auto &[key, value] : fields)
-        map->insert(QLatin1String(key), value);
-    return map;
-}
 
 // A studio for the words and title (no library id, no picture); the creator sets the rest.
 Studio *newStudio(QObject *owner, const QString &words, const QString &title)
 {
     return new Studio(words, std::nullopt, title, std::nullopt, owner);
-}
-
-// Sets a field of a model, whatever kind of object it is.
-void put(QObject *object, const char *name, const QVariant &value)
-{
-    if (auto *map = qobject_cast<QQmlPropertyMap *>(object))
-        map->insert(QLatin1String(name), value);
-    else
-        object->setProperty(name, value);
 }
 
 bool given(const QVariant &v)
@@ -314,80 +294,52 @@ void Home::openMake(const QVariant &studio, const QString &text, bool briefed, c
 void Home::startBrief(const QVariant &then, const QString &text, const QVariant &photo, const QVariantList &photos,
                       const QVariantList &files)
 {
+    auto *brief = new Brief(Brief::thenOf(then), text, this);
+    // The request's own photos and documents go along as uploads that answer no question.
     QVariantList all;
     if (given(photo))
         all << photo;
     all += photos;
-    QVariantList uploads;
-    for (qsizetype n = 0; n < all.size(); ++n)
-        uploads << QVariantMap{{QStringLiteral("id"), QUuid::createUuid()},
-                               {QStringLiteral("key"), QStringLiteral("_")},
-                               {QStringLiteral("name"), tr2(QStringLiteral("Photo "), QStringLiteral("صورة ")) + QString::number(n + 1)},
-                               {QStringLiteral("photo"), all.at(n)},
-                               {QStringLiteral("text"), QVariant()}};
-    for (const auto &file : files)
-        uploads << QVariantMap{{QStringLiteral("id"), QUuid::createUuid()},
-                               {QStringLiteral("key"), QStringLiteral("_")},
-                               {QStringLiteral("name"), Router::field(file, "name").toString()},
-                               {QStringLiteral("photo"), QVariant()},
-                               {QStringLiteral("text"), Router::field(file, "text").toString()}};
-    auto *brief = model(this, {{"then", then}, {"text", text}, {"summary", QString()}, {"questions", QVariantList()},
-                               {"uploads", uploads}, {"loading", true}, {"error", QVariant()}});
+    int n = 0;
+    for (const auto &handed : all) {
+        const auto made = Brief::photoFrom(Router::plain(handed));
+        if (!made)
+            continue;
+        BriefUpload upload;
+        upload.key = QStringLiteral("_");
+        upload.name = tr2(QStringLiteral("Photo "), QStringLiteral("صورة ")) + QString::number(++n);
+        upload.photo = *made;
+        brief->uploads()->append(std::move(upload));
+    }
+    for (const auto &file : files) {
+        BriefUpload upload;
+        upload.key = QStringLiteral("_");
+        upload.name = Router::field(file, "name").toString();
+        upload.text = Router::field(file, "text").toString();
+        brief->uploads()->append(std::move(upload));
+    }
     setBrief(brief);
     go(Screen::Brief);
-    if (brief->metaObject()->indexOfMethod("load(QString)") >= 0) {
-        // A brief that loads itself goes on from its screen (or is finished by its owner).
-        ask(brief, "load", Store::shared().lang());
-    } else {
-        // Nothing to ask: no error and no questions go straight on.
-        put(brief, "loading", false);
-        finishBrief(brief, false);
-    }
+    brief->startLoad(Store::shared().lang());
     refreshStore();
 }
 
-void Home::finishBrief(QObject *brief, bool skip)
+void Home::finishBrief(QObject *shown, bool skip)
 {
+    auto *brief = qobject_cast<Brief *>(shown);
     if (!brief)
         return;
-    const auto text = brief->property("text").toString();
-    QString composed = text;
-    if (brief->metaObject()->indexOfMethod("composed(bool)") >= 0)
-        QMetaObject::invokeMethod(brief, "composed", Q_RETURN_ARG(QString, composed), Q_ARG(bool, skip));
-
-    const auto uploads = brief->property("uploads").toList();
-    const auto then = brief->property("then");
-    if (then.metaType().id() == QMetaType::QString && then.toString() == QLatin1String("build")) {
-        QVariantList files;
-        for (const auto &upload : uploads) {
-            const auto photo = Router::field(upload, "photo");
-            const auto name = Router::field(upload, "name").toString();
-            if (given(photo))
-                files << QVariantMap{{QStringLiteral("name"), name},
-                                     {QStringLiteral("mime"), Router::field(photo, "mime").toString()},
-                                     {QStringLiteral("data"), Router::field(photo, "data").toString()}};
-            else
-                files << QVariantMap{{QStringLiteral("name"), name},
-                                     {QStringLiteral("text"), Router::field(upload, "text").toString()}};
-        }
+    const auto composed = brief->composed(skip);
+    if (brief->isBuild()) {
         setBuilding(new BuildSession(std::nullopt, QString(), std::nullopt, this));
         setBuildFirst(composed.isEmpty() ? std::nullopt : std::optional<QString>(composed));
-        setBuildFiles(files);
+        setBuildFiles(brief->buildFiles());
         go(Screen::Build);
         return;
     }
-    QVariantList documents;
-    QVariant firstPhoto;
-    for (const auto &upload : uploads) {
-        const auto photo = Router::field(upload, "photo");
-        if (given(photo)) {
-            if (!given(firstPhoto))
-                firstPhoto = photo;
-        } else {
-            documents << upload;
-        }
-    }
-    openMake(then, composed + Router::docs(documents), true, firstPhoto);
+    const auto photo = brief->firstPhoto();
+    openMake(QVariant::fromValue(*brief->then()), composed + brief->docsText(), true,
+             photo ? QVariant(photo->toMap()) : QVariant());
 }
 
 // --- Runs started from other screens ---

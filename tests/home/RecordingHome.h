@@ -1,6 +1,7 @@
 #pragma once
 // A Home whose router, runner and follow-ups only write down how they were called, so a test
 // can see which operation each callback of the other screens leads to.
+#include "Brief.h"
 #include "BuildSession.h"
 #include "Catalogue.h"
 #include "Creation.h"
@@ -62,7 +63,10 @@ public:
             setBuilding(new BuildSession(text("projectId"), text("title").value_or(QString()), text("slug"), this));
             go(Screen::Build);
         } else if (which == QLatin1String("brief")) {
-            setBrief(model);
+            // The brief screen needs a real brief; it never loads here.
+            model->deleteLater();
+            setBrief(new Brief(Brief::thenOf(fields.value(QStringLiteral("then"))),
+                               fields.value(QStringLiteral("text")).toString(), this));
             go(Screen::Brief);
         } else if (which == QLatin1String("ideas")) {
             setIdeas(model);

@@ -2,6 +2,7 @@
 // (page and web studios, documents, questions, image studios, marketing with photos, other
 // studios, photos, a direct answer), the exact body of each job it starts, the studio tiles'
 // openings, the documents' text and the chosen-model route.
+#include "Brief.h"
 #include "HomeFixture.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
@@ -257,27 +258,45 @@ private Q_SLOTS:
     }
 
     // A page studio's request goes through its brief to the page; a web one to the build screen.
+    // The brief carries the request's photos and documents as uploads that answer no question.
     void briefsLeadOn()
     {
         CapturingHome home;
         home.startAny(QStringLiteral("write an essay"));
-        QVERIFY(home.brief());
-        QCOMPARE(home.brief()->property("then").value<StudioInfo>().key, QStringLiteral("essay"));
+        auto *brief = qobject_cast<Brief *>(home.brief());
+        QVERIFY(brief);
+        QCOMPARE(brief->property("then").value<StudioInfo>().key, QStringLiteral("essay"));
+        QCOMPARE(home.screen(), Screen::Brief);
+        QVERIFY(brief->loading());
+        // Nothing listens at the service: the brief fails, and going on still works.
+        QTRY_VERIFY(!brief->loading());
+        QVERIFY(brief->error());
+        home.briefDone(false);
         QCOMPARE(home.screen(), Screen::Make);
         QCOMPARE(home.page()->property("text").toString(), QStringLiteral("write an essay"));
 
         home.setHomeFiles(Fixture::files(1));
         home.setHomePhotos(Fixture::photos(1));
         home.startAny(QStringLiteral("make a website"));
-        QCOMPARE(home.brief()->property("then").toString(), QStringLiteral("build"));
-        const auto uploads = home.brief()->property("uploads").toList();
+        brief = qobject_cast<Brief *>(home.brief());
+        QVERIFY(brief);
+        QCOMPARE(brief->property("then").toString(), QStringLiteral("build"));
+        const auto &uploads = brief->uploads()->items();
         QCOMPARE(uploads.size(), 2);
-        QCOMPARE(uploads[0].toMap().value("name").toString(), QStringLiteral("Photo 1"));
-        QCOMPARE(uploads[1].toMap().value("name").toString(), QStringLiteral("doc1.txt"));
+        QCOMPARE(uploads[0].name, QStringLiteral("Photo 1"));
+        QCOMPARE(uploads[0].key, QStringLiteral("_"));
+        QCOMPARE(uploads[0].photo->data, Fixture::photos(1)[0].toMap().value("data").toString());
+        QCOMPARE(uploads[1].name, QStringLiteral("doc1.txt"));
+        QCOMPARE(uploads[1].text, std::optional(QStringLiteral("text 1")));
+        QTRY_VERIFY(!brief->loading());
+        home.briefDone(true);
         QCOMPARE(home.screen(), Screen::Build);
         QCOMPARE(home.buildFirst(), std::optional<QString>(QStringLiteral("make a website")));
-        QCOMPARE(home.buildFiles().size(), 2);
-        QCOMPARE(home.buildFiles()[1].toMap().value("text").toString(), QStringLiteral("text 1"));
+        const auto files = home.buildFiles();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files[0].toMap().value("name").toString(), QStringLiteral("_-1.jpg"));
+        QCOMPARE(files[1].toMap().value("name").toString(), QStringLiteral("doc1.txt"));
+        QCOMPARE(files[1].toMap().value("text").toString(), QStringLiteral("text 1"));
     }
 
     // The studio tiles and today's cards: openStudioKey by kind and words.

@@ -30,7 +30,8 @@ Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", 
 "make" with a page of several block kinds, "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
 with prompt lines and questions for the request (and a look at its photo), "more" with
-further options for a question, "write" with the full prompt for a studio's brief and
+further options for a question, "brief" with a summary and three questions (chips, words,
+photos or files), "write" with the full prompt for a studio's brief and
 "rewrite" with a prompt rewritten for the chosen AI, a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
@@ -469,6 +470,33 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
         pool = (["أكثر جرأة", "هادئ وبسيط", "بلمسة مرحة", "فاخر", "طبيعي", "ليلي"] if arabic else
                 ["bolder", "calm and simple", "playful", "luxurious", "natural", "at night"])
         self.h._send_json(200, {"options": [o for o in pool if o not in shown][:3]})
+
+    def ai_brief(self, email):
+        # What the maker would like to know first: a one-line reading and three questions
+        # (options as chips, words, photos or files).
+        arabic = self.body.get("lang") == "ar"
+        text = " ".join(str(self.body.get("text", "")).split())
+        build = str(self.body.get("job", "")).startswith("A website")
+        what = ("موقع" if build else "صفحة") if arabic else ("site" if build else "page")
+        attached = self.body.get("attached")
+        summary = ("%s: %s" % (what, text)) if arabic else ("A %s for: %s" % (what, text))
+        if isinstance(attached, str) and attached:
+            summary += (" (مع %s)" if arabic else " (with %s)") % attached
+        if arabic:
+            questions = [
+                {"key": "look", "text": "ما الطابع الذي تريده؟", "kind": "chips",
+                 "options": ["هادئ وبسيط", "جريء وملوّن", "فاخر"]},
+                {"key": "who", "text": "لمن هو؟", "kind": "text", "options": []},
+                {"key": "logo", "text": "هل لديك شعار أو صور؟", "kind": "upload", "options": []},
+            ]
+        else:
+            questions = [
+                {"key": "look", "text": "Which look do you want?", "kind": "chips",
+                 "options": ["Calm and simple", "Bold and colourful", "Luxurious"]},
+                {"key": "who", "text": "Who is it for?", "kind": "text", "options": []},
+                {"key": "logo", "text": "Do you have a logo or photos?", "kind": "upload", "options": []},
+            ]
+        self.h._send_json(200, {"summary": summary, "questions": questions})
 
     def ai_write(self, email):
         arabic = self.body.get("lang") == "ar"

@@ -1,10 +1,12 @@
 // A website asked for on the home screen and built live by the demo service, in a real window:
-// the request typed and sent, the build screen streaming the agent's steps (words, files, a
+// the request typed and sent, the service's questions answered with a chip and a photo, the
+// composed request and the photo sent with the first message, the build screen streaming the agent's steps (words, files, a
 // command with its output), the permission card answered with Allow, then back to the tabs
 // while the build goes on: the session streams to the published site and its pending record
 // goes at the end. Screenshots in TAMSOR_SHOTS; once per interface language (TAMSOR_TEST_LANG).
 #include "API.h"
 #include "Await.h"
+#include "Brief.h"
 #include "BuildSession.h"
 #include "Home.h"
 #include "Keychain.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -41,6 +44,25 @@ bool hasKind(BuildSession *session, BuildStep::Kind kind)
     return false;
 }
 
+// The first visible item showing this text (a chip, a button's label).
+QQuickItem *findText(QQuickItem *item, const QString &text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text && item->property("checkable").isValid())
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = findText(child, text))
+            return found;
+    return nullptr;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
 int buildRecords()
 {
     int n = 0;
@@ -57,6 +79,16 @@ class TestBuildLive : public QObject
 
     StandIn s{true};
     QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+
+    // The bodies of one action's requests, in order.
+    QList<QJsonObject> requestsFor(const QString &action) const
+    {
+        QList<QJsonObject> out;
+        for (const auto &r : s.requests())
+            if (r.path == QStringLiteral("api/ai?action=") + action)
+                out << r.json();
+        return out;
+    }
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
@@ -103,7 +135,36 @@ private Q_SLOTS:
         QTRY_COMPARE(home->typing(), request);
         QTest::keyClick(window, Qt::Key_Return);
 
+        // First the questions: the stand-in's three, answered with a chip and a photo.
+        QTRY_COMPARE(home->screen(), Home::Screen::Brief);
+        QPointer<Brief> brief = qobject_cast<Brief *>(home->brief());
+        QVERIFY(brief);
+        QTRY_VERIFY_WITH_TIMEOUT(!brief->loading(), 10000);
+        QCOMPARE(brief->questions().size(), 3);
+        QQuickItem *chip = nullptr;
+        const auto calm = tr2(QStringLiteral("Calm and simple"), QString::fromUtf8("هادئ وبسيط"));
+        QTRY_VERIFY((chip = findText(window->contentItem(), calm)));
+        click(window, chip);
+        QTRY_COMPARE(brief->answer(QStringLiteral("look")), calm);
+        QImage logo(300, 200, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        brief->addPhoto(logo, QStringLiteral("logo"), tr2(QStringLiteral("Photo"), QString::fromUtf8("صورة")));
+        QTest::qWait(400);
+        shoot(window, QStringLiteral("0-brief"));
+        QQuickItem *go = nullptr;
+        QTRY_VERIFY((go = find(window->contentItem(), QStringLiteral("go"))));
+        click(window, go);
+
         QTRY_COMPARE(home->screen(), Home::Screen::Build);
+        // The composed request and the photo went with the first message.
+        QTRY_VERIFY_WITH_TIMEOUT(!requestsFor(QStringLiteral("build")).isEmpty(), 5000);
+        const auto body = requestsFor(QStringLiteral("build")).constFirst();
+        QVERIFY(body.value(QStringLiteral("text")).toString().startsWith(request + QStringLiteral("\n\n") + BuildSession::briefHeader()));
+        QVERIFY(body.value(QStringLiteral("text")).toString().contains(calm));
+        QVERIFY(body.value(QStringLiteral("briefed")).toBool());
+        const auto files = body.value(QStringLiteral("files")).toArray();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.at(0).toObject().value(QStringLiteral("name")).toString(), QStringLiteral("logo-1.jpg"));
         QPointer<BuildSession> session = qobject_cast<BuildSession *>(home->building());
         QVERIFY(session);
         QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
