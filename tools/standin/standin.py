@@ -34,7 +34,9 @@ further options for a question, "write" with the full prompt for a studio's brie
 "rewrite" with a prompt rewritten for the chosen AI, a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
-"build_list" lists the builds made in this run, then two examples; and, as the
+"build_list" lists the builds made in this run, then two examples; Mine's sync ("mine_put",
+"mine_media" with the PUT of the bytes to this stand-in, "mine_list", "mine_delete"), see
+demo_mine.py; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -54,11 +56,13 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
+import demo_mine
 
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
 demo_build.bind(LOCK, DEMO)
+demo_mine.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -265,6 +269,8 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
                 DEMO["builds"].clear()
+                for key in ("mine", "mine_uploads", "mine_media"):
+                    DEMO.get(key, {}).clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -295,11 +301,12 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo(demo_build.BuildDemo):
+class Demo(demo_build.BuildDemo, demo_mine.MineDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
         self.h, self.method, self.path, self.query = handler, method, path, query
+        self.raw = body
         try:
             self.body = json.loads(body or b"{}")
             if not isinstance(self.body, dict):
@@ -318,6 +325,8 @@ class Demo(demo_build.BuildDemo):
         if self.path.startswith("api/v2/product/") and self.method == "GET":
             return self.food_product(self.path[len("api/v2/product/"):])
         if self.method == "GET" and demo_build.site_page(self.h, self.path):
+            return None
+        if demo_mine.media_path(self.h, self.method, self.path, self.raw):
             return None
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
@@ -380,6 +389,7 @@ class Demo(demo_build.BuildDemo):
             "on": {"anthropic": True, "openai": True, "gemini": True, "elevenlabs": True,
                    "higgsfield": False, "suno": True},
             "sync": False,
+            "mine": True,
         })
 
     def ai_run(self, email):
