@@ -124,7 +124,7 @@ void Pages::keep(const Page &page)
     MineSyncSeam::changed(saved.id);
 }
 
-void Pages::put(const SavedPage &saved)
+void Pages::put(const SavedPage &saved, bool saving)
 {
     auto items = m_items;
     items.removeIf([&](const SavedPage &p) { return p.id == saved.id; });
@@ -137,7 +137,8 @@ void Pages::put(const SavedPage &saved)
     }
     items.insert(at, saved);
     setItems(items);
-    save();
+    if (saving)
+        save();
 }
 
 void Pages::remove(const SavedPage &saved, bool quietly)

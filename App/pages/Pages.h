@@ -43,8 +43,9 @@ public:
     // A page that has finished a version goes to the front with all its versions (at most 200
     // kept), is saved and is reported to sync as changed.
     void keep(const Page &page);
-    // A record sync brings: placed by date, saved, not reported.
-    void put(const SavedPage &saved);
+    // A record sync brings: placed by date, not reported; saved unless the caller saves once
+    // after a whole list of them.
+    void put(const SavedPage &saved, bool saving = true);
     // Removes the record's id, saves, and unless quietly reports it to sync as removed.
     Q_INVOKABLE void remove(const SavedPage &saved, bool quietly = false);
     // Writes the list to the file (on the writer; failures are silent).

@@ -132,6 +132,12 @@ public:
     // Appends photos (maps of mime, data, preview), at most 6 in all.
     Q_INVOKABLE void add(const QVariantList &photos);
     Q_INVOKABLE void removePhoto(int at);
+    // A picture file the user chose: drawn through the photo recipe on the photo workers
+    // (`scale` display pixels per point), kept among the recent photos and added; the studio
+    // looks at it only when it had no photo before. A file that gives no photo adds nothing
+    // and says nothing. Never throws.
+    QCoro::Task<> loadPhoto(QUrl file, qreal scale, QString lang);
+    Q_INVOKABLE void startLoadPhoto(const QUrl &file, qreal scale, const QString &lang);
     // Takes the picture as the single photo: at most 1600 points on the longer side at the
     // display's scale, JPEG quality 85. A picture that cannot be encoded changes nothing.
     Q_INVOKABLE void usePicture(const QImage &image);

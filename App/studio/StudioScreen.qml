@@ -497,4 +497,38 @@ Item {
         }
     }
     onChoosingChanged: if (choosing && attachSheet.item) attachSheet.item.open()
+
+    // A picture chosen in the file chooser. The same file as the last choice adds nothing (the
+    // choice did not change); another is read off the main thread and added.
+    function pickPhoto(file) {
+        picking = false
+        if (!studio || file === undefined || String(file) === "" || String(file) === String(photoItem))
+            return
+        photoItem = file
+        studio.startLoadPhoto(file, Screen.devicePixelRatio, Lang.current)
+    }
+    // The image file chooser (the desktop portal's where there is one), made when it is asked for.
+    // Made the first time it is asked for, then kept and opened again; closed with `picking`.
+    onPickingChanged: {
+        if (picking) {
+            if (photoChooser.item)
+                photoChooser.item.open()
+            else
+                photoChooser.active = true
+        } else if (photoChooser.item) {
+            photoChooser.item.close()
+        }
+    }
+    Loader {
+        id: photoChooser
+        objectName: "photoChooser"
+        active: false
+        source: "qrc:/qt/qml/Tamsor/Inputs/PhotoLibrary.qml"
+        onLoaded: {
+            item.single = true
+            item.picked.connect(files => screen.pickPhoto(files.length > 0 ? files[0] : undefined))
+            item.rejected.connect(() => { screen.picking = false })
+            item.open()
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The studio model: the studio request's body, the answer applied field by field, the
 // re-analysis that keeps answers, the request numbering, photos, and the derived values.
+#include "RecentPhotos.h"
 #include "Route.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -10,6 +11,8 @@
 #include <QBuffer>
 #include <QCoro/QCoroTask>
 #include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -323,6 +326,95 @@ private Q_SLOTS:
         QTEST(shown, "shown");
         QCOMPARE(studioBodies().size(), 1);
         QVERIFY(studioBodies().first().contains("image"_L1));
+    }
+
+    // --- Photos from the file chooser ---
+
+    // A chosen file is drawn through the photo recipe: at most 1600 points on its longer side,
+    // upright by its orientation tag, and kept among the recent photos.
+    void loadPhoto_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<bool>("turned");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("portrait 3000x4000") << QSize(3000, 4000) << false << QSize(1200, 1600);
+        QTest::newRow("small stays") << QSize(800, 600) << false << QSize(800, 600);
+        QTest::newRow("lying down, tagged to turn") << QSize(400, 200) << true << QSize(200, 400);
+    }
+    void loadPhoto()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(bool, turned);
+        QFETCH(QSize, drawn);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"chosen.jpg"_s);
+        // Left half red, right half blue.
+        QImage image(stored, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, qRgb(255, 0, 0));
+        QImageWriter writer(path, "jpeg");
+        if (turned)
+            writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(image));
+        const int recent = RecentPhotos::shared().items().size();
+        s.script(rule({{u"title"_s, u"T"_s}}));
+
+        Studio studio(u"words"_s, std::nullopt, u"T"_s, std::nullopt);
+        QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(path), 1, u"en"_s));
+        QCOMPARE(studio.photos().size(), 1);
+        const auto map = studio.photo().toMap();
+        QCOMPARE(map.value(u"mime"_s).toString(), u"image/jpeg"_s);
+        const QImage preview = map.value(u"preview"_s).value<QImage>();
+        QCOMPARE(preview.size(), drawn);
+        const QImage sent = QImage::fromData(QByteArray::fromBase64(map.value(u"data"_s).toString().toLatin1()), "JPEG");
+        QCOMPARE(sent.size(), drawn);
+        if (turned) {
+            // Turned a quarter clockwise: the red half is on top.
+            QVERIFY(sent.pixelColor(drawn.width() / 2, drawn.height() / 8).red() > 200);
+            QVERIFY(sent.pixelColor(drawn.width() / 2, drawn.height() * 7 / 8).red() < 60);
+        }
+        // The first photo is looked at, and it is kept for the attach sheet.
+        QCOMPARE(studioBodies().size(), 1);
+        QVERIFY(studioBodies().first().contains("image"_L1));
+        QVERIFY(RecentPhotos::shared().items().size() >= qMin(recent + 1, RecentPhotos::kMost));
+        QVERIFY(RecentPhotos::shared().items().contains(
+            QUrl::fromLocalFile(RecentPhotos::shared().dir() + u"/"_s + RecentPhotos::nameFor(QByteArray::fromBase64(map.value(u"data"_s).toString().toLatin1())))));
+    }
+
+    // Only a studio without a photo looks at the new one: a second photo is added without a
+    // look; with every photo removed, the next one is looked at again. A file that is no
+    // picture adds nothing.
+    void loadPhotoLooksOnlyAtTheFirst()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(u"a.png"_s), b = dir.filePath(u"b.png"_s), junk = dir.filePath(u"junk.jpg"_s);
+        QImage one(40, 30, QImage::Format_RGB32);
+        one.fill(Qt::green);
+        QVERIFY(one.save(a));
+        one.fill(Qt::yellow);
+        QVERIFY(one.save(b));
+        QFile bad(junk);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        s.script(StandIn::answer(u"studio"_s, 200, {{u"title"_s, u"T"_s}}));
+
+        Studio studio(u"words"_s, std::nullopt, u"T"_s, std::nullopt);
+        QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(a), 1, u"en"_s));
+        QCOMPARE(studioBodies().size(), 1);
+        QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(b), 1, u"en"_s));
+        QCOMPARE(studio.photos().size(), 2);
+        QCOMPARE(studioBodies().size(), 1);
+        QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(junk), 1, u"en"_s));
+        QCOMPARE(studio.photos().size(), 2);
+        studio.removePhoto(1);
+        studio.removePhoto(0);
+        QVERIFY(!studio.hasPhoto());
+        QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(b), 1, u"en"_s));
+        QCOMPARE(studio.photos().size(), 1);
+        QCOMPARE(studioBodies().size(), 2);
     }
 
     void lookWithoutPhotoDoesNothing()

@@ -41,7 +41,9 @@ publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply",
 generated library of 46,149 prompt cards and answers one card's prompt by id, and "ideas"
 streams ideas for attached photos (see demo_library.py); "page_html" lays a page's
 version out as printable HTML; "studio_ideas" suggests requests for a page studio; the update feed
-"updates/ai.json" (no newer release); and, as the
+"updates/ai.json" (no newer release); Mine's sync ("mine_put",
+"mine_media" with the PUT of the bytes to this stand-in, "mine_list", "mine_delete"), see
+demo_mine.py; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -62,12 +64,14 @@ from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
 import demo_library
+import demo_mine
 import demo_publish
 
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
 demo_build.bind(LOCK, DEMO)
+demo_mine.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -274,6 +278,8 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
                 DEMO["builds"].clear()
+                for key in ("mine", "mine_uploads", "mine_media"):
+                    DEMO.get(key, {}).clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -304,11 +310,12 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
+class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
         self.h, self.method, self.path, self.query = handler, method, path, query
+        self.raw = body
         try:
             self.body = json.loads(body or b"{}")
             if not isinstance(self.body, dict):
@@ -329,6 +336,8 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
         if self.path == "updates/ai.json" and self.method == "GET":
             return self.update_feed()
         if self.method == "GET" and demo_build.site_page(self.h, self.path):
+            return None
+        if demo_mine.media_path(self.h, self.method, self.path, self.raw):
             return None
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
@@ -395,6 +404,7 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo):
             "on": {"anthropic": True, "openai": True, "gemini": True, "elevenlabs": True,
                    "higgsfield": False, "suno": True},
             "sync": False,
+            "mine": True,
         })
 
     def ai_run(self, email):

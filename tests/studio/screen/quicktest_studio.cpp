@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -18,12 +21,14 @@ class Setup : public QObject
     Q_OBJECT
 public:
     StandIn *standIn = nullptr;
+    QVariantList photoFiles;
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("TAMSOR_SHOTS"));
         engine->rootContext()->setContextProperty(QStringLiteral("standIn"), new StandInBridge(standIn, engine));
+        engine->rootContext()->setContextProperty(QStringLiteral("photoFiles"), photoFiles);
     }
 };
 
@@ -43,6 +48,15 @@ int main(int argc, char **argv)
     Keychain::setBackendForTesting(&keychain);
     Setup setup;
     setup.standIn = &standIn;
+    // Two pictures to choose in the file chooser's place.
+    QTemporaryDir pictures;
+    for (const QColor &colour : {QColor(Qt::green), QColor(Qt::magenta)}) {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = pictures.filePath(colour.name().mid(1) + QStringLiteral(".png"));
+        image.save(path);
+        setup.photoFiles << QUrl::fromLocalFile(path);
+    }
     const int failed = quick_test_main_with_setup(argc, argv, "tst_studioscreen", QUICK_TEST_SOURCE_DIR, &setup);
     Keychain::setBackendForTesting(nullptr);
     return failed;

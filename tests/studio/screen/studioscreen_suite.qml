@@ -510,5 +510,36 @@ Item {
             compare(studio.photoAdvice, "")
             verify(named(screen, "questionPlace").visible)
         }
+
+        // The file chooser's path: a picture is added and looked at; the same file again adds
+        // nothing; another file is added without a second look. The strip's caption counts.
+        function test_photoFromTheChooser() {
+            const needing = JSON.parse(JSON.stringify(answer))
+            needing.needs = ["photo"]
+            const studio = open("a fox", [studioRule(needing), studioRule(answer)])
+            laidOut(studio)
+            compare(studio.needs, ["photo"])
+            const caption = named(screen, "stripCaption")
+            compare(caption.text, Lang.t("This prompt needs your photo", "هذا الطلب يحتاج صورتك"))
+            screen.picking = true
+            tryVerify(() => named(screen, "photoChooser").status === Loader.Ready)
+            screen.pickPhoto(photoFiles[0])
+            verify(!screen.picking)
+            tryVerify(() => studio.photos.length === 1, 5000)
+            tryVerify(() => !studio.seeing, 5000)
+            compare(requestsFor("studio").length, 2)
+            compare(caption.text, Lang.t("Your photo is in: the AI will see it", "صورتك مرفقة: سيراها الذكاء"))
+            screen.pickPhoto(photoFiles[0])
+            wait(300)
+            compare(studio.photos.length, 1)
+            screen.pickPhoto(photoFiles[1])
+            tryVerify(() => studio.photos.length === 2, 5000)
+            screen.pickPhoto(photoFiles[0])
+            tryVerify(() => studio.photos.length === 3, 5000)
+            wait(100)
+            compare(requestsFor("studio").length, 2)
+            compare(caption.text, Lang.t("3 photos are in: the AI sees every one", "3 صور مرفقة: سيراها الذكاء كلها"))
+            shot("photos")
+        }
     }
 }
