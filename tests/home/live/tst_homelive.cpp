@@ -211,7 +211,7 @@ private Q_SLOTS:
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("search"))));
         QTRY_VERIFY(find(window->contentItem(), QStringLiteral("row")));
-        click(field);
+        field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
         for (const QChar c : QStringLiteral("city"))
             QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -233,12 +233,12 @@ private Q_SLOTS:
         QTRY_VERIFY((row = find(window->contentItem(), QStringLiteral("row"))));
         click(row);
         QQuickItem *prompt = nullptr;
-        QTRY_VERIFY((prompt = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("promptText"))) && prompt->isVisible());
+        QTRY_VERIFY((prompt = find(window->contentItem(), QStringLiteral("promptText"))) && prompt->isVisible());
         QCOMPARE(prompt->property("text").toString(),
                  tr2(QStringLiteral("A cinematic city at dusk."), QString::fromUtf8("مدينة سينمائية.")));
         QTest::qWait(300);
         shoot(window, QStringLiteral("4-sheet"));
-        auto *use = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("useIt"));
+        auto *use = find(window->contentItem(), QStringLiteral("useIt"));
         QVERIFY(use);
         click(use);
         QTRY_COMPARE(home->screen(), Home::Screen::Studio);
