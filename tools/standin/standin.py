@@ -34,7 +34,9 @@ further options for a question, "write" with the full prompt for a studio's brie
 "rewrite" with a prompt rewritten for the chosen AI, a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
-"build_list" lists the builds made in this run, then two examples; and, as the
+"build_list" lists the builds made in this run, then two examples; the connections ("keys",
+"mcp_list", "mcp_search", "mcp_start", "mcp_disconnect", "hf_status", "hf_connect",
+"hf_disconnect" and the sign-in pages under "connect/"), see demo_connect.py; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -54,11 +56,13 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
+import demo_connect
 
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
 demo_build.bind(LOCK, DEMO)
+demo_connect.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -265,6 +269,7 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["tokens"].clear()
                 DEMO["jobs"].clear()
                 DEMO["builds"].clear()
+                DEMO["connect"].clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -295,7 +300,7 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo(demo_build.BuildDemo):
+class Demo(demo_build.BuildDemo, demo_connect.ConnectDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
@@ -319,6 +324,8 @@ class Demo(demo_build.BuildDemo):
             return self.food_product(self.path[len("api/v2/product/"):])
         if self.method == "GET" and demo_build.site_page(self.h, self.path):
             return None
+        if self.path.startswith("connect/") and self.method == "GET":
+            return self.connect_page()  # the sign-in window's pages carry no token
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":
