@@ -109,7 +109,8 @@ Item {
                     spacing: 6
                     Symbol {
                         anchors.verticalCenter: parent.verticalCenter
-                        name: "lock.fill"
+                        // Plain http is only ever the local stand-in.
+                        name: root.hub.signIn.toString().startsWith("https:") || !root.page ? "lock.fill" : "exclamationmark.triangle"
                         size: 12
                         color: Ink.ink3
                     }
