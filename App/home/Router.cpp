@@ -1,6 +1,7 @@
 #include "Router.h"
 
 #include "Catalogue.h"
+#include "Connections.h"
 #include "Job.h"
 #include "Json.h"
 #include "Keychain.h"
@@ -110,22 +111,7 @@ QString docs(const QVariantList &files)
 
 QJsonArray servers()
 {
-    const auto stored = Keychain::read(QStringLiteral("mcp"));
-    if (!stored)
-        return {};
-    const auto document = QJsonDocument::fromJson(stored->toUtf8());
-    if (!document.isArray())
-        return {};
-    QJsonArray list;
-    for (const auto &entry : document.array()) {
-        if (!entry.isObject())
-            continue;
-        const auto o = entry.toObject();
-        list.append(QJsonObject{{QStringLiteral("name"), Json::str(o, QLatin1String("name"))},
-                                {QStringLiteral("url"), Json::str(o, QLatin1String("url"))},
-                                {QStringLiteral("token"), Json::str(o, QLatin1String("token"))}});
-    }
-    return list;
+    return Connections::wire(Connections::list());
 }
 
 QJsonObject baseBody(const QString &brief, const QString &lang, const QJsonArray &mcp)

@@ -59,7 +59,7 @@ namespace Router {
 // --- Bodies ---
 
 // The device's MCP servers as the run body carries them: [{name, url, token}], in the
-// order of the "mcp" keychain item; empty when there is none or it cannot be read.
+// device list's order (Connections::list()); empty when there is none.
 [[nodiscard]] QJsonArray servers();
 // The common body: exactly "brief", "lang", "council" (false) and "mcp".
 [[nodiscard]] QJsonObject baseBody(const QString &brief, const QString &lang, const QJsonArray &mcp);

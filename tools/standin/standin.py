@@ -43,7 +43,9 @@ streams ideas for attached photos (see demo_library.py); "page_html" lays a page
 version out as printable HTML; "studio_ideas" suggests requests for a page studio; the update feed
 "updates/ai.json" (no newer release); Mine's sync ("mine_put",
 "mine_media" with the PUT of the bytes to this stand-in, "mine_list", "mine_delete"), see
-demo_mine.py; and, as the
+demo_mine.py; the connections ("keys",
+"mcp_list", "mcp_search", "mcp_start", "mcp_disconnect", "hf_status", "hf_connect",
+"hf_disconnect" and the sign-in pages under "connect/"), see demo_connect.py; and, as the
 public food database, "api/v2/product/<code>.json" (the code 5000000000017 is known).
 """
 import argparse
@@ -63,6 +65,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
+import demo_connect
 import demo_library
 import demo_mine
 import demo_publish
@@ -72,6 +75,7 @@ STATE = {"rules": [], "requests": [], "logs": {}}
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}}
 demo_build.bind(LOCK, DEMO)
 demo_mine.bind(LOCK, DEMO)
+demo_connect.bind(LOCK, DEMO)
 
 
 def log(*parts):
@@ -280,6 +284,7 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["builds"].clear()
                 for key in ("mine", "mine_uploads", "mine_media"):
                     DEMO.get(key, {}).clear()
+                DEMO["connect"].clear()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
@@ -310,7 +315,7 @@ def file_job_log(rule, body):
         STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
 
 
-class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo):
+class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo, demo_connect.ConnectDemo):
     """Enough of the service for a newcomer to sign in and watch one job stream."""
 
     def __init__(self, handler, method, path, query, body):
@@ -339,6 +344,8 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo):
             return None
         if demo_mine.media_path(self.h, self.method, self.path, self.raw):
             return None
+        if self.path.startswith("connect/") and self.method == "GET":
+            return self.connect_page()  # the sign-in window's pages carry no token
         if self.path == "api/ai" and action == "status":
             return self.ai_status(None)  # asked by the sign-in screen, before anyone signed in
         if self.path == "api/ai":

@@ -1,0 +1,31 @@
+#pragma once
+// The device's list of MCP servers: apps the service signed in to on its side, apps connected
+// with a pasted token and servers added by address. It lives in the keychain item "mcp" as a
+// compact JSON array of {name, url, token}, in the order the entries were added, and every job
+// request carries it. It belongs to the device: signing out keeps it. Main thread only.
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+namespace Connections {
+
+struct Server
+{
+    QString name; // short label, lower case as the hub writes it
+    QString url; // the server's address; identifies the entry
+    QString token; // the token the user pasted; empty when the service signed in itself
+
+    bool operator==(const Server &) const = default;
+};
+
+// The stored list. An element that is not an object with three strings is skipped on its own;
+// anything else unreadable gives an empty list. Never changes the item.
+[[nodiscard]] QList<Server> list();
+// Replaces the stored list as a whole ("[]" when empty). Text in the item that is no JSON
+// array is first kept aside under "mcp.unreadable", so a damaged item is never lost silently.
+void save(const QList<Server> &servers);
+
+// The list as job requests carry it: [{name, url, token}] in stored order.
+[[nodiscard]] QJsonArray wire(const QList<Server> &servers);
+
+} // namespace Connections
