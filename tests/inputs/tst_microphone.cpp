@@ -76,5 +76,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMicrophone)
+QTEST_MAIN(TestMicrophone)
 #include "tst_microphone.moc"

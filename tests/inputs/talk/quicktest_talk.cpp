@@ -9,6 +9,7 @@
 #include "Voice.h"
 
 #include <QApplication>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlEngine>
 #include <QtQuickTest>
@@ -37,10 +38,12 @@ public:
         return e;
     }()};
 
-    // A new conversation; audio and recognizer as given (an English recognizer only).
+    // A new conversation, with or without an audio input.
     Q_INVOKABLE TalkState *conversation(bool audio)
     {
         ears = FakeEars();
+        // A recognizer in both languages, so that either screen can be shown listening.
+        ears.locales = {QStringLiteral("en-US"), QStringLiteral("ar-SA")};
         ears.audio = audio;
         service.reset();
         auto *talk = new TalkState(new Listener(&ears), &voice);
@@ -60,7 +63,7 @@ public:
     {
         auto rule = StandIn::answer(QStringLiteral("talk"), 200, {{QStringLiteral("say"), say}});
         rule.insert(QStringLiteral("delay"), delay);
-        service.script(rule, true);
+        service.script(QJsonArray{rule}, true);
     }
     Q_INVOKABLE void replyRead() { engine->done(); }
     Q_INVOKABLE static QString shotsFolder() { return qEnvironmentVariable("TAMSOR_SHOTS"); }

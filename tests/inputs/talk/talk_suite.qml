@@ -92,10 +92,10 @@ Item {
             compare(named(talk, "deniedLine").visible, false)
         }
 
-        // In Arabic there is no recognizer; without a microphone neither language listens.
+        // Without an audio input (or, on this desktop, in Arabic) the screen cannot listen.
         function test_denied() {
             const arabic = Lang.current === "ar"
-            const talk = open(arabic)
+            const talk = open(false)
             compare(talk.state.ear.denied, true)
             compare(named(talk, "deniedLine").visible, true)
             compare(named(talk, "status").text, arabic ? "اضغط الميكروفون وتحدث" : "Tap the mic and talk")
