@@ -32,6 +32,8 @@ packages=(
   qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # a sound server for the speech tests (a null sink); the desktop's mail hand-over
   pulseaudio xdg-utils
+  # speech input: the recogniser with its English model; espeak-ng speaks the tests' sentences
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng
   qt6-pdf-dev qml6-module-qtquick-pdf
   # media composition, OCR, barcodes, compression
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev

@@ -52,7 +52,8 @@ class Composer : public QObject
     Q_PROPERTY(QVariant chip READ chipValue NOTIFY chipChanged)
     // "Improve my words" shows (in place of the improved-text card).
     Q_PROPERTY(bool offersImprove READ offersImprove NOTIFY offersImproveChanged)
-    // The dictation button works (a speech listener is there).
+    // The dictation button works: a listener that can listen in the store's language here (a
+    // recognizer for it and an audio input).
     Q_PROPERTY(bool canDictate READ canDictate NOTIFY homeChanged)
 
 public:
@@ -63,7 +64,7 @@ public:
     [[nodiscard]] bool canSend() const { return m_canSend; }
     [[nodiscard]] std::optional<StudioInfo> chip() const { return m_chip; }
     [[nodiscard]] bool offersImprove() const { return m_offersImprove; }
-    [[nodiscard]] bool canDictate() const { return m_home && m_home->dictation(); }
+    [[nodiscard]] bool canDictate() const;
 
     // The return key: the text as typed goes to the router; dictation goes on.
     Q_INVOKABLE void submit();

@@ -262,10 +262,8 @@ Card {
                     fill: listening ? Qt.rgba(Ink.red.r, Ink.red.g, Ink.red.b, 0.15) : Ink.paper
                     onClicked: card.composer.toggleDictation()
                 }
-                // The voice conversation comes with speech input.
                 Pill {
                     objectName: "talkButton"
-                    enabled: false
                     symbol: "waveform"
                     text: Lang.t("Talk", "تحدث")
                     onClicked: card.home.talking = true

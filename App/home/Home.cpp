@@ -1,4 +1,5 @@
 #include "Home.h"
+#include "Listener.h"
 
 #include "BuildSession.h"
 #include "Catalogue.h"
@@ -97,6 +98,9 @@ Home::Home(QObject *parent, QObject *dictation)
         };
     }
 
+    // The composer's own listener, unless one was handed in (tests hand in fakes).
+    if (!m_dictation)
+        m_dictation = new Listener(this);
     if (m_dictation) {
         if (!m_dictation->parent())
             m_dictation->setParent(this);

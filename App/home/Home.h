@@ -9,9 +9,9 @@
 // every change of language, and each new one starts from the initial state and runs its start
 // tasks again. Main thread only. Fields notify only when they change.
 //
-// The speech listener is not part of the app yet: it is held as a plain object its screens read
-// through its properties. The photo ideas are a `PhotoIdeas` (Tamsor.Catalogue), the brief a
-// `Brief` (Tamsor.Builder), the studio a `Studio` (Tamsor.Studio), the page a `Page` (Tamsor.Pages).
+// The composer's dictation is a `Listener` (Tamsor.Inputs), or any object with "words", "on",
+// start and stop. The photo ideas are a `PhotoIdeas` (Tamsor.Catalogue), the brief a `Brief`
+// (Tamsor.Builder), the studio a `Studio` (Tamsor.Studio), the page a `Page` (Tamsor.Pages).
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 #include <QObject>
@@ -107,7 +107,7 @@ private:
     Q_PROPERTY(QVariant improved READ qmlImproved WRITE setQmlImproved NOTIFY improvedChanged)
     // The composer's text field has the keyboard focus.
     Q_PROPERTY(bool composing READ composing WRITE setComposing NOTIFY composingChanged)
-    // Speech-to-text of the composer (words, on); null until speech input is part of the app.
+    // Speech-to-text of the composer (words, on): a Listener made with the home screen.
     Q_PROPERTY(QObject *dictation READ dictation CONSTANT)
     // The creations store of Mine (the shared one).
     Q_PROPERTY(Creations *creations READ creations CONSTANT)
@@ -133,8 +133,8 @@ private:
     Q_PROPERTY(QString profile READ profile NOTIFY profileChanged)
 
 public:
-    // dictation: the composer's speech listener (an object with "words" and "on"), if any;
-    // it is kept for the life of this Home and never replaced.
+    // dictation: the composer's speech listener (an object with "words" and "on"); a new
+    // Listener when none is given. It is kept for the life of this Home and never replaced.
     explicit Home(QObject *parent = nullptr, QObject *dictation = nullptr);
     ~Home() override;
 

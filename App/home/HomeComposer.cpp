@@ -207,6 +207,19 @@ void Composer::keepMine()
         m_home->setImproved(std::nullopt);
 }
 
+bool Composer::canDictate() const
+{
+    auto *dictation = m_home ? m_home->dictation() : nullptr;
+    if (!dictation)
+        return false;
+    // A listener says whether it can work here; other listeners (fakes) always can.
+    if (dictation->metaObject()->indexOfMethod("canListen(QString)") < 0)
+        return true;
+    bool can = false;
+    QMetaObject::invokeMethod(dictation, "canListen", Q_RETURN_ARG(bool, can), Q_ARG(QString, Store::shared().lang()));
+    return can;
+}
+
 void Composer::toggleDictation()
 {
     auto *dictation = m_home ? m_home->dictation() : nullptr;

@@ -4,6 +4,7 @@ import QtQuick.Window
 import Tamsor.Builder
 import Tamsor.Catalogue
 import Tamsor.Home
+import Tamsor.Inputs
 import Tamsor.Mine
 import Tamsor.Pages as P
 import Tamsor.Result

@@ -3,6 +3,8 @@
 // request against the stand-in (its offer, its failure toast).
 #include "Catalogue.h"
 #include "Composer.h"
+#include "FakeEars.h"
+#include "Listener.h"
 #include "RecordingHome.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -281,13 +283,40 @@ private Q_SLOTS:
         QCOMPARE(home.typing(), QStringLiteral(" draw me a logo "));
     }
 
-    void noDictationWithoutAListener()
+    // The home screen's own listener: the dictation button works only with a recognizer for the
+    // store's language and an audio input.
+    void dictationNeedsARecognizerAndAudio_data()
     {
-        Home home;
-        Composer composer;
-        composer.setHome(&home);
-        QVERIFY(!composer.canDictate());
-        composer.toggleDictation();
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<bool>("audio");
+        QTest::addColumn<bool>("works");
+        QTest::newRow("English with a microphone") << "en" << true << true;
+        QTest::newRow("English without audio input") << "en" << false << false;
+        QTest::newRow("Arabic: no recognizer") << "ar" << true << false;
+    }
+    void dictationNeedsARecognizerAndAudio()
+    {
+        QFETCH(QString, lang);
+        QFETCH(bool, audio);
+        QFETCH(bool, works);
+        auto ears = std::make_unique<FakeEars>();
+        ears->audio = audio;
+        auto *fake = ears.get();
+        Ears::replaceForTesting(std::move(ears));
+        Store::shared().setLang(lang);
+        {
+            Home home;
+            QVERIFY(qobject_cast<Listener *>(home.dictation()));
+            Composer composer;
+            composer.setHome(&home);
+            QCOMPARE(composer.canDictate(), works);
+            composer.toggleDictation();
+            // A start that cannot work is denied before any capture is made.
+            QCOMPARE(fake->made.size(), works ? 1 : 0);
+            QCOMPARE(home.dictation()->property("denied").toBool(), !works);
+        }
+        Ears::replaceForTesting(nullptr);
+        Store::shared().setLang(QStringLiteral("en"));
     }
 };
 

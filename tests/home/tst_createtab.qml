@@ -158,7 +158,7 @@ Item {
             mouseClick(named(frame, "useIt"))
             compare(home.typing, "A better logo")
             compare(home.improved, undefined)
-            verify(!named(frame, "talkButton").enabled)
+            verify(named(frame, "talkButton").enabled)
             verify(!named(frame, "dictationButton").enabled)
         }
 

@@ -73,7 +73,7 @@ private Q_SLOTS:
         if (!screen.isEmpty())
             QVERIFY2(libraries.contains(screen), qPrintable(screen + QStringLiteral(" is not loaded: not that screen")));
         static const QRegularExpression heavy(
-            QStringLiteral("^lib(Qt6WebEngine|Qt6TextToSpeech|Qt6Multimedia|Qt6Charts|av(format|codec|filter)|tesseract)"));
+            QStringLiteral("^lib(Qt6WebEngine|Qt6TextToSpeech|Qt6Multimedia|Qt6Charts|av(format|codec|filter)|swresample|tesseract|pocketsphinx)"));
         const auto loaded = libraries.filter(heavy);
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QStringLiteral(", "))));
     }

@@ -32,7 +32,8 @@ small catalogue, "home" with a few trending cards and "shape" with a reshaped re
 with prompt lines and questions for the request (and a look at its photo), "more" with
 further options for a question, "brief" with a summary and three questions (chips, words,
 photos or files), "write" with the full prompt for a studio's brief and
-"rewrite" with a prompt rewritten for the chosen AI, a
+"rewrite" with a prompt rewritten for the chosen AI, "talk" (a question, then a brief of what
+was said), a
 short website build ("build", "build_watch", "build_confirm", "build_stop", "build_more",
 "build_files", "build_history", "build_repos"; the site at "s/<slug>/"), see demo_build.py;
 publishing ("build_connect", "build_disconnect", "build_ship", "build_db_apply", "build_domain",
@@ -469,6 +470,19 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo, d
             {"type": "blank", "text": "لمن؟" if arabic else "who is it for?"},
             {"type": "text", "text": "بأسلوب واضح وودود." if arabic else "in a clear, friendly tone."},
         ]})
+
+    def ai_talk(self, email):
+        # The voice conversation: one question first, then the brief of everything said.
+        history = self.body.get("history")
+        turns = [t for t in history if isinstance(t, dict)] if isinstance(history, list) else []
+        said = [str(t.get("text", "")) for t in turns if t.get("role") == "person"]
+        arabic = self.body.get("lang") == "ar"
+        if len(said) < 2:
+            return self.h._send_json(200, {"say": "لمن هذا، وبأي أسلوب؟" if arabic else "Who is it for, and in what style?",
+                                           "ready": False})
+        brief = " — ".join(s for s in said if s)
+        self.h._send_json(200, {"say": "حسنًا، سأبدأ الآن." if arabic else "Got it. I'm on it.",
+                                "ready": True, "brief": brief})
 
     def ai_fix(self, email):
         # "Not right?": a short diagnosis, and the reason added to the request.
