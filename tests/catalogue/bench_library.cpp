@@ -93,7 +93,10 @@ void BM_flick(benchmark::State &state)
         auto *model = root->property("model").value<Library46 *>();
         model->items()->replace(cards(46149));
         view.show();
-        QTest::qWaitForWindowExposed(&view);
+        if (!QTest::qWaitForWindowExposed(&view)) {
+            state.SkipWithError("no window");
+            return;
+        }
         QTest::qWait(500);
         auto *list = root->findChild<QQuickItem *>(u"libraryList"_s);
 
