@@ -203,7 +203,8 @@ private Q_SLOTS:
         row("a link after it deactivates earlier brackets only",
             "[a [b](https://u.one) [c](https://u.two) d](https://u.three)",
             "[a <a href=\"https://u.one\">b</a> <a href=\"https://u.two\">c</a> d](https://u.three)");
-        row("an image around a link stays an image", "![a [b](https://u.one)](https://u.two)", "a b");
+        row("an image around a link keeps the link", "![a [b](https://u.one)](https://u.two)",
+            "a <a href=\"https://u.one\">b</a>");
         row("emphasis inside a link after open stars", "*a *b [*c* d](https://u.one) e*",
             "*a <i>b <a href=\"https://u.one\"><i>c</i> d</a> e</i>");
         row("brackets without address", "[x] and [y]", "[x] and [y]");
