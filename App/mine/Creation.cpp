@@ -125,7 +125,8 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o)
         || !readString(o, kModel, c.model) || !readString(o, kProvider, c.provider))
         return std::nullopt;
     const auto date = o.value(kDate);
-    if (!date.isDouble())
+    // A date no calendar holds (far beyond any real time) makes the record bad.
+    if (!date.isDouble() || !RefDate::toDateTime(date.toDouble()).isValid())
         return std::nullopt;
     c.date = date.toDouble();
     if (!readOptString(o, kPrompt, c.prompt) || !readOptString(o, kFile, c.file)

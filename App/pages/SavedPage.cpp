@@ -40,6 +40,8 @@ std::optional<SavedPage> SavedPage::fromJson(const QJsonObject &o)
     page.text = text.toString();
     page.title = title.toString();
     page.date = RefDate::toDateTime(date.toDouble());
+    if (!page.date.isValid())
+        return std::nullopt;
     page.versions = *decoded;
     return page;
 }

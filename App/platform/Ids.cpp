@@ -1,6 +1,7 @@
 #include "Ids.h"
 
 #include <QTimeZone>
+#include <cmath>
 
 namespace Ids {
 
@@ -37,6 +38,11 @@ double fromDateTime(const QDateTime &t)
 
 QDateTime toDateTime(double seconds)
 {
+    // Beyond about 285 million years either way the milliseconds no longer fit: such a date
+    // (or one that is not a number) is no date at all, and its record counts as bad.
+    constexpr double limit = 9.0e15;
+    if (!std::isfinite(seconds) || seconds > limit || seconds < -limit)
+        return {};
     return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000.0)) + kEpochOffsetMs, QTimeZone::utc());
 }
 

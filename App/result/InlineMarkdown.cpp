@@ -41,7 +41,7 @@ struct Bracket
 {
     Nodes::iterator node;
     bool image;
-    bool active;
+    int linksBefore; // links closed when the bracket opened: a later one makes it inactive
     int firstDelim; // delimiters from this id on lie inside the brackets
     qsizetype pos;  // where the bracket stands in the source
 };
@@ -298,7 +298,7 @@ private:
     {
         const auto node = pushText(m_s.sliced(m_pos, length).toString());
         m_pos += length;
-        m_brackets.push_back(Bracket{node, image, true, m_nextDelim, m_pos - length});
+        m_brackets.push_back(Bracket{node, image, m_linksClosed, m_nextDelim, m_pos - length});
     }
 
     void skipSpace(qsizetype &p, bool &sawLineEnd) const
@@ -387,7 +387,9 @@ private:
         if (m_watch)
             m_watch->spans.emplace_back(opener.pos + 1, m_pos);
         QString address;
-        const qsizetype end = opener.active ? linkTail(m_pos + 1, address) : -1;
+        // A link may not hold another link: a "[" opened before a link closed is inactive.
+        const bool active = opener.image || opener.linksBefore == m_linksClosed;
+        const qsizetype end = active ? linkTail(m_pos + 1, address) : -1;
         if (end < 0) {
             m_buffer += m_s[m_pos++];
             return;
@@ -400,12 +402,8 @@ private:
         link.children.splice(link.children.end(), m_top, std::next(opener.node), m_top.end());
         m_top.erase(opener.node);
         m_top.push_back(std::move(link));
-        if (!opener.image) {
-            // A link may not hold another link.
-            for (Bracket &b : m_brackets)
-                if (!b.image)
-                    b.active = false;
-        }
+        if (!opener.image)
+            ++m_linksClosed;
         m_pos = end;
     }
 
@@ -446,9 +444,11 @@ private:
     {
         // Per kind of closer, openers at or below this id were already searched in vain.
         QHash<int, int> floors;
-        auto current = m_delims.begin();
-        while (current != m_delims.end() && current->id < firstDelim)
-            ++current;
+        // The delimiters inside a link are the last ones: found from the end, so a link after
+        // many open delimiters costs only its own.
+        auto current = m_delims.end();
+        while (current != m_delims.begin() && std::prev(current)->id >= firstDelim)
+            --current;
         while (current != m_delims.end()) {
             if (!current->canClose) {
                 ++current;
@@ -534,6 +534,7 @@ private:
     Delims m_delims;
     std::vector<Bracket> m_brackets;
     int m_nextDelim = 0;
+    int m_linksClosed = 0;
     CutWatch *m_watch = nullptr;
 };
 

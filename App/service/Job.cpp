@@ -78,7 +78,9 @@ QUrl httpsAddress(const QString &text)
     if (!text.startsWith(QLatin1String("https:")))
         return {};
     const QUrl url(text, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QLatin1String("https"))
+    // One rule with the links of answers: https, and a host ("https:x" and "https:/etc/passwd"
+    // name nothing on the web).
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         return {};
     return url;
 }

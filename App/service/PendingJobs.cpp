@@ -106,6 +106,8 @@ std::optional<PendingWork> PendingWork::fromJson(const QJsonObject &o)
     w.title = *title;
     w.studio = *studio;
     w.date = RefDate::toDateTime(date.toDouble());
+    if (!w.date.isValid())
+        return std::nullopt;
     const auto text_ = [](const QJsonValue &v) { return v.isString() ? std::optional(v.toString()) : std::nullopt; };
     if (!optional(o, QLatin1StringView("thread"), w.thread, uuid) || !optional(o, QLatin1StringView("page"), w.page, uuid) ||
         !optional(o, QLatin1StringView("steer"), w.steer, text_) ||

@@ -334,6 +334,9 @@ private Q_SLOTS:
         QTest::newRow("good") << "[" + good1 + "," + good2 + "]" << QStringList{"one", "two"} << false;
         QTest::newRow("good and bad") << "[" + good1 + "," + noModel + ",42," + good2 + "]" << QStringList{"one", "two"} << true;
         QTest::newRow("one bad record") << "[" + noModel + "]" << QStringList{} << true;
+        // A date whose milliseconds overflow is a bad record like any other.
+        const QByteArray farFuture = R"({"id":"C621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"far","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":9.2233715e15})";
+        QTest::newRow("a date past any calendar") << "[" + good1 + "," + farFuture + "," + good2 + "]" << QStringList{"one", "two"} << true;
         QTest::newRow("garbage") << QByteArray("{not json") << QStringList{} << true;
         QTest::newRow("an object") << QByteArray("{}") << QStringList{} << true;
         QTest::newRow("empty list") << QByteArray("[]") << QStringList{} << false;

@@ -140,6 +140,35 @@ void BM_InlinePathological(benchmark::State &state)
 }
 BENCHMARK(BM_InlinePathological)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
+// Many open emphasis markers, then many links ("*a " × n, then "[a](b)" × n): each link must
+// cost only itself, not a walk over every earlier marker or bracket. n = 10,000 is 90 KB and
+// n = 20,000 is 180 KB; the time must grow in proportion.
+void BM_InlineMarkersThenLinks(benchmark::State &state)
+{
+    const auto n = int(state.range(0));
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("*a ");
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("[a](b)");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inlineMarkdownText(text));
+    state.SetLabel(QStringLiteral("%1 KB").arg(text.size() / 1000).toStdString());
+}
+BENCHMARK(BM_InlineMarkersThenLinks)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// Many open brackets, then many links ("[" × n, then "[a](https://e.com)" × n).
+void BM_InlineBracketsThenLinks(benchmark::State &state)
+{
+    const auto n = int(state.range(0));
+    QString text = QString(n, u'[');
+    for (int i = 0; i < n; ++i)
+        text += QStringLiteral("[a](https://e.com)");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inlineMarkdownText(text));
+}
+BENCHMARK(BM_InlineBracketsThenLinks)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)

@@ -200,6 +200,13 @@ private Q_SLOTS:
         row("data link is text", "[x](data:text/html,hi)", "x");
         row("no link inside a link", "[a [b](https://u.one) c](https://u.two)",
             "[a <a href=\"https://u.one\">b</a> c](https://u.two)");
+        row("a link after it deactivates earlier brackets only",
+            "[a [b](https://u.one) [c](https://u.two) d](https://u.three)",
+            "[a <a href=\"https://u.one\">b</a> <a href=\"https://u.two\">c</a> d](https://u.three)");
+        row("an image around a link keeps the link", "![a [b](https://u.one)](https://u.two)",
+            "a <a href=\"https://u.one\">b</a>");
+        row("emphasis inside a link after open stars", "*a *b [*c* d](https://u.one) e*",
+            "*a <i>b <a href=\"https://u.one\"><i>c</i> d</a> e</i>");
         row("brackets without address", "[x] and [y]", "[x] and [y]");
         row("autolink", "<https://e.com/x>", "<a href=\"https://e.com/x\">https://e.com/x</a>");
         row("email autolink", "<a.b@c.co>", "<a href=\"mailto:a.b@c.co\">a.b@c.co</a>");
@@ -294,6 +301,8 @@ private Q_SLOTS:
         QTest::newRow("data") << "data:text/html,x" << false;
         QTest::newRow("relative") << "/etc/passwd" << false;
         QTest::newRow("http without host") << "http:foo" << false;
+        QTest::newRow("https without host") << "https:x" << false;
+        QTest::newRow("https with a path only") << "https:/etc/passwd" << false;
         QTest::newRow("empty") << "" << false;
     }
     void mayOpen()

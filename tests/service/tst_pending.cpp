@@ -169,6 +169,9 @@ private Q_SLOTS:
         auto dateString = record(id, QStringLiteral("run"), now);
         dateString.insert(QStringLiteral("date"), QStringLiteral("yesterday"));
         QTest::newRow("date not a number") << QJsonValue(dateString);
+        // Seconds whose milliseconds overflow: no calendar holds them.
+        QTest::newRow("a date past any calendar") << QJsonValue(record(id, QStringLiteral("run"), 9.2233715e15));
+        QTest::newRow("a date before any calendar") << QJsonValue(record(id, QStringLiteral("run"), -9.2233715e15));
         QTest::newRow("not an object") << QJsonValue(7);
     }
     void badRecordsAreSkippedOneByOne()
