@@ -4,6 +4,7 @@
 #include "API.h"
 #include "Await.h"
 #include "BuildSession.h"
+#include "DemoSignIn.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
 #include "Settings.h"
@@ -39,10 +40,7 @@ private Q_SLOTS:
         pace.quick = std::chrono::milliseconds(50);
         pace.slow = std::chrono::milliseconds(100);
         API::setPaceForTesting(pace);
-        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
-        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
-        const auto code = s.output().section(QLatin1String("a@b.co: "), 1).left(6);
-        Await::result(API::shared().verify(QStringLiteral("a@b.co"), code));
+        DemoSignIn::as(s);
         QVERIFY(Keychain::read(QStringLiteral("token")));
         PendingJobs::shared().clear();
     }

@@ -4,6 +4,7 @@
 #include "API.h"
 #include "Await.h"
 #include "BuildSession.h"
+#include "DemoSignIn.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
 #include "Settings.h"
@@ -26,10 +27,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("apiBase"), s.base().toString());
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
         API::reopenForTesting();
-        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
-        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
-        const auto code = s.output().section(QLatin1String("a@b.co: "), 1).left(6);
-        Await::result(API::shared().verify(QStringLiteral("a@b.co"), code));
+        DemoSignIn::as(s);
         QVERIFY(Keychain::read(QStringLiteral("token")));
         PendingJobs::shared().clear();
     }

@@ -1,8 +1,12 @@
 // The app's own start: what the process has loaded when its first frame is on screen, signed out
 // (the sign-in screen) and signed in (the home screen). Web engine, media, speech and charts
 // come with the first screen that shows them, never before the first frame.
+#include "API.h"
+#include "Await.h"
+#include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Settings.h"
+#include "StandIn.h"
 
 #include <QFile>
 #include <QProcess>
@@ -49,25 +53,38 @@ class TestStartup : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        // No service answers: the first frame must not wait for one.
-        Settings::set(QStringLiteral("apiBase"), QStringLiteral("http://127.0.0.1:9/"));
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
-        Settings::sync();
+        Settings::set(QStringLiteral("setupDone"), true);
     }
 
     void nothingHeavyBeforeTheFirstFrame_data()
     {
         QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("answering"); // the demo service answers (as from the README's run)
         QTest::addColumn<QString>("screen");
-        QTest::newRow("sign-in screen") << false << QString();
-        QTest::newRow("home screen") << true << QStringLiteral("libtamsor_home.so");
+        QTest::newRow("sign-in screen") << false << false << QString();
+        QTest::newRow("home screen") << true << false << QStringLiteral("libtamsor_home.so");
+        QTest::newRow("home screen, the demo answering") << true << true << QStringLiteral("libtamsor_home.so");
     }
     void nothingHeavyBeforeTheFirstFrame()
     {
         QFETCH(bool, signedIn);
+        QFETCH(bool, answering);
         QFETCH(QString, screen);
-        Keychain::write(signedIn ? std::optional<QString>(QStringLiteral("session-1")) : std::nullopt,
-                        QStringLiteral("token"));
+        std::optional<StandIn> demo;
+        if (answering) {
+            demo.emplace(true);
+            QVERIFY(demo->running());
+            Settings::set(QStringLiteral("apiBase"), demo->base().toString());
+            API::reopenForTesting();
+            DemoSignIn::as(*demo);
+        } else {
+            // No service answers: the first frame must not wait for one.
+            Settings::set(QStringLiteral("apiBase"), QStringLiteral("http://127.0.0.1:9/"));
+            Keychain::write(signedIn ? std::optional<QString>(QStringLiteral("session-1")) : std::nullopt,
+                            QStringLiteral("token"));
+        }
+        Settings::sync();
         const auto libraries = librariesAtFirstFrame();
         QVERIFY2(!libraries.isEmpty(), "the app showed no first frame");
         if (!screen.isEmpty())

@@ -8,6 +8,7 @@
 #include "Await.h"
 #include "Brief.h"
 #include "BuildSession.h"
+#include "DemoSignIn.h"
 #include "Home.h"
 #include "Keychain.h"
 #include "Lang.h"
@@ -105,9 +106,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("apiBase"), s.base().toString());
         API::reopenForTesting();
         Settings::set(QStringLiteral("setupDone"), true);
-        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
-        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
-        Await::result(API::shared().verify(QStringLiteral("a@b.co"), s.output().section(QLatin1String("a@b.co: "), 1).left(6)));
+        DemoSignIn::as(s);
         Store::shared().setSignedIn(true);
     }
 

@@ -5,6 +5,7 @@
 #include "API.h"
 #include "Await.h"
 #include "ConnectHub.h"
+#include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Lang.h"
 #include "Router.h"
@@ -65,9 +66,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("apiBase"), s.base().toString());
         Settings::set(QStringLiteral("faviconLookup"), QStringLiteral("https://127.0.0.1:1/favicons"));
         API::reopenForTesting();
-        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
-        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
-        Await::result(API::shared().verify(QStringLiteral("a@b.co"), s.output().section(QLatin1String("a@b.co: "), 1).left(6)));
+        DemoSignIn::as(s);
     }
 
     void anAppIsSignedInLive()

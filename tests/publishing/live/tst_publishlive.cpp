@@ -5,6 +5,7 @@
 #include "API.h"
 #include "Await.h"
 #include "BuildSession.h"
+#include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Lang.h"
 #include "PendingJobs.h"
@@ -69,9 +70,7 @@ private Q_SLOTS:
         QVERIFY(s.running());
         Settings::set(QStringLiteral("apiBase"), s.base().toString());
         API::reopenForTesting();
-        Await::result(API::shared().startSignIn(QStringLiteral("a@b.co")));
-        QTRY_VERIFY(s.output().contains(QLatin1String("a@b.co: ")));
-        Await::result(API::shared().verify(QStringLiteral("a@b.co"), s.output().section(QLatin1String("a@b.co: "), 1).left(6)));
+        DemoSignIn::as(s);
         PendingJobs::shared().clear();
     }
 
