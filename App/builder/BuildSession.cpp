@@ -404,25 +404,34 @@ QCoro::Task<> BuildSession::stop()
     }
 }
 
+QCoro::Task<std::optional<BuildSession::Posted>> BuildSession::post(QString action, QJsonObject body)
+{
+    QPointer<BuildSession> self(this);
+    const QString path = QStringLiteral("api/ai?action=") + action;
+    Posted posted;
+    try {
+        posted.answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
+    } catch (const Cancelled &) {
+        co_return std::nullopt;
+    } catch (const std::exception &e) {
+        posted.failure = API::sentenceOf(e);
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_return posted;
+}
+
 QCoro::Task<> BuildSession::keepGoing()
 {
     if (!m_projectId)
         co_return;
-    QPointer<BuildSession> self(this);
     const QJsonObject body{{QStringLiteral("project"), *m_projectId}};
-    const QString path = QStringLiteral("api/ai?action=build_more");
-    std::optional<QString> failure;
-    try {
-        co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
+    const QString action = QStringLiteral("build_more");
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setError(failure);
+    if (posted->failure) {
+        setError(posted->failure);
         co_return;
     }
     setBudgetHit(false);

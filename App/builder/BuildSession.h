@@ -280,6 +280,14 @@ Q_SIGNALS:
     void domainAdded(bool ok);
 
 private:
+    // One POST of a build action ("api/ai?action=" + action): its answer, or the failure's
+    // sentence. None when the session went while it waited (the request goes with it).
+    struct Posted
+    {
+        QJsonObject answer;
+        std::optional<QString> failure;
+    };
+    QCoro::Task<std::optional<Posted>> post(QString action, QJsonObject body);
     // The one path of every domain request: {"project"} plus extra to "api/ai?action=" + action,
     // shipping = busy meanwhile; the answer's domain replaces the session's. False without a
     // project or on failure (domainError set).

@@ -13,11 +13,6 @@
 #include <QPointer>
 
 namespace {
-QString actionPath(const QString &action)
-{
-    return QStringLiteral("api/ai?action=") + action;
-}
-
 // An absolute address from a text, else none. Shown only in the in-app browser, which takes
 // http and https alone.
 std::optional<QUrl> address(const QJsonValue &v)
@@ -33,12 +28,14 @@ std::optional<QUrl> address(const QJsonValue &v)
 
 QCoro::Task<std::optional<QString>> BuildSession::connect(ShipKind kind, QMap<QString, QString> fields)
 {
+    // Unlike the other operations, connect answers its caller even when the session went
+    // meanwhile: the request was called off, and the caller hears why.
     QPointer<BuildSession> self(this);
     QJsonObject body{{QStringLiteral("kind"), kind.raw()}};
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         body.insert(it.key(), it.value());
     fields.clear();
-    const auto path = actionPath(QStringLiteral("build_connect"));
+    const QString path = QStringLiteral("api/ai?action=build_connect");
     QJsonObject answer;
     try {
         answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
@@ -57,23 +54,15 @@ QCoro::Task<std::optional<QString>> BuildSession::connect(ShipKind kind, QMap<QS
 
 QCoro::Task<> BuildSession::disconnect(ShipKind kind)
 {
-    QPointer<BuildSession> self(this);
     setShipError(std::nullopt);
     const QJsonObject body{{QStringLiteral("kind"), kind.raw()}};
-    const auto path = actionPath(QStringLiteral("build_disconnect"));
-    std::optional<QString> failure;
-    try {
-        co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
+    const QString action = QStringLiteral("build_disconnect");
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
+    if (posted->failure) {
         // The service still holds the account: the row stays connected and says why.
-        setShipError(failure);
+        setShipError(posted->failure);
         co_return;
     }
     auto all = m_connections;
@@ -85,24 +74,16 @@ QCoro::Task<> BuildSession::ship(ShipKind kind)
 {
     if (!m_projectId)
         co_return;
-    QPointer<BuildSession> self(this);
     setShipping(kind.raw());
     setShipError(std::nullopt);
     const QJsonObject body{{QStringLiteral("project"), *m_projectId}, {QStringLiteral("kind"), kind.raw()}};
-    const auto path = actionPath(QStringLiteral("build_ship"));
-    QJsonObject answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
+    const QString action = QStringLiteral("build_ship");
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setShipError(failure);
+    const QJsonObject &answer = posted->answer;
+    if (posted->failure) {
+        setShipError(posted->failure);
     } else {
         // The answer's keys win; keys only in the earlier entry stay.
         auto entry = m_links.value(kind.raw()).toObject();
@@ -120,24 +101,16 @@ QCoro::Task<> BuildSession::applyTables()
 {
     if (!m_projectId)
         co_return;
-    QPointer<BuildSession> self(this);
     setShipping(QStringLiteral("db"));
     setShipError(std::nullopt);
     const QJsonObject body{{QStringLiteral("project"), *m_projectId}};
-    const auto path = actionPath(QStringLiteral("build_db_apply"));
-    QJsonObject answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
+    const QString action = QStringLiteral("build_db_apply");
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setShipError(failure);
+    const QJsonObject &answer = posted->answer;
+    if (posted->failure) {
+        setShipError(posted->failure);
     } else if (answer.value(QLatin1StringView("paste")) == QJsonValue(true)) {
         // The service could not make the tables itself: the user pastes the SQL by hand.
         setPasteSQL(Json::optStr(answer, QLatin1StringView("sql")));
@@ -158,27 +131,17 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
 {
     if (!m_projectId)
         co_return false;
-    QPointer<BuildSession> self(this);
     setShipping(busy);
     setDomainError(std::nullopt);
     QJsonObject body = extra;
     body.insert(QStringLiteral("project"), *m_projectId);
-    const QString path = actionPath(action);
-    std::optional<QJsonObject> answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
-        co_return false;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return false;
     bool ok = false;
-    if (answer) {
+    if (!posted->failure) {
         // The view springs to the new value; an answer without a usable domain keeps the old.
-        if (const auto domain = answer->value(QLatin1StringView("domain")); domain.isObject()) {
+        if (const auto domain = posted->answer.value(QLatin1StringView("domain")); domain.isObject()) {
             if (const auto parsed = SiteDomain::parse(domain.toObject())) {
                 const bool wasLive = m_domain && m_domain->live;
                 setDomain(parsed);
@@ -188,7 +151,7 @@ QCoro::Task<bool> BuildSession::domainCall(QString action, QJsonObject extra, QS
         }
         ok = true;
     } else {
-        setDomainError(failure);
+        setDomainError(posted->failure);
         Haptics::failure();
     }
     setShipping(std::nullopt);
@@ -229,20 +192,13 @@ QCoro::Task<> BuildSession::restore(BuildVersion version)
     setShipping(QStringLiteral("v") + QString::number(version.n));
     setShipError(std::nullopt);
     const QJsonObject body{{QStringLiteral("project"), *m_projectId}, {QStringLiteral("n"), version.n}};
-    const auto path = actionPath(QStringLiteral("build_restore"));
-    QJsonObject answer;
-    std::optional<QString> failure;
-    try {
-        answer = co_await API::shared().call(path, QStringLiteral("POST"), body, m_gone);
-    } catch (const Cancelled &) {
+    const QString action = QStringLiteral("build_restore");
+    const auto posted = co_await post(action, body);
+    if (!posted)
         co_return;
-    } catch (const std::exception &e) {
-        failure = API::sentenceOf(e);
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        setShipError(failure);
+    const QJsonObject &answer = posted->answer;
+    if (posted->failure) {
+        setShipError(posted->failure);
     } else {
         if (const auto slug = Json::optStr(answer, QLatin1StringView("slug")))
             setSlug(slug);
