@@ -49,6 +49,8 @@ packages=(
   libqpdf-dev
   # benchmarks
   libbenchmark-dev
+  # fuzz targets (libFuzzer and the sanitizers come with clang's runtime)
+  clang libclang-rt-14-dev
   # headless display, screenshots, fonts with Arabic glyphs
   xvfb xauth x11-utils imagemagick
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-kacst fonts-hosny-amiri

@@ -190,10 +190,12 @@ QString sheet(Zip &zip, qsizetype limit, bool arabic)
     const QString heading = arabic ? QStringLiteral("ورقة") : QStringLiteral("Sheet");
     Gather out(limit);
     bool anySheet = false;
-    for (const auto &[title, member] : std::as_const(book.sheets)) {
+    for (const auto &sheetEntry : std::as_const(book.sheets)) {
         if (out.full())
             break;
-        const auto part = zip.file(member);
+        // Named, not bound: the cell handler below captures the title.
+        const QString &title = sheetEntry.first;
+        const auto part = zip.file(sheetEntry.second);
         if (!part)
             continue;
         bool anyRow = false;

@@ -1,0 +1,44 @@
+// Inline Markdown: nothing of the input becomes markup (only our own tags appear), links keep
+// only http, https and mailto addresses, and the places inlineCuts() offers really cut: the
+// pieces rendered one by one give the rendering of the whole.
+#include "Fuzz.h"
+#include "Markdown.h"
+
+#include <QRegularExpression>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > 200'000)
+        return 0;
+    const QString source = Fuzz::text(data, size);
+    const InlineText out = inlineMarkdownText(source);
+
+    // Our tags, in the forms the renderer writes them; no other "<" may be left.
+    static const QRegularExpression ours(
+        QString::fromLatin1(R"re(<(?:/?(?:i|b|s|code|a)|br/)>|<a href="([^"<>]*)">)re"));
+    QString rest = out.html;
+    auto it = ours.globalMatch(out.html);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (m.capturedLength(1)) {
+            QString href = m.captured(1);
+            href.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            Fuzz::check(Markdown::mayOpen(href), "a link to an address that may not open");
+        }
+    }
+    rest.remove(ours);
+    Fuzz::check(!rest.contains(u'<') && !rest.contains(u'>'), "markup of the input left in the output");
+
+    const QList<qsizetype> cuts = inlineCuts(source);
+    QString joined;
+    qsizetype from = 0;
+    for (qsizetype at : cuts) {
+        Fuzz::check(at > from && at <= source.size(), "cuts out of order");
+        joined += inlineMarkdownText(source.mid(from, at - from)).html;
+        from = at;
+    }
+    joined += inlineMarkdownText(source.mid(from)).html;
+    Fuzz::check(joined == out.html, "pieces at the cuts render differently from the whole");
+    return 0;
+}

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Writes the stored seed corpora (corpus/<target>/) from small hand-made examples and the
+job-event table of the service tests. Run again after changing the examples."""
+import base64, io, json, os, zipfile
+
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.join(here, "..", "..")
+
+
+def put(target, name, data):
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def zipped(members, symlinks=()):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, body in members.items():
+            z.writestr(name, body)
+        for name, target in symlinks:
+            info = zipfile.ZipInfo(name)
+            info.create_system = 3
+            info.external_attr = (0o120777 << 16)
+            z.writestr(info, target)
+    return out.getvalue()
+
+
+# Event framing: four bytes pick the pieces, then the stream.
+stream = ('event: route\ndata: {"kind":"general","name":"Tamsor AI"}\n\n'
+          'data: {"t":"Hello"}\r\ndata: {"t":" world"}\r\n\r\n'
+          'event: done\rdata: {"ok":true}\r: comment\nevent: x\ndata: [1]\ndata: not json')
+put("eventlines", "stream", b"\x07\x00\x00\x00" + stream.encode())
+put("eventlines", "partial", b"\x01\x02\x03\x04data: {\"t\":\"\xd8\xb9\xd8\xb1\"}")
+
+md = ("# Title\n\nSome *emphasis*, **strong**, ~~gone~~ and `code`.\n\n- one\n- two\n1. first\n2) second\n\n"
+      "| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\n---\n"
+      "A [link](https://example.com \"t\") and <https://x.org> and <me@example.com>.\n"
+      "مرحبا **بالعالم**\n")
+put("markdown", "answer", b"\x05\x00\x00\x00" + md.encode())
+put("markdown", "open-fence", b"\x01\x00\x00\x00```\ncode without end\n| not | table")
+put("inline", "mixed", md)
+put("inline", "markers-then-links", "*a " * 200 + "[a](b)" * 200)
+put("inline", "brackets-then-links", "[" * 300 + "[a](https://e.com)" * 100)
+put("inline", "nested", "***a** b* [x *y* `z`](https://e.com/a_(b)) ![i [l](https://e.com)](u) ~~s~~ \\*e\\*")
+
+put("json", "object", json.dumps({"s": "x", "n": 1.5, "i": -3, "big": 1e300, "b": True, "o": {"a": 1},
+                                  "a": ["x", 1, {"y": 2}], "strs": ["a", "b"], "objs": [{}, {}], "nul": None}))
+
+date = 788918000.25  # seconds since 2001, a few minutes before the fuzz target's "now"
+put("pending", "records", json.dumps([
+    {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "kind": "run", "text": "hello", "title": "t",
+     "studio": "", "date": date, "thread": "0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5"},
+    {"id": "7F9619FF-8B86-D011-B42D-00C04FC964FF", "kind": "page", "text": "a page", "title": "p",
+     "studio": "cv", "date": date, "page": "8F9619FF-8B86-D011-B42D-00C04FC964FF", "steer": "Shorter"},
+    {"id": "9F9619FF-8B86-D011-B42D-00C04FC964FF", "kind": "build", "text": "a site", "title": "b",
+     "studio": "", "date": date, "project": "p1"},
+    {"id": "bad", "kind": "run"}, 3]))
+
+put("creations", "index", json.dumps([
+    {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "brief": "a poem", "answer": "Roses", "date": date,
+     "kind": "general", "model": "m", "file": "x.png", "checks": [{"ok": True, "text": "fine"}],
+     "thread": "0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5", "sources": [{"title": "t", "url": "https://e.com"}]},
+    {"id": "7F9619FF-8B86-D011-B42D-00C04FC964FF", "brief": "far", "answer": "", "date": 9.2233715e15}]))
+
+put("catalogue", "answer", json.dumps({
+    "studios": [{"id": "cv", "name": "CV", "ar": "سيرة", "icon": "doc", "group": "work", "kind": "page",
+                 "lines": [{"key": "role", "label": "Role", "options": ["a", "b"]}], "inputs": ["photos"]}],
+    "groups": [{"id": "work", "name": "Work", "ar": "عمل"}],
+    "profiles": [{"id": "me", "name": "Me", "icon": "person"}],
+    "profile": {"name": "Sam", "icon": "person.fill", "today": [{"title": "t", "studio": "cv"}]},
+    "trending": [{"id": "1", "title": "A prompt", "cat": "writing", "type": "text", "uses": 12}]}))
+
+with open(os.path.join(root, "tests", "service", "data", "job-events.json")) as f:
+    for i, case in enumerate(json.load(f)):
+        put("job", "case-%03d" % i, json.dumps(case["events"]))
+put("job", "fixing-again", json.dumps([["text", {"t": "first "}], ["fixing", {"fix": "x"}],
+                                       ["text", {"t": "second", "again": True}], ["done", {}]]))
+
+docx = zipped({"[Content_Types].xml": "<Types/>", "word/document.xml":
+               '<w:document xmlns:w="w"><w:body><w:p><w:r><w:t>Hello</w:t></w:r></w:p>'
+               '<w:tbl><w:tr><w:tc><w:p><w:r><w:t>cell</w:t></w:r></w:p></w:tc></w:tr></w:tbl></w:body></w:document>',
+               "word/footnotes.xml": '<w:footnotes xmlns:w="w"><w:footnote><w:p><w:r><w:t>note</w:t></w:r></w:p></w:footnote></w:footnotes>'})
+xlsx = zipped({"xl/workbook.xml": '<workbook><workbookPr date1904="1"/><sheets><sheet name="One" r:id="rId1"/></sheets></workbook>',
+               "xl/_rels/workbook.xml.rels": '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>',
+               "xl/sharedStrings.xml": "<sst><si><t>shared</t></si></sst>",
+               "xl/styles.xml": '<styleSheet><numFmts><numFmt numFmtId="164" formatCode="yyyy-mm-dd"/></numFmts><cellXfs><xf numFmtId="0"/><xf numFmtId="164"/></cellXfs></styleSheet>',
+               "xl/worksheets/sheet1.xml": '<worksheet><sheetData><row><c r="A1" t="s"><v>0</v></c><c r="B1" s="1"><v>45000</v></c>'
+                                          '<c r="C1" t="inlineStr"><is><t>in</t></is></c><c r="D1"><v>1.5E+3</v></c></row></sheetData></worksheet>'})
+pptx = zipped({"ppt/slides/slide1.xml": '<p:sld xmlns:p="p" xmlns:a="a"><a:p><a:r><a:t>Slide text</a:t></a:r></a:p></p:sld>',
+               "ppt/slides/slide2.xml": '<p:sld xmlns:p="p" xmlns:a="a"><a:p><a:r><a:t>Two</a:t></a:r></a:p></p:sld>'})
+for name, data in (("docx", docx), ("xlsx", xlsx), ("pptx", pptx)):
+    put("zip", name, data)
+    put("office", name, b"\x10" + data)
+
+put("rtf", "doc", r"{\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}}{\*\generator x}\f0 Hello \b bold\b0\par "
+                  r"caf\'e9 \u1605?\u1585? {\pict\bin4 abcd}\tab end\line}")
+put("rtf", "deep", "{\\rtf1 " + "{" * 300 + "x" + "}" * 300 + "}")
+put("plaintext", "utf8", "Hello, مرحبا\n\tcafé")
+put("plaintext", "utf16", "\ufeffHello, مرحبا".encode("utf-16-le"))
+put("plaintext", "latin1", "café crème brûlée, déjà vu".encode("latin-1"))
+put("plaintext", "sjis", "こんにちは世界、日本語のテキスト".encode("shift_jis"))
+
+versions = base64.b64encode(json.dumps([{"title": "T", "summary": "S", "steer": "", "blocks":
+                                         [{"type": "heading", "text": "H"}, {"type": "table", "rows": [["a"]]}]}]).encode()).decode()
+page = {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "studio": "cv", "text": "my cv", "title": "T",
+        "date": date, "versions": versions}
+put("pages", "pages", json.dumps([page, dict(page, id="x"), dict(page, versions="%%")]))
+put("pages", "truncated", json.dumps([page, page])[:-40])
+
+put("updatefeed", "feed", json.dumps({"version": "1.2.10", "build": 42, "url": "https://e.com/r.zip",
+                                      "sha256": "ab" * 32, "notes": "Fixes"}))
+put("updatefeed", "texts", json.dumps({"version": "1.2.x", "build": "7b", "sha256": ""}))
+
+put("archive", "release", zipped({"tamsor-1.0/tamsor-release.json": '{"id":"ai.tamsor"}',
+                                  "tamsor-1.0/bin/tamsor-ai": "#!/bin/sh\n", "tamsor-1.0/lib/": ""},
+                                 symlinks=[("tamsor-1.0/lib/l.so", "../bin/tamsor-ai")]))
+put("archive", "escapes", zipped({"../out": "x", "/abs": "y"}, symlinks=[("up", "../../etc")]))

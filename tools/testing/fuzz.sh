@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in their own folder and runs them one after another.
+#   fuzz.sh [target|all] [seconds per target, default 600]
+# Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
+# what it finds in <build>/corpus/<target>. A crash, a timeout, a leak or a broken check stops
+# the run (exit status not 0), the input saved as <build>/found/<target>-*.
+# Environment: TAMSOR_FUZZ_DIR (default build-fuzz), JOBS (build jobs, default all cores).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+dir=${TAMSOR_FUZZ_DIR:-"$root/build-fuzz"}
+which=${1:-all}
+seconds=${2:-600}
+
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMSOR_FUZZ=ON -DTAMSOR_TESTS=OFF >/dev/null
+cmake --build "$dir" --target fuzz --parallel "${JOBS:-$(nproc)}"
+
+targets=$(cd "$dir/tests/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
+[ "$which" = all ] || targets=$which
+
+# Leaks are looked for; Qt's caches made on first use stay reachable and are not reported.
+export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
+export QT_QPA_PLATFORM=offscreen
+mkdir -p "$dir/found"
+for t in $targets; do
+  mkdir -p "$dir/corpus/$t"
+  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+        -artifact_prefix="$dir/found/$t-")
+  case $t in
+    markdown|inline) format=markdown ;; rtf) format=rtf ;; zip|office|archive) format=zip ;;
+    eventlines|plaintext) format="" ;; *) format=json ;;
+  esac
+  [ -n "$format" ] && args+=(-dict="$root/tests/fuzz/dict/$format.dict")
+  case $t in markdown|inline) args+=(-max_len=40000) ;; esac
+  echo "== fuzz_$t for ${seconds}s"
+  "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "$root/tests/fuzz/corpus/$t" 2>&1 \
+    | grep -v -e '^#[0-9]' -e '^"' -e 'dictionary\. ###' || { echo "fuzz_$t FAILED: see $dir/found/"; exit 1; }
+done
