@@ -15,7 +15,7 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTAMSOR_FUZZ=ON -DTAMSOR_TESTS=OFF >/dev/null
 cmake --build "$dir" --target fuzz --parallel "${JOBS:-$(nproc)}"
 
-targets=$(cd "$dir/tests/fuzz" && ls fuzz_* | sed 's/^fuzz_//')
+targets=$(find "$dir/tests/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' -printf '%f\n' | sed 's/^fuzz_//' | sort)
 [ "$which" = all ] || targets=$which
 
 # Leaks are looked for; Qt's caches made on first use stay reachable and are not reported.
