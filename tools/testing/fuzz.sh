@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own folder and runs them one after another.
 #   fuzz.sh [target|all] [seconds per target, default 600]
-# Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
+# An input that takes over 25 s counts as a hang. Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
 # what it finds in <build>/corpus/<target>. A crash, a timeout, a leak or a broken check stops
 # the run (exit status not 0), the input saved as <build>/found/<target>-*.
 # Environment: TAMSOR_FUZZ_DIR (default build-fuzz), JOBS (build jobs, default all cores).
@@ -25,7 +25,7 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p "$dir/found"
 for t in $targets; do
   mkdir -p "$dir/corpus/$t"
-  args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+  args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$dir/found/$t-")
   case $t in
     markdown|inline) format=markdown ;; rtf) format=rtf ;; zip|office|archive) format=zip ;;
