@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own folder and runs them one after another.
 #   fuzz.sh [target|all] [seconds per target, default 600]
-# An input that takes over 25 s counts as a hang. Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
-# what it finds in <build>/corpus/<target>. A crash, a timeout, a leak or a broken check stops
+# Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
+# what it finds in <build>/corpus/<target>; an input that takes over 25 s counts as a hang. A crash, a timeout, a leak or a broken check stops
 # the run (exit status not 0), the input saved as <build>/found/<target>-*.
 # Environment: TAMSOR_FUZZ_DIR (default build-fuzz), JOBS (build jobs, default all cores).
 set -euo pipefail
