@@ -1,21 +1,17 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import QtQuick.Window
-import Tamsor.Builder
 import Tamsor.Catalogue
 import Tamsor.Home
-import Tamsor.Inputs
-import Tamsor.Mine
-import Tamsor.Pages as P
-import Tamsor.Result
 import Tamsor.Service
 import Tamsor.Shell
-import Tamsor.Studio
 
 // The window's content while the user is signed in: the background, the tabs or one pushed
 // screen, the tab bar, the toast, the edge strip, the sheet and the two covers. Everything it
 // shows comes from `home`; every other screen reports back through its callbacks (signals),
-// each connected to the handler of the same name on `home`.
+// each connected to the handler of the same name on `home`. Every screen but the Create tab
+// is declared in a file of its own (…Host.qml) that a ScreenHost builds when the screen is first
+// shown, so the home screen's first frame loads none of their modules.
 Item {
     id: root
 
@@ -96,13 +92,11 @@ Item {
                 anchors.fill: parent
                 shown: home.tab === Home.Library
                 parentLive: tabsLayer.live
-                Loader {
+                ScreenHost {
                     anchors.fill: parent
-                    active: libraryTab.live
-                    sourceComponent: Library46Screen {
-                        objectName: "Library46Screen"
-                        onUse: card => home.libraryUse(card)
-                    }
+                    wanted: libraryTab.live
+                    file: "LibraryHost.qml"
+                    initial: ({home: root.home})
                 }
             }
             TabLayer {
@@ -110,14 +104,11 @@ Item {
                 anchors.fill: parent
                 shown: home.tab === Home.Rewrite
                 parentLive: tabsLayer.live
-                Loader {
+                ScreenHost {
                     anchors.fill: parent
-                    active: rewriteTab.live
-                    sourceComponent: RewriteScreen {
-                        objectName: "RewriteScreen"
-                        onRunHere: (prompt, kind, model) => home.rewriteRunHere(prompt, kind, model)
-                        onSay: message => home.rewriteSay(message)
-                    }
+                    wanted: rewriteTab.live
+                    file: "RewriteHost.qml"
+                    initial: ({home: root.home})
                 }
             }
             TabLayer {
@@ -125,17 +116,11 @@ Item {
                 anchors.fill: parent
                 shown: home.tab === Home.Mine
                 parentLive: tabsLayer.live
-                Loader {
+                ScreenHost {
                     anchors.fill: parent
-                    active: mineTab.live
-                    sourceComponent: MineScreen {
-                        objectName: "MineScreen"
-                        pageStore: P.Pages
-                        onOpen: creation => home.mineOpen(creation)
-                        onOpenPage: saved => home.mineOpenPage(saved)
-                        onOpenProject: project => home.mineOpenProject(project)
-                        onStart: home.mineStart()
-                    }
+                    wanted: mineTab.live
+                    file: "MineHost.qml"
+                    initial: ({home: root.home})
                 }
             }
         }
@@ -146,16 +131,11 @@ Item {
             anchors.fill: parent
             mirrored: root.mirrored
             shown: home.screen === Home.Studio
-            Loader {
+            ScreenHost {
                 anchors.fill: parent
-                active: studioLayer.live && home.studio !== null
-                sourceComponent: StudioScreen {
-                    objectName: "StudioScreen"
-                    studio: home.studio
-                    onBack: home.studioBack()
-                    onRun: (brief, prompt, model) => home.studioRun(brief, prompt, model)
-                    onSay: message => home.studioSay(message)
-                }
+                wanted: studioLayer.live && home.studio !== null
+                file: "StudioHost.qml"
+                initial: ({home: root.home})
             }
         }
 
@@ -165,23 +145,11 @@ Item {
             anchors.fill: parent
             mirrored: root.mirrored
             shown: home.screen === Home.Result
-            // A job run again keeps the screen and its own state; only the job changes.
-            Loader {
+            ScreenHost {
                 anchors.fill: parent
-                active: resultLayer.live && home.job !== null
-                sourceComponent: ResultScreen {
-                    objectName: "ResultScreen"
-                    job: home.job
-                    onFixIt: (job, text) => home.resultFixIt(job, text)
-                    onBack: home.resultBack()
-                    onNotRight: reason => home.resultNotRight(reason)
-                    onRetry: bestAI => home.resultRetry(bestAI)
-                    onNext: (job, step) => home.resultNext(job, step)
-                    onInstead: (job, kind) => home.resultInstead(job, kind)
-                    onEdit: home.resultEdit()
-                    onFollowUp: (job, question) => home.resultFollowUp(job, question)
-                    onSay: message => home.resultSay(message)
-                }
+                wanted: resultLayer.live && home.job !== null
+                file: "ResultHost.qml"
+                initial: ({home: root.home})
             }
         }
 
@@ -194,17 +162,13 @@ Item {
             // Another page object gets a new screen with fresh state.
             Repeater {
                 model: makeLayer.live && home.page ? [home.page] : []
-                delegate: P.MakeScreen {
-                    objectName: "MakeScreen"
+                delegate: ScreenHost {
                     required property var modelData
                     width: makeLayer.width
                     height: makeLayer.height
-                    page: modelData
-                    onBack: home.makeBack()
-                    onOpen: (key, words) => home.makeOpen(key, words)
-                    onMakeMedia: (kind, words) => home.makeMakeMedia(kind, words)
-                    onSay: message => home.makeSay(message)
-                    onAttachTo: (text, photos, files) => home.makeAttachTo(text, photos, files)
+                    file: "MakeHost.qml"
+                    initial: ({home: root.home, page: modelData})
+                    wanted: true
                 }
             }
         }
@@ -218,16 +182,13 @@ Item {
             // Another build session gets a new screen with fresh state.
             Repeater {
                 model: buildLayer.live && home.building ? [home.building] : []
-                delegate: BuildScreen {
-                    objectName: "BuildScreen"
+                delegate: ScreenHost {
                     required property var modelData
                     width: buildLayer.width
                     height: buildLayer.height
-                    session: modelData
-                    first: home.buildFirst
-                    firstFiles: home.buildFiles
-                    onBack: home.buildBack()
-                    onSay: message => home.buildSay(message)
+                    file: "BuildHost.qml"
+                    initial: ({home: root.home, session: modelData})
+                    wanted: true
                 }
             }
         }
@@ -238,16 +199,11 @@ Item {
             anchors.fill: parent
             mirrored: root.mirrored
             shown: home.screen === Home.Brief
-            Loader {
+            ScreenHost {
                 anchors.fill: parent
-                active: briefLayer.live && home.brief !== null
-                sourceComponent: BriefScreen {
-                    objectName: "BriefScreen"
-                    brief: home.brief
-                    onBack: home.briefBack()
-                    onDone: skip => home.briefDone(skip)
-                    onSay: message => home.briefSay(message)
-                }
+                wanted: briefLayer.live && home.brief !== null
+                file: "BriefHost.qml"
+                initial: ({home: root.home})
             }
         }
 
@@ -257,17 +213,11 @@ Item {
             anchors.fill: parent
             mirrored: root.mirrored
             shown: home.screen === Home.Ideas
-            Loader {
+            ScreenHost {
                 anchors.fill: parent
-                active: ideasLayer.live && home.ideas !== null
-                sourceComponent: PhotoIdeasScreen {
-                    objectName: "PhotoIdeasScreen"
-                    ideas: home.ideas
-                    onBack: home.ideasBack()
-                    onPick: (title, text, kind) => home.ideasPick(title, text, kind)
-                    onAnswer: question => home.ideasAnswer(question)
-                    onRetry: home.ideasRetry()
-                }
+                wanted: ideasLayer.live && home.ideas !== null
+                file: "IdeasHost.qml"
+                initial: ({home: root.home})
             }
         }
 
@@ -394,10 +344,10 @@ Item {
         LayoutMirroring.enabled: root.mirrored
         LayoutMirroring.childrenInherit: true
         shown: home.talking
-        sourceComponent: Talk {
-            objectName: "Talk"
-            onRun: text => home.talkRun(text)
-            onDismiss: home.talking = false
+        sourceComponent: ScreenHost {
+            file: "TalkHost.qml"
+            initial: ({home: root.home})
+            wanted: true
         }
     }
 }
