@@ -152,19 +152,10 @@ Item {
                 anchors.fill: parent
                 source: Modules.file("Tamsor.Connections", "ConnectScreen.qml")
                 onLoaded: {
-                    if (item.showBack !== undefined)
-                        item.showBack = true
-                    if (item.back)
-                        item.back.connect(() => stack.pop())
+                    item.showBack = true
+                    item.back.connect(() => stack.pop())
+                    item.forceActiveFocus()
                 }
-            }
-            // Until that module is part of the app: a way back.
-            SheetBar {
-                visible: hub.status !== Loader.Ready
-                title: Lang.t("Connect apps and AI", "اربط التطبيقات والذكاء")
-                backable: true
-                onBack: stack.pop()
-                onDone: root.dismiss()
             }
         }
     }

@@ -41,7 +41,6 @@ Item {
             text: root.hasPoints ? Wallet.grouped(root.points.left) : ""
             font.pixelSize: 56
             font.weight: Font.Black
-            font.features: {"tnum": 1}
             color: Ink.ink
             Accessible.name: text + " " + Lang.t("points", "نقطة")
         }

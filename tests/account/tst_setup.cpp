@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::newRow("business with a site, a city without a country")
             << u"en"_s << QStringList{u"work"_s} << u"  Muharraq "_s << QString()
             << QStringList{u"Dar"_s, u" dar.bh "_s} << R"({"facts":"not a list","sources":{"a":1}})"_ba
-            << R"J({"facts":["Lives in Muharraq","Has a business: Dar (dar.bh)","Mostly uses Tamsor for: Work and business"],"sources":{},"mask":true})J"_ba
+            << "{\"facts\":[\"Lives in Muharraq\",\"Has a business: Dar (dar.bh)\",\"Mostly uses Tamsor for: Work and business\"],\"sources\":{},\"mask\":true}"_ba
             << u"cafe"_s;
         QTest::newRow("a country without a city")
             << u"en"_s << QStringList{} << QString() << u"SA"_s << QStringList{} << R"({})"_ba
@@ -270,10 +270,10 @@ private Q_SLOTS:
                                                << u"Seef, Manama, Atlantis"_s << u"QA"_s << QStringList{};
         QTest::newRow("two places: the first") << R"({"facts":["Lives in Riffa","Lives in Doha, Qatar"]})"_ba << u"Riffa"_s
                                                << u"QA"_s << QStringList{};
-        QTest::newRow(" ( twice") << R"J({"facts":["Has a business: Dar (old) (dar.bh)","Has a business: Plain"]})J"_ba
+        QTest::newRow(" ( twice") << "{\"facts\":[\"Has a business: Dar (old) (dar.bh)\",\"Has a business: Plain\"]}"_ba
                                   << QString() << u"QA"_s
                                   << QStringList{u"Dar (old)"_s, u"dar.bh"_s, u"Plain"_s, QString()};
-        QTest::newRow(" ( without )") << R"J({"facts":["Has a business: Dar (dar.bh"]})J"_ba << QString() << u"QA"_s
+        QTest::newRow(" ( without )") << "{\"facts\":[\"Has a business: Dar (dar.bh\"]}"_ba << QString() << u"QA"_s
                                       << QStringList{u"Dar (dar.bh"_s, QString()};
         QTest::newRow("facts not a list") << R"({"facts":"Lives in Oman"})"_ba << QString() << u"QA"_s << QStringList{};
     }

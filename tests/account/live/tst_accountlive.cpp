@@ -34,25 +34,38 @@ QQuickItem *find(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-const char *kWindow = R"(
-import QtQuick
-import QtQuick.Window
-import Tamsor.Service
-import Tamsor.Shell
-Window {
-    width: 600
-    height: 820
-    visible: true
-    color: Ink.paper
-    property alias loader: view
-    Loader {
-        id: view
-        anchors.fill: parent
-        LayoutMirroring.enabled: Store.lang === "ar"
-        LayoutMirroring.childrenInherit: true
+// Scrolls the nearest Flickable holding `item` so that the item is in the middle of its view.
+void reveal(QQuickItem *item)
+{
+    for (auto *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        p->setProperty("contentY", qBound<qreal>(0, y - (p->height() - item->height()) / 2, most));
+        return;
     }
 }
-)";
+
+const char *kWindow = "\n"
+    "import QtQuick\n"
+    "import QtQuick.Window\n"
+    "import Tamsor.Service\n"
+    "import Tamsor.Shell\n"
+    "Window {\n"
+    "    width: 600\n"
+    "    height: 820\n"
+    "    visible: true\n"
+    "    color: Ink.paper\n"
+    "    property alias loader: view\n"
+    "    Loader {\n"
+    "        id: view\n"
+    "        anchors.fill: parent\n"
+    "        LayoutMirroring.enabled: Store.lang === \"ar\"\n"
+    "        LayoutMirroring.childrenInherit: true\n"
+    "    }\n"
+    "}\n";
 } // namespace
 
 class TestAccountLive : public QObject
@@ -85,6 +98,7 @@ class TestAccountLive : public QObject
     {
         QQuickItem *item = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (item = find(m_window->contentItem(), name)) != nullptr; }, 5000));
+        reveal(item);
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
     }
@@ -126,9 +140,9 @@ private Q_SLOTS:
 
     void onboarding()
     {
-        context(R"({"facts":["Likes tea","Lives in Manama, )"
+        context("{\"facts\":[\"Likes tea\",\"Lives in Manama, "
                 + (m_lang == u"ar"_s ? u"البحرين"_s : u"Bahrain"_s).toUtf8()
-                + R"J(","Has a business: Dar Café (darcafe.bh)"]})J");
+                + "\",\"Has a business: Dar Café (darcafe.bh)\"]}");
         auto *view = show(u"SetupView.qml"_s);
         QVERIFY(view);
         QSignalSpy done(view, SIGNAL(done()));
@@ -196,7 +210,7 @@ private Q_SLOTS:
 
     void contextSheet()
     {
-        context(R"({"facts":["Lives in Manama, Bahrain","Likes tea"],"mask":true})");
+        context("{\"facts\":[\"Lives in Manama, Bahrain\",\"Likes tea\"],\"mask\":true}");
         auto *view = show(u"ContextSheet.qml"_s);
         QVERIFY(view);
         auto *model = view->property("model").value<ContextModel *>();
@@ -204,7 +218,8 @@ private Q_SLOTS:
         auto *field = find(m_window->contentItem(), u"newFact"_s);
         QVERIFY(field);
         field->forceActiveFocus();
-        QTest::keyClicks(m_window, u"  I run a cafe  "_s);
+        for (const QChar c : u"  I run a cafe  "_s)
+            QTest::keyClick(m_window, c.toLatin1());
         QTest::keyClick(m_window, Qt::Key_Return);
         QTRY_COMPARE(saves().size(), 1);
         QCOMPARE(saves().first().json()[u"facts"_s].toArray().last().toString(), u"I run a cafe"_s);
