@@ -138,6 +138,11 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
     }
 
+    void init()
+    {
+        s.reset(); // each case counts only its own requests
+    }
+
     void onboarding()
     {
         context("{\"facts\":[\"Likes tea\",\"Lives in Manama, "
