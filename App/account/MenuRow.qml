@@ -10,6 +10,7 @@ ItemDelegate {
 
     width: parent ? parent.width : 0
     height: 48
+    implicitHeight: 48
     Accessible.name: text
     contentItem: Row {
         spacing: 12

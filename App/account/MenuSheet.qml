@@ -90,6 +90,8 @@ Item {
                             width: parent.width
                             spacing: 8
                             Text {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignLeft
                                 text: Lang.t("Language", "اللغة")
                                 font.pixelSize: 13
                                 color: Ink.ink3
@@ -120,8 +122,11 @@ Item {
                                 objectName: "email"
                                 visible: Store.email !== undefined && Store.email !== null && Store.email !== ""
                                 x: 12
+                                width: parent.width - 24
                                 height: visible ? 40 : 0
                                 verticalAlignment: Text.AlignVCenter
+                                horizontalAlignment: Text.AlignLeft // the reading side in Arabic
+                                elide: Text.ElideRight
                                 text: visible ? Store.email : ""
                                 font.pixelSize: 15
                                 color: Ink.ink3
