@@ -281,11 +281,16 @@ Item {
             color: Ink.paper
         }
         contentItem: Loader {
+            id: sheetView
             LayoutMirroring.enabled: root.mirrored
             LayoutMirroring.childrenInherit: true
-            sourceComponent: home.sheet === "menu" ? menuSheet
-                           : home.sheet === "wallet" ? walletSheet
-                           : home.sheet === "context" ? contextSheet : null
+            focus: true
+            // The sheets come from the account module, loaded when one is first shown.
+            readonly property string view: home.sheet === "menu" ? "MenuSheet"
+                                         : home.sheet === "wallet" ? "WalletSheet"
+                                         : home.sheet === "context" ? "ContextSheet" : ""
+            source: view !== "" ? Modules.file("Tamsor.Account", view + ".qml") : ""
+            onLoaded: item.objectName = view
         }
         onClosed: home.sheetDismissed()
 
@@ -298,30 +303,21 @@ Item {
                     sheet.open()
             }
         }
-    }
-    Component {
-        id: menuSheet
-        MenuSheet {
-            objectName: "MenuSheet"
-            onOpen: which => home.menuOpen(which)
-            onDismiss: sheet.close()
-        }
-    }
-    Component {
-        id: walletSheet
-        WalletSheet {
-            objectName: "WalletSheet"
-        }
-    }
-    Component {
-        id: contextSheet
-        ContextSheet {
-            objectName: "ContextSheet"
+        Connections {
+            target: sheetView.item
+            ignoreUnknownSignals: true
+            function onOpen(which) {
+                root.home.menuOpen(which)
+            }
+            function onDismiss() {
+                sheet.close()
+            }
         }
     }
 
     // Onboarding, over the whole window; it closes only through its done.
     Cover {
+        id: setupCover
         objectName: "setupCover"
         parent: Controls.Overlay.overlay
         anchors.fill: parent
@@ -329,9 +325,14 @@ Item {
         LayoutMirroring.enabled: root.mirrored
         LayoutMirroring.childrenInherit: true
         shown: home.settingUp
-        sourceComponent: SetupView {
-            objectName: "SetupView"
-            onDone: home.setupViewDone()
+        module: "Tamsor.Account"
+        file: "SetupView.qml"
+        onItemChanged: if (item) item.objectName = "SetupView"
+        Connections {
+            target: setupCover.item
+            function onDone() {
+                root.home.setupViewDone()
+            }
         }
     }
 

@@ -86,6 +86,10 @@ bool &startAsked()
 
 void install(Updater *u)
 {
+    // The first one plugged in stays: a test's own updater is not replaced by the real one when
+    // a screen later loads the updater's library.
+    if (updater())
+        return;
     updater() = u;
     // Plugged in after the root view asked for the start (its library loads after the first
     // frame): it starts on the next turn of the event loop, outside the library's loading.

@@ -49,6 +49,7 @@ struct Updater
 // The library that plugs the updater in when it loads; the app loads it after its first frame,
 // and a check asked for before that loads it at once.
 inline constexpr auto library = "tamsor_account";
+// Plugs `updater` in; once one is plugged in, a later one is ignored.
 void install(Updater *updater);
 // Starts the updater, now or as soon as it is plugged in.
 void start();

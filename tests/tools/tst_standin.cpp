@@ -142,6 +142,40 @@ private Q_SLOTS:
         QVERIFY(stream.contains("event: next"));
         QVERIFY(stream.contains("event: done"));
     }
+
+    // The demo's personal context: read empty at first, replaced whole by a valid write, and
+    // left as it was by a malformed one.
+    void demoKeepsThePersonalContext_data()
+    {
+        QTest::addColumn<QByteArray>("write");
+        QTest::addColumn<int>("status");
+        const QByteArray valid = "{\"facts\":[\"Likes tea\"],\"sources\":{\"a\":true},\"mask\":false}";
+        QTest::newRow("valid") << valid << 200;
+        QTest::newRow("facts not a list") << QByteArray("{\"facts\":\"Likes tea\"}") << 400;
+        QTest::newRow("a fact not a text") << QByteArray("{\"facts\":[1]}") << 400;
+        QTest::newRow("a source not a Boolean") << QByteArray("{\"facts\":[],\"sources\":{\"a\":1}}") << 400;
+        QTest::newRow("mask not a Boolean") << QByteArray("{\"facts\":[],\"mask\":\"no\"}") << 400;
+    }
+    void demoKeepsThePersonalContext()
+    {
+        QFETCH(QByteArray, write);
+        QFETCH(int, status);
+        StandIn s(true);
+        const auto api = [&](const QString &path) { return s.base().resolved(QUrl(path)); };
+        QCOMPARE(fetch(api(QStringLiteral("api/account?action=start")), "POST", "{\"email\":\"a@b.co\"}").status, 200);
+        const auto code = s.output().section(QLatin1String("a@b.co: "), 1).left(6);
+        const auto verify = fetch(api(QStringLiteral("api/account?action=verify")), "POST",
+                                  QStringLiteral("{\"email\":\"a@b.co\",\"code\":\"%1\"}").arg(code).toUtf8());
+        const auto token = Json::str(Json::parseObject(verify.all()), QLatin1StringView("token")).toUtf8();
+        QVERIFY(!token.isEmpty());
+        const auto context = api(QStringLiteral("api/ai?action=context"));
+        const auto empty = Json::parseObject(
+            "{\"facts\":[],\"sources\":{},\"mask\":true}");
+        QCOMPARE(Json::parseObject(fetch(context, "GET", {}, token).all()), empty);
+        QCOMPARE(fetch(context, "POST", write, token).status, status);
+        QCOMPARE(Json::parseObject(fetch(context, "GET", {}, token).all()),
+                 status == 200 ? Json::parseObject(write) : empty);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStandIn)

@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import Tamsor.Service
+import Tamsor.Shell
+import Tamsor.Account
+
+// The wallet: points left in the system's number format, the plan in one line, and a bar
+// against the total when there is one. The points are refreshed each time it shows.
+Item {
+    id: root
+    readonly property var points: Store.points
+    readonly property bool hasPoints: points !== undefined && points !== null
+
+    Component.onCompleted: Store.startRefresh()
+
+    Column {
+        anchors.fill: parent
+        anchors.margins: 24
+        spacing: 18
+
+        Row {
+            spacing: 10
+            Orb {
+                size: 30
+                busy: false
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: Lang.t("Your points", "نقاطك")
+                font.pixelSize: 22
+                font.weight: Font.Black
+                color: Ink.ink
+                Accessible.role: Accessible.Heading
+            }
+        }
+
+        Text {
+            objectName: "pointsLeft"
+            visible: root.hasPoints
+            text: root.hasPoints ? Wallet.grouped(root.points.left) : ""
+            font.pixelSize: 56
+            font.weight: Font.Black
+            color: Ink.ink
+            Accessible.name: text + " " + Lang.t("points", "نقطة")
+        }
+        Text {
+            objectName: "summary"
+            visible: root.hasPoints
+            width: parent.width
+            text: root.hasPoints ? Wallet.summaryOf(root.points) : ""
+            font.pixelSize: 15
+            color: Ink.ink2
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+        ProgressBar {
+            objectName: "pointsBar"
+            visible: root.hasPoints && Wallet.hasBar(root.points)
+            width: parent.width
+            from: 0
+            to: visible ? root.points.of : 1
+            value: visible ? root.points.left : 0
+            palette.dark: Ink.mint
+            Accessible.name: Lang.t("Points left", "النقاط المتبقية")
+        }
+        BusyIndicator {
+            objectName: "waiting"
+            visible: !root.hasPoints
+            running: visible
+        }
+        Text {
+            width: parent.width
+            text: Lang.t("One wallet for every Tamsor app, shared with your family or team.",
+                         "محفظة واحدة لكل تطبيقات تامسور، مشتركة مع عائلتك أو فريقك.")
+            font.pixelSize: 14
+            color: Ink.ink3
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignLeft
+        }
+    }
+}

@@ -1,0 +1,223 @@
+// Onboarding as a new user meets it, in the home screen's real window against the demo service:
+// the first launch opens the set-up cover; two uses, a country and a city are chosen with the
+// mouse and the keyboard; Start sends the facts, sets the profile and closes the cover. Then the
+// menu's "Set up again" opens onboarding once more with the place read back from the service.
+// Screenshots of each moment go to TAMSOR_SHOTS. Runs once per interface language.
+#include "API.h"
+#include "Countries.h"
+#include "DemoSignIn.h"
+#include "Home.h"
+#include "Lang.h"
+#include "Settings.h"
+#include "StandIn.h"
+#include "Store.h"
+#include "TamsorAIApp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// A visible item by name anywhere under `item`, the overlay's covers and sheets included.
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+// Scrolls the nearest Flickable holding `item` so that the item is in the middle of its view.
+void reveal(QQuickItem *item)
+{
+    for (auto *p = item->parentItem(); p; p = p->parentItem()) {
+        if (!p->inherits("QQuickFlickable"))
+            continue;
+        auto *content = p->property("contentItem").value<QQuickItem *>();
+        const qreal y = item->mapToItem(content, QPointF(0, 0)).y();
+        const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
+        p->setProperty("contentY", qBound<qreal>(0, y - (p->height() - item->height()) / 2, most));
+        return;
+    }
+}
+
+const char *kWindow = "\n"
+    "import QtQuick\n"
+    "import QtQuick.Window\n"
+    "import Tamsor.Home\n"
+    "import Tamsor.Service\n"
+    "import Tamsor.Shell\n"
+    "Window {\n"
+    "    readonly property Home home: screen.home\n"
+    "    width: 900\n"
+    "    height: 1000\n"
+    "    visible: true\n"
+    "    color: Ink.paper\n"
+    "    Item {\n"
+    "        anchors.fill: parent\n"
+    "        LayoutMirroring.enabled: Lang.arabic\n"
+    "        LayoutMirroring.childrenInherit: true\n"
+    "        HomeScreen {\n"
+    "            id: screen\n"
+    "            anchors.fill: parent\n"
+    "        }\n"
+    "    }\n"
+    "}\n";
+} // namespace
+
+class TestOnboardingLive : public QObject
+{
+    Q_OBJECT
+
+    StandIn s{true};
+    QString m_shots = qEnvironmentVariable("TAMSOR_SHOTS");
+    QString m_lang = qEnvironmentVariable("TAMSOR_TEST_LANG", u"en"_s);
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *waitFor(const QString &name)
+    {
+        QQuickItem *item = nullptr;
+        QTest::qWaitFor([&] { return (item = find(m_window->contentItem(), name)) != nullptr; }, 10000);
+        return item;
+    }
+    void shoot(const QString &moment)
+    {
+        QTest::qWait(500); // the covers and sheets settle
+        if (m_shots.isEmpty())
+            return;
+        QDir().mkpath(m_shots);
+        QVERIFY(m_window->grabWindow().save(m_shots + u"/onboarding-live-%1-%2.png"_s.arg(moment, m_lang)));
+    }
+    void click(QQuickItem *item)
+    {
+        QVERIFY(item);
+        reveal(item);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QVERIFY2(m_window->contentItem()->contains(centre), qPrintable(item->objectName()));
+        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) // key by key, as a keyboard in either language types
+            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+    QList<QJsonObject> contextSaves() const
+    {
+        QList<QJsonObject> out;
+        for (const auto &r : s.requests())
+            if (r.method == u"POST"_s && r.path == u"api/ai?action=context"_s)
+                out << r.json();
+        return out;
+    }
+    Home *home() const { return m_window->property("home").value<Home *>(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(s.running());
+        Settings::set(u"apiBase"_s, s.base().toString());
+        Settings::set(u"lang"_s, m_lang);
+        API::reopenForTesting();
+        DemoSignIn::as(s);
+        Countries::setSystemLocaleForTesting(m_lang.toLatin1());
+        Store::shared().setLang(m_lang);
+        Store::shared().setSignedIn(true);
+        TamsorAIApp::applyLanguage();
+        QVERIFY(!Settings::contains(u"setupDone"_s)); // a first launch
+        m_engine = new QQmlApplicationEngine(this);
+        TamsorAIApp::addImportPaths(*m_engine);
+        m_engine->loadData(kWindow);
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void firstLaunchThenSetUpAgain()
+    {
+        QVERIFY(home());
+        QVERIFY(home()->settingUp());
+        auto *view = waitFor(u"SetupView"_s);
+        QVERIFY(view);
+        QObject *setup = view->property("model").value<QObject *>();
+        QVERIFY(setup);
+        QCOMPARE(setup->property("city").toString(), QString()); // nothing stored yet
+        QTRY_COMPARE(waitFor(u"setupCover"_s)->opacity(), 1.0);
+        shoot(u"0-first"_s);
+
+        // Two uses, in the order the user picks them.
+        click(waitFor(u"use-learn"_s));
+        click(waitFor(u"use-food"_s));
+        QCOMPARE(setup->property("uses").toStringList(), (QStringList{u"learn"_s, u"food"_s}));
+        // The country from the keyboard (the Gulf comes first), the city typed.
+        auto *country = waitFor(u"countryMenu"_s);
+        QVERIFY(country);
+        country->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Down);
+        QTRY_COMPARE(setup->property("country").toString(), u"BH"_s);
+        auto *city = waitFor(u"cityField"_s);
+        QVERIFY(city);
+        auto *cityInput = city->property("field").value<QQuickItem *>();
+        click(cityInput);
+        QTRY_VERIFY(cityInput->hasActiveFocus());
+        type(u"Manama"_s);
+        QTRY_COMPARE(setup->property("city").toString(), u"Manama"_s);
+        shoot(u"1-chosen"_s);
+
+        // Start, from the keyboard: the facts reach the service and the cover closes.
+        auto *start = waitFor(u"start"_s);
+        QVERIFY(start);
+        start->forceActiveFocus();
+        QTest::keyClick(m_window, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(!home()->settingUp(), 10000);
+        const bool arabic = m_lang == u"ar"_s;
+        const QJsonObject expected{
+            {u"facts"_s, QJsonArray{arabic ? u"Lives in Manama, البحرين"_s : u"Lives in Manama, Bahrain"_s,
+                                    arabic ? u"Mostly uses Tamsor for: التعلّم, الأكل والصحة"_s
+                                           : u"Mostly uses Tamsor for: Learning, Food and health"_s}},
+            {u"sources"_s, QJsonObject{}},
+            {u"mask"_s, true}};
+        QCOMPARE(contextSaves(), QList<QJsonObject>{expected});
+        QCOMPARE(Settings::boolean(u"setupDone"_s), std::optional<bool>(true));
+        QCOMPARE(Settings::string(u"profile"_s), std::optional<QString>(u"student"_s));
+        QTRY_VERIFY(!find(m_window->contentItem(), u"SetupView"_s));
+        shoot(u"2-closed"_s);
+
+        // The menu's "Set up again": the menu closes and onboarding comes back, filled from the
+        // facts the service now holds.
+        home()->openMenu();
+        auto *again = waitFor(u"setUpAgain"_s);
+        QVERIFY(waitFor(u"MenuSheet"_s));
+        shoot(u"3-menu"_s);
+        click(again);
+        QTRY_COMPARE(home()->property("sheet").toString(), QString());
+        QTRY_VERIFY(home()->settingUp());
+        view = waitFor(u"SetupView"_s);
+        QVERIFY(view);
+        setup = view->property("model").value<QObject *>();
+        QTRY_COMPARE(setup->property("city").toString(), u"Manama"_s);
+        QCOMPARE(setup->property("country").toString(), u"BH"_s);
+        cityInput = waitFor(u"cityField"_s)->property("field").value<QQuickItem *>();
+        QCOMPARE(cityInput->property("text").toString(), u"Manama"_s);
+        shoot(u"4-again"_s);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    TamsorAIApp::prepare();
+    QApplication app(argc, argv);
+    TestOnboardingLive test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_onboardinglive.moc"
