@@ -221,8 +221,10 @@ private Q_SLOTS:
         const QList<QUrl> second = files({"three.txt:100"});
         auto running = home.loadHomeFiles(first);
         QVERIFY(home.readingFiles());
-        // The second pick comes while the first reads: refused at once, nothing changes.
-        QCoro::waitFor(home.loadHomeFiles(second));
+        // The second pick comes while the first reads: refused at once (it is over before any
+        // event is handled), nothing changes.
+        auto refused = home.loadHomeFiles(second);
+        QVERIFY(refused.isReady());
         QVERIFY(home.readingFiles());
         QCoro::waitFor(std::move(running));
         QCOMPARE(names(home.homeFiles()), (QStringList{"one.txt", "two.txt"}));
