@@ -42,6 +42,14 @@ Flickable {
         id: row
         anchors.left: parent.left
         spacing: 8
+        // A chip comes in with a critically damped spring (0.4 s); the others make room.
+        add: Transition {
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 400; easing.type: Easing.OutCubic }
+            NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 400; easing.type: Easing.OutCubic }
+        }
+        move: Transition {
+            NumberAnimation { property: "x"; duration: 350; easing.type: Easing.OutCubic }
+        }
         Repeater {
             model: root.photos
             delegate: Rectangle {

@@ -264,7 +264,7 @@ Item {
                               { name: "notes.txt", text: "b" }]
             const row = named(frame, "attachments")
             tryVerify(() => row.item !== null && named(row.item, "fileChip1") !== null)
-            waitForRendering(row.item)
+            wait(500) // the chips' entrance
             // The first chip sits at the reading start: left in English, right in Arabic.
             const chip = named(row.item, "photoChip0")
             const x = chip.mapToItem(row, 0, 0).x
