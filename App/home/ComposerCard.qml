@@ -123,6 +123,24 @@ Card {
             text: Lang.t("Reading your files…", "يقرأ ملفاتك…")
         }
 
+        // The attached photos and documents, each with its remove button.
+        Loader {
+            id: attachments
+            objectName: "attachments"
+            width: parent.width
+            readonly property bool attached: card.home !== null && (card.home.homePhotos.length > 0 || card.home.homeFiles.length > 0)
+            visible: attached
+            active: attached
+            source: active ? Modules.file("Tamsor.Pages", "AttachedRow.qml") : ""
+            onLoaded: {
+                item.photos = Qt.binding(() => card.home ? card.home.homePhotos : [])
+                item.files = Qt.binding(() => card.home ? card.home.homeFiles : [])
+                item.hue = Ink.indigo
+                item.removePhoto.connect(i => card.home.removeHomePhoto(i))
+                item.removeFile.connect(i => card.home.removeHomeFile(i))
+            }
+        }
+
         // The studio the text matches.
         T.AbstractButton {
             id: chip
@@ -239,18 +257,46 @@ Card {
             width: parent.width
             height: 46
 
+            // The attach sheet and the photo and file dialogs, made the first time one is wanted.
+            Loader {
+                id: attachTools
+                objectName: "attachTools"
+                active: false
+                readonly property bool wanted: card.home !== null && (card.home.attaching || card.home.pickingPhoto || card.home.pickingFile)
+                onWantedChanged: if (wanted) active = true
+                source: active ? Modules.file("Tamsor.Home", "HomeAttach.qml") : ""
+                onLoaded: item.home = Qt.binding(() => card.home)
+            }
+
             Row {
                 anchors.left: parent.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 8
 
-                // Attaching photos and documents comes with the attachments.
-                Pill {
+                // Photos and documents: the attach sheet (nothing new while files are read).
+                T.AbstractButton {
+                    id: attach
                     objectName: "attachButton"
-                    enabled: false
-                    symbol: "paperclip"
-                    text: Lang.t("Add", "أضف")
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 34
+                    height: 34
+                    enabled: card.home && !card.home.readingFiles
+                    opacity: enabled ? 1 : 0.45
+                    Accessible.name: Lang.t("Attach", "أرفق")
                     onClicked: card.home.attaching = true
+                    background: Rectangle {
+                        radius: width / 2
+                        color: Ink.paper
+                    }
+                    contentItem: Item {
+                        Symbol {
+                            anchors.centerIn: parent
+                            name: "plus"
+                            size: 15
+                            bold: true
+                            color: Ink.ink2
+                        }
+                    }
                 }
                 Pill {
                     objectName: "dictationButton"

@@ -646,8 +646,11 @@ void Home::setHomeFiles(const QVariantList &v)
 
 void Home::setHomePhotoItems(const QVariantList &v)
 {
-    if (assign(m_homePhotoItems, v))
-        Q_EMIT homePhotoItemsChanged();
+    if (!assign(m_homePhotoItems, v))
+        return;
+    Q_EMIT homePhotoItemsChanged();
+    if (!m_homePhotoItems.isEmpty())
+        loadHomePhotos();
 }
 
 void Home::setAttaching(bool v)

@@ -16,9 +16,12 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QPointF>
+#include <QImage>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QString>
+#include <QStringList>
+#include <QUrl>
 #include <QVariant>
 #include <chrono>
 #include <functional>
@@ -216,6 +219,28 @@ public:
     // "Improve my words": asks the service to reshape the typed text and offers the result.
     // Never throws; a failure only shows the toast.
     QCoro::Task<> improve();
+
+    // --- The composer's attachments (HomeAttach.cpp) ---
+
+    // Loads the photo picker's selection, in order, while fewer than six photos are attached,
+    // then empties the selection. Runs on every change of `homePhotoItems`.
+    QCoro::Task<> loadHomePhotos();
+    // One picture through the photo recipe: kept among the recent photos and attached, or
+    // dropped when six photos are attached.
+    Q_INVOKABLE void setHomePhoto(const QImage &image);
+    // A pick of the file dialog: the first six files, pictures as photos, the rest read as
+    // documents into the room the attached ones leave. `readingFiles` holds until the pick
+    // ends; a pick made while one is read is refused (the attach button is off meanwhile).
+    QCoro::Task<> loadHomeFiles(QList<QUrl> urls);
+    Q_INVOKABLE void pickHomeFiles(const QList<QUrl> &urls) { loadHomeFiles(urls); }
+    Q_INVOKABLE void removeHomePhoto(int index);
+    Q_INVOKABLE void removeHomeFile(int index);
+    // The attach sheet's photos, as they are: as many as there is room for.
+    Q_INVOKABLE void useSheetPhotos(const QVariantList &photos);
+    // The attach sheet's scanned text: the text itself in an empty composer, else after a line feed.
+    Q_INVOKABLE void addScanned(const QString &text);
+    // The file dialog's filters: the documents the reader takes, pictures included.
+    [[nodiscard]] Q_INVOKABLE static QStringList fileFilters();
 
     // --- The top bar ---
 

@@ -1,19 +1,15 @@
 #include "MakeForm.h"
 
 #include "API.h"
-#include "AttachedPhoto.h"
+#include "AttachPick.h"
 #include "DocReader.h"
 #include "Lang.h"
-#include "RecentPhotos.h"
-#include "Text.h"
 
 #include <QClipboard>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMimeDatabase>
 #include <QPointer>
 
 namespace {
@@ -31,14 +27,6 @@ QString trimSpacesAndTabs(const QString &text)
     while (b > a && spaceOrTab(text[b - 1]))
         --b;
     return text.mid(a, b - a);
-}
-
-qsizetype used(const QVariantList &files)
-{
-    qsizetype n = 0;
-    for (const QVariant &f : files)
-        n += f.toMap().value(QStringLiteral("text")).toString().size();
-    return n;
 }
 
 } // namespace
@@ -105,14 +93,6 @@ void MakeForm::setScale(qreal scale)
     Q_EMIT scaleChanged();
 }
 
-void MakeForm::take(const QVariantMap &photo)
-{
-    if (room() <= 0)
-        return;
-    m_photos << photo;
-    Q_EMIT photosChanged();
-}
-
 void MakeForm::appendPhotos(const QVariantList &photos)
 {
     const int n = std::min<int>(std::max(0, room()), int(photos.size()));
@@ -122,51 +102,30 @@ void MakeForm::appendPhotos(const QVariantList &photos)
     Q_EMIT photosChanged();
 }
 
-namespace {
-
-// Newly made photos are kept among the recent ones, as every way in does.
-void keepRecent(const AttachedPhoto &photo)
+AttachPick::Holder MakeForm::holder()
 {
-    RecentPhotos::shared().keep(photo.data);
+    AttachPick::Holder h;
+    h.photoCount = [this] { return int(m_photos.size()); };
+    h.addPhoto = [this](const QVariantMap &photo) { appendPhotos({photo}); };
+    h.documents = [this] { return m_files; };
+    h.addDocument = [this](const QVariantMap &document) {
+        m_files << document;
+        Q_EMIT filesChanged();
+    };
+    h.say = [this](const QString &text) { Q_EMIT say(text); };
+    return h;
 }
-
-QCoro::Task<> loadInto(QPointer<MakeForm> form, QList<QUrl> urls, qreal scale)
-{
-    for (const QUrl &url : urls) {
-        if (!form || form->photos().size() >= MakeForm::maxPhotos)
-            co_return;
-        const QList<QUrl> file{url};
-        const QList<AttachedPhoto> one = co_await Photos::load(file, scale);
-        if (!form)
-            co_return;
-        if (one.isEmpty() || form->photos().size() >= MakeForm::maxPhotos)
-            continue;
-        keepRecent(one.first());
-        form->appendPhotos({one.first().toMap()});
-    }
-}
-
-QCoro::Task<> encodeInto(QPointer<MakeForm> form, QImage image, qreal scale)
-{
-    const std::optional<AttachedPhoto> photo = co_await Photos::encode(image, scale);
-    if (!form || !photo || form->photos().size() >= MakeForm::maxPhotos)
-        co_return;
-    keepRecent(*photo);
-    form->appendPhotos({photo->toMap()});
-}
-
-} // namespace
 
 void MakeForm::loadPhotos(const QList<QUrl> &urls)
 {
-    loadInto(QPointer<MakeForm>(this), urls, m_scale);
+    AttachPick::photos(QPointer<QObject>(this), holder(), urls, m_scale);
 }
 
 void MakeForm::addImage(const QImage &image)
 {
     if (room() <= 0 || image.isNull())
         return;
-    encodeInto(QPointer<MakeForm>(this), image, m_scale);
+    AttachPick::image(QPointer<QObject>(this), holder(), image, m_scale);
 }
 
 QString MakeForm::pasteInto(const QString &asking)
@@ -200,9 +159,7 @@ QStringList MakeForm::documentFilters()
 
 bool MakeForm::isPicture(const QUrl &url)
 {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension);
-    return type.isValid() && type.name().startsWith(QLatin1String("image/"));
+    return AttachPick::isPicture(url);
 }
 
 void MakeForm::setReading(int delta)
@@ -223,50 +180,9 @@ QCoro::Task<> MakeForm::readFiles(QList<QUrl> urls)
     QPointer<MakeForm> self(this);
     // Held while any pick reads, so overlapping picks never re-enable sending early.
     setReading(+1);
-    for (const QUrl &url : urls.mid(0, filesPerPick)) {
-        if (isPicture(url)) {
-            if (room() > 0) {
-                const QList<QUrl> file{url};
-                const QList<AttachedPhoto> one = co_await Photos::load(file, m_scale);
-                if (!self)
-                    co_return;
-                if (!one.isEmpty()) {
-                    if (room() > 0) {
-                        keepRecent(one.first());
-                        take(one.first().toMap());
-                    }
-                    continue;
-                }
-            } else {
-                continue;
-            }
-            // A picture that doesn't decode is read as a document.
-        }
-        if (m_files.size() >= maxDocuments) {
-            Q_EMIT say(tr2(QStringLiteral("Six documents at most."), QStringLiteral("ستة مستندات كحد أقصى.")));
-            break;
-        }
-        const qsizetype room = DocReader::budget - used(m_files);
-        const DocReader::Doc doc = co_await DocReader::read(url, room);
-        if (!self)
-            co_return;
-        if (doc.note)
-            Q_EMIT say(*doc.note);
-        if (doc.text.isEmpty())
-            continue;
-        // Another pick may have added documents meanwhile: count and room are checked again.
-        if (m_files.size() >= maxDocuments) {
-            Q_EMIT say(tr2(QStringLiteral("Six documents at most."), QStringLiteral("ستة مستندات كحد أقصى.")));
-            break;
-        }
-        const qsizetype left = DocReader::budget - used(m_files);
-        if (left <= 0)
-            continue;
-        m_files << QVariantMap{{QStringLiteral("name"), QFileInfo(url.path()).fileName()},
-                               {QStringLiteral("text"), Text::prefixUtf16(doc.text, left)}};
-        Q_EMIT filesChanged();
-    }
-    setReading(-1);
+    co_await AttachPick::files(QPointer<QObject>(this), holder(), std::move(urls), m_scale);
+    if (self)
+        setReading(-1);
 }
 
 void MakeForm::removePhoto(int index)

@@ -5,6 +5,7 @@
 // chips and the input tiles). The screen draws it; the rules are plain functions.
 //
 // Main thread only. Photos and documents are read on the workers of the inputs library.
+#include "AttachPick.h"
 #include "Cancel.h"
 
 #include <QCoro/QCoroTask>
@@ -32,9 +33,9 @@ class MakeForm : public QObject
     Q_PROPERTY(QStringList ideas READ ideas NOTIFY ideasChanged)
 
 public:
-    static constexpr int maxPhotos = 6;
-    static constexpr int maxDocuments = 6;
-    static constexpr int filesPerPick = 6;
+    static constexpr int maxPhotos = AttachPick::maxPhotos;
+    static constexpr int maxDocuments = AttachPick::maxDocuments;
+    static constexpr int filesPerPick = AttachPick::filesPerPick;
 
     explicit MakeForm(QObject *parent = nullptr);
     ~MakeForm() override;
@@ -102,7 +103,8 @@ Q_SIGNALS:
 
 private:
     [[nodiscard]] int room() const { return maxPhotos - int(m_photos.size()); }
-    void take(const QVariantMap &photo);
+    // How the shared pick code reaches the lists.
+    AttachPick::Holder holder();
     void setReading(int delta);
 
     QStringList m_ideas;

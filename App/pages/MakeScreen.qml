@@ -7,6 +7,7 @@ import Tamsor.Platform
 import Tamsor.Catalogue
 import Tamsor.Result
 import Tamsor.Pages
+import Tamsor.Inputs
 
 // One page: asked for (the request form), watched while it streams, read, steered into new
 // versions, switched between them and exported. The home screen keys it by its page, so another
@@ -32,8 +33,10 @@ Item {
     // The PDF to present: {id, url, mail}; null when none.
     property var exported: null
     readonly property alias form: form
-    // The one listener of the screen; null where speech input is not available.
-    property var dictation: null
+    // The one listener of the screen (words, on, start(lang), stop(), canListen(lang)).
+    property var dictation: Listener {}
+    // Speech input works here in the language in force.
+    readonly property bool canDictate: dictation !== null && dictation.canListen(Store.lang)
 
     // The page's studio ({key, group, icon, name, inputs}).
     readonly property var studio: page && page.studio ? page.studio : ({})
@@ -44,14 +47,6 @@ Item {
     readonly property bool showsForm: page ? (!page.versions || page.versions.count === 0) && !running : false
     readonly property int blockCount: hasVersion ? version.blocks.count : -1
     readonly property bool listening: dictation !== null && dictation.on
-
-    Component.onCompleted: {
-        try {
-            dictation = Qt.createQmlObject("import Tamsor.Inputs; Listener {}", root, "dictation")
-        } catch (e) {
-            dictation = null
-        }
-    }
 
     MakeForm {
         id: form
@@ -142,8 +137,11 @@ Item {
     }
     Component.onDestruction: form.stopIdeas()
 
-    // New blocks while the page is made keep the working dots in view.
-    onBlockCountChanged: if (running) Qt.callLater(followStream)
+    // New blocks while the page is made keep the working dots in view: the end is followed
+    // until the column is laid out (blocks often come several at once), or the reader scrolls.
+    property bool following: false
+    onBlockCountChanged: if (running) { following = true; Qt.callLater(followStream) }
+    onRunningChanged: if (!running) following = false
     function followStream() {
         scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
     }
@@ -172,6 +170,8 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         Behavior on contentY { enabled: root.running; NumberAnimation { duration: 250; easing.type: Easing.OutCubic } }
+        onContentHeightChanged: if (root.following && root.running) root.followStream()
+        onMovementStarted: root.following = false
 
         Column {
             id: column
@@ -189,7 +189,7 @@ Item {
                 form: form
                 hue: root.hue
                 asking: root.asking
-                canDictate: root.dictation !== null
+                canDictate: root.canDictate
                 listening: root.listening
                 onAskingEdited: text => root.asking = text
                 onGo: text => root.go(text)
@@ -331,7 +331,7 @@ Item {
         rules: form
         running: root.running
         steer: root.steer
-        canDictate: root.dictation !== null
+        canDictate: root.canDictate
         listening: root.listening
         onSteerEdited: text => root.steer = text
         onSteerWith: text => root.steerWith(text)
@@ -401,6 +401,7 @@ Item {
     // The attach sheet and the camera of the inputs library, made when first wanted.
     Loader {
         id: attachSheet
+        objectName: "attachSheet"
         anchors.fill: parent
         function show() {
             if (!item) {
@@ -422,6 +423,7 @@ Item {
     }
     Loader {
         id: camera
+        objectName: "camera"
         anchors.fill: parent
         function show() {
             if (!item) {

@@ -123,6 +123,8 @@ Column {
             Controls.TextArea {
                 id: field
                 objectName: "askingField"
+                // At the reading start even while empty (the caret too): mirrored in Arabic.
+                horizontalAlignment: TextEdit.AlignLeft
                 width: parent.width
                 height: Math.min(Math.max(contentHeight, 3 * 24), 12 * 24)
                 text: root.asking
@@ -173,7 +175,9 @@ Column {
                     T.AbstractButton {
                         id: mic
                         objectName: "mic"
-                        visible: root.canDictate
+                        // Shown disabled where speech input can't work.
+                        enabled: root.canDictate
+                        opacity: enabled ? 1 : 0.45
                         anchors.verticalCenter: parent.verticalCenter
                         implicitWidth: micRow.implicitWidth + 24
                         implicitHeight: 34

@@ -84,6 +84,8 @@ Rectangle {
             Controls.TextArea {
                 id: field
                 objectName: "steerField"
+                // At the reading start even while empty (the caret too): mirrored in Arabic.
+                horizontalAlignment: TextEdit.AlignLeft
                 x: Lang.arabic ? 6 + tools.width + 8 : 16
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 16 - 6 - tools.width - 8
@@ -123,7 +125,9 @@ Rectangle {
                 }
                 T.AbstractButton {
                     objectName: "steerMic"
-                    visible: root.canDictate
+                    // Shown disabled where speech input can't work.
+                    enabled: root.canDictate
+                    opacity: enabled ? 1 : 0.45
                     width: 36
                     height: 36
                     Accessible.name: root.listening ? Lang.t("Listening", "أستمع") : Lang.t("Say it", "قلها")

@@ -10,6 +10,7 @@
 #include "Studio.h"
 
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlEngine>
@@ -201,6 +202,13 @@ public:
             co_return answer;
         });
         Catalogue::shared().reload();
+    }
+    // An attached photo as the composer holds it, its preview a picture of this colour.
+    Q_INVOKABLE QVariantMap photo(const QString &colour) const
+    {
+        QImage preview(120, 90, QImage::Format_RGB32);
+        preview.fill(QColor::fromString(colour));
+        return {{"mime", "image/jpeg"}, {"data", colour}, {"preview", preview}};
     }
     // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
     Q_INVOKABLE QString shotsFolder() const

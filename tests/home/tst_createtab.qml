@@ -162,6 +162,127 @@ Item {
             verify(!named(frame, "dictationButton").enabled)
         }
 
+        // The attachments row: photo chips numbered from two photos on, renumbered after a
+        // removal, document names wrapped within 140; the attach button and its sheet.
+        function test_attachments_data() {
+            return [{ tag: "en", lang: "en", photo: "Photo", photo1: "Photo 1", photo2: "Photo 2" },
+                    { tag: "ar", lang: "ar", photo: "صورة", photo1: "صورة 1", photo2: "صورة 2" }]
+        }
+        function test_attachments(data) {
+            const home = open(data.lang, 1100)
+            const row = named(frame, "attachments")
+            verify(!row.visible)
+            home.homePhotos = [HomeTestKit.photo("tomato")]
+            tryVerify(() => row.item !== null && named(row.item, "photoChip0") !== null)
+            verify(row.visible)
+            const label = i => find(named(row.item, "photoChip" + i), x => x.objectName === "label")
+            compare(label(0).text, data.photo)
+            home.homePhotos = [HomeTestKit.photo("tomato"), HomeTestKit.photo("teal")]
+            tryVerify(() => named(row.item, "photoChip1") !== null)
+            compare(label(0).text, data.photo1)
+            compare(label(1).text, data.photo2)
+
+            // Removing the first of three renumbers the others 1 and 2.
+            home.homePhotos = [HomeTestKit.photo("tomato"), HomeTestKit.photo("teal"), HomeTestKit.photo("gold")]
+            tryVerify(() => named(row.item, "photoChip2") !== null)
+            waitForRendering(row.item)
+            mouseClick(find(named(row.item, "photoChip0"), x => x.objectName === "remove"))
+            compare(home.homePhotos.length, 2)
+            compare(home.homePhotos[0].data, "teal")
+            tryVerify(() => named(row.item, "photoChip2") === null)
+            compare(label(0).text, data.photo1)
+            compare(label(1).text, data.photo2)
+
+            // A long name wraps, at most 140 wide and 4 lines; its chip removes that document.
+            home.homeFiles = [{ name: "short.txt", text: "a" },
+                              { name: "the quarterly report of the northern region with every table.pdf", text: "b" }]
+            tryVerify(() => named(row.item, "fileChip1") !== null)
+            const name = find(named(row.item, "fileChip1"), x => x.objectName === "name")
+            verify(name.width <= 140)
+            verify(name.lineCount > 1 && name.lineCount <= 4, "lines: " + name.lineCount)
+            compare(find(named(row.item, "fileChip0"), x => x.objectName === "remove").Accessible.name,
+                    data.lang === "ar" ? "أزل" : "Remove")
+            waitForRendering(row.item)
+            mouseClick(find(named(row.item, "fileChip0"), x => x.objectName === "remove"))
+            compare(home.homeFiles.length, 1)
+            compare(home.homeFiles[0].text, "b")
+            home.homePhotos = []
+            home.homeFiles = []
+            tryVerify(() => !row.visible)
+        }
+
+        function test_attachButton() {
+            const home = open("en", 1100)
+            const attach = named(frame, "attachButton")
+            compare(attach.Accessible.name, "Attach")
+            home.readingFiles = true
+            verify(!attach.enabled)
+            home.readingFiles = false
+            verify(attach.enabled)
+            mouseClick(attach)
+            verify(home.attaching)
+            const tools = named(frame, "attachTools")
+            tryVerify(() => tools.item !== null)
+            const sheet = tools.item.sheet
+            tryVerify(() => sheet.shown)
+            compare(sheet.max, 6)
+            verify(sheet.takesFiles)
+            // The sheet's photos and scanned text reach the composer.
+            home.homePhotos = [HomeTestKit.photo("a"), HomeTestKit.photo("b"), HomeTestKit.photo("c"),
+                               HomeTestKit.photo("d"), HomeTestKit.photo("e")]
+            sheet.use([HomeTestKit.photo("f"), HomeTestKit.photo("g"), HomeTestKit.photo("h")])
+            compare(home.homePhotos.length, 6)
+            compare(home.homePhotos[5].data, "f")
+            sheet.scanned("Oat milk")
+            compare(home.typing, "Oat milk")
+            sheet.scanned("46 kcal")
+            compare(home.typing, "Oat milk\n46 kcal")
+            // Closing the sheet clears its flag; Files opens the file dialog a moment later.
+            sheet.open()
+            sheet.chooseFiles()
+            tryVerify(() => !home.attaching)
+            tryVerify(() => home.pickingFile, 2000)
+            tryVerify(() => tools.item.fileDialog.visible)
+            tools.item.fileDialog.reject()
+            tryVerify(() => !home.pickingFile)
+            sheet.open()
+            sheet.chooseLibrary()
+            tryVerify(() => home.pickingPhoto, 2000)
+            tools.item.photoDialog.reject()
+            tryVerify(() => !home.pickingPhoto)
+        }
+
+        function test_attachShot_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_attachShot(data) {
+            const home = open(data.lang, 1100)
+            const ar = data.lang === "ar"
+            home.typing = ar ? "لخّص هذه الملفات وقارن الصور" : "Sum these up and compare the photos"
+            home.homePhotos = [HomeTestKit.photo("tomato"), HomeTestKit.photo("teal")]
+            home.homeFiles = [{ name: ar ? "تقرير الربع الأول.pdf" : "Quarterly report.pdf", text: "a" },
+                              { name: "notes.txt", text: "b" }]
+            const row = named(frame, "attachments")
+            tryVerify(() => row.item !== null && named(row.item, "fileChip1") !== null)
+            wait(500) // the chips' entrance
+            // The first chip sits at the reading start: left in English, right in Arabic.
+            const chip = named(row.item, "photoChip0")
+            const x = chip.mapToItem(row, 0, 0).x
+            if (ar)
+                fuzzyCompare(x + chip.width, row.width, 1)
+            else
+                fuzzyCompare(x, 0, 1)
+            wait(300)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/composer-attached-" + data.tag + ".png")
+            home.readingFiles = true
+            wait(300)
+            if (shots !== "")
+                grabImage(frame).save(shots + "/composer-reading-" + data.tag + ".png")
+            home.readingFiles = false
+        }
+
         function test_shot_data() {
             return [{ tag: "en-regular", lang: "en", width: 1100 }, { tag: "ar-regular", lang: "ar", width: 1100 },
                     { tag: "en-compact", lang: "en", width: 390 }, { tag: "ar-compact", lang: "ar", width: 390 }]

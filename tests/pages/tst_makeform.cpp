@@ -8,6 +8,9 @@
 #include "Store.h"
 
 #include <QImage>
+#include <QMimeData>
+#include <QGuiApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -276,6 +279,51 @@ private Q_SLOTS:
         for (const auto &f : form.files())
             total += f.toMap().value("text").toString().size();
         QVERIFY2(total <= DocReader::budget, qPrintable(QString::number(total)));
+    }
+
+    // The paste button over the system clipboard: a picture (or a copied picture file) becomes
+    // a photo and the words stay; text joins the words after one space; nothing else changes.
+    void pasteFromClipboard_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("photosBefore");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("photosAfter");
+        QTest::newRow("text after the words") << "text" << 0 << "Plan" << "Plan June trip" << 0;
+        QTest::newRow("text into an empty field") << "text" << 0 << "" << "June trip" << 0;
+        QTest::newRow("a picture") << "image" << 0 << "Plan" << "Plan" << 1;
+        QTest::newRow("a picture with six photos") << "image" << 6 << "Plan" << "Plan" << 6;
+        QTest::newRow("a copied picture file") << "file" << 2 << "Plan" << "Plan" << 3;
+        QTest::newRow("nothing on the clipboard") << "empty" << 0 << "Plan" << "Plan" << 0;
+    }
+    void pasteFromClipboard()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, photosBefore);
+        QFETCH(QString, field);
+        QFETCH(QString, after);
+        QFETCH(int, photosAfter);
+        auto *data = new QMimeData;
+        if (kind == QLatin1String("text")) {
+            data->setText(QStringLiteral("  June trip \n"));
+        } else if (kind == QLatin1String("image")) {
+            QImage image(30, 20, QImage::Format_RGB32);
+            image.fill(Qt::magenta);
+            data->setImageData(image);
+        } else if (kind == QLatin1String("file")) {
+            data->setUrls({picture(QStringLiteral("copied.png"))});
+            data->setText(QStringLiteral("copied.png"));
+        }
+        QGuiApplication::clipboard()->setMimeData(data);
+        MakeForm form;
+        form.appendPhotos(photos(photosBefore));
+        QCOMPARE(form.pasteInto(field), after);
+        if (photosAfter > photosBefore)
+            QTRY_COMPARE_WITH_TIMEOUT(form.photos().size(), photosAfter, 10'000);
+        QTest::qWait(50);
+        QCOMPARE(form.photos().size(), photosAfter);
+        QGuiApplication::clipboard()->clear();
     }
 
     void removing()

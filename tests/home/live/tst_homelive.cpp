@@ -8,6 +8,7 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "PdfFixture.h"
 #include "PendingJobs.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -246,6 +249,131 @@ private Q_SLOTS:
         QCOMPARE(home->studio()->property("pid").toString(), QStringLiteral("L0"));
         QTest::qWait(500);
         shoot(window, QStringLiteral("5-studio"));
+    }
+
+    // Documents attached as a user does it: the attach button, "Files" on the attach sheet, a
+    // file chosen in the file dialog (a PDF, then again a text file), the chips, then send;
+    // the run the stand-in records carries both texts.
+    void attachesDocumentsAndSends()
+    {
+        s.reset();
+        s.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}},
+                             {"events", QJsonArray{ev("route", {{"kind", "general"}, {"name", "Claude"}}),
+                                                   ev("text", {{"t", "Read them both."}}),
+                                                   ev("done", {{"points", 2}, {"left", 90}})}}});
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdfLine = QStringLiteral("Quarterly sales rose by nine percent");
+        const QString notes = QStringLiteral("hello from the meeting notes");
+        {
+            QFile pdf(dir.filePath(QStringLiteral("report.pdf")));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write(PdfFixture::makePdf({PdfFixture::Page{{pdfLine}, {}, false}}));
+            QFile text(dir.filePath(QStringLiteral("notes.txt")));
+            QVERIFY(text.open(QIODevice::WriteOnly));
+            text.write(notes.toUtf8());
+        }
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml")));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *home = window->property("home").value<Home *>();
+        QVERIFY(home);
+        auto click = [window](QQuickItem *item) {
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
+        field->forceActiveFocus();
+        const QString request = tr2(QStringLiteral("Compare these"), QString::fromUtf8("قارن بين هذه"));
+        for (const QChar c : request)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(home->typing(), request);
+
+        auto pickFile = [&](const QString &name, int attached) {
+            QQuickItem *attach = find(window->contentItem(), QStringLiteral("attachButton"));
+            QVERIFY(attach);
+            QTRY_VERIFY(attach->isEnabled());
+            click(attach);
+            QTRY_VERIFY(home->attaching());
+            QQuickItem *tools = find(window->contentItem(), QStringLiteral("attachTools"));
+            QVERIFY(tools);
+            QQuickItem *made = nullptr;
+            QTRY_VERIFY((made = tools->property("item").value<QQuickItem *>()));
+            // The dialog opens in the folder the files were saved to.
+            QObject *dialog = made->property("fileDialog").value<QObject *>();
+            QVERIFY(dialog);
+            dialog->setProperty("currentFolder", QUrl::fromLocalFile(dir.path()));
+            QObject *sheet = made->property("sheet").value<QObject *>();
+            QQuickItem *files = sheet->property("filesButton").value<QQuickItem *>();
+            QVERIFY(files);
+            QTRY_VERIFY(files->isVisible() && files->height() > 0);
+            QTest::qWait(400); // the sheet's entrance
+            if (attached == 0)
+                shoot(window, QStringLiteral("6-sheet"));
+            click(files);
+            QTRY_VERIFY(home->pickingFile());
+            // The file, as the dialog lists it: chosen with a double click.
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem * {
+                                          std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *i) -> QQuickItem * {
+                                              if (i->objectName().startsWith(QLatin1String("fileDialogDelegate"))
+                                                  && i->property("fileName").toString() == name && i->isVisible())
+                                                  return i;
+                                              for (auto *c : i->childItems())
+                                                  if (auto *f = look(c))
+                                                      return f;
+                                              return nullptr;
+                                          };
+                                          return look(window->contentItem());
+                                      }()),
+                                     5000);
+            QTest::qWait(300);
+            if (attached == 0)
+                shoot(window, QStringLiteral("7-dialog"));
+            QTest::mouseDClick(window, Qt::LeftButton, {},
+                               row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            QTRY_VERIFY(!home->pickingFile());
+            QTRY_COMPARE_WITH_TIMEOUT(home->homeFiles().size(), attached + 1, 20000);
+            QTRY_VERIFY(!home->readingFiles());
+        };
+        pickFile(QStringLiteral("report.pdf"), 0);
+        if (QTest::currentTestFailed())
+            return;
+        pickFile(QStringLiteral("notes.txt"), 1);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(home->homeFiles().at(0).toMap().value("name").toString(), QStringLiteral("report.pdf"));
+        QVERIFY(home->homeFiles().at(0).toMap().value("text").toString().contains(pdfLine));
+        QQuickItem *chip = nullptr;
+        QTRY_VERIFY((chip = find(window->contentItem(), QStringLiteral("fileChip1"))) && chip->isVisible());
+        QTest::qWait(300);
+        shoot(window, QStringLiteral("8-attached"));
+
+        QQuickItem *send = find(window->contentItem(), QStringLiteral("sendButton"));
+        QVERIFY(send);
+        QTRY_VERIFY(send->isEnabled());
+        click(send);
+        QTRY_COMPARE(home->screen(), Home::Screen::Result);
+        QVERIFY(home->homeFiles().isEmpty());
+        QJsonObject body;
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            for (const auto &r : s.requests())
+                if (r.path == QLatin1String("api/ai?action=run"))
+                    body = r.json();
+            return !body.isEmpty();
+        }(),
+                                 10000);
+        const QString brief = body.value("brief").toString();
+        QVERIFY2(brief.startsWith(request), qPrintable(brief));
+        const QString label = tr2(QStringLiteral("The attached document"), QString::fromUtf8("المستند المرفق"));
+        QVERIFY2(brief.contains(label + QStringLiteral(" (report.pdf):\n")) && brief.contains(pdfLine), qPrintable(brief));
+        QVERIFY2(brief.endsWith(label + QStringLiteral(" (notes.txt):\n") + notes), qPrintable(brief));
     }
 };
 

@@ -205,5 +205,159 @@ Item {
             wait(50)
             compare(findChild(find("photoChip0"), "label").text, Lang.t("Photo", "صورة"))
         }
+
+        // The empty request and steer fields hold their caret at the reading start: the left in
+        // English, the right in Arabic.
+        function test_caretAtReadingStart() {
+            const s = show(fresh())
+            const field = find("askingField")
+            field.forceActiveFocus()
+            wait(50)
+            const x = field.cursorRectangle.x
+            if (Lang.arabic)
+                verify(x > field.width - 8, "caret at " + x + " of " + field.width)
+            else
+                verify(x < 8, "caret at " + x)
+            show(three())
+            const steer = find("steerField")
+            steer.forceActiveFocus()
+            wait(50)
+            if (Lang.arabic)
+                verify(steer.cursorRectangle.x > steer.width - 8, "steer caret at " + steer.cursorRectangle.x)
+            else
+                verify(steer.cursorRectangle.x < 8)
+        }
+
+        // A listener that only does what the test says.
+        Component {
+            id: fakeListener
+            QtObject {
+                property bool on: false
+                property string words: ""
+                property bool works: true
+                property string lang: ""
+                function start(l) { lang = l; words = ""; on = true }
+                function stop() { on = false }
+                function canListen(l) { return works }
+            }
+        }
+
+        // Heard words replace the request while there is no version, else the change request;
+        // sending stops the listening; without speech input the mics show disabled.
+        function test_dictation() {
+            let s = show(fresh())
+            let ears = createTemporaryObject(fakeListener, root)
+            s.dictation = ears
+            verify(find("mic").enabled)
+            mouseClick(find("mic"))
+            verify(ears.on)
+            compare(ears.lang, Lang.current)
+            ears.words = "a study plan for"
+            ears.words = "a study plan for June"
+            compare(s.asking, "a study plan for June")
+            mouseClick(find("go"))
+            verify(!ears.on)
+            compare(opened, ["essay|a study plan for June"])
+
+            s = show(three())
+            ears = createTemporaryObject(fakeListener, root)
+            s.dictation = ears
+            s.asking = "kept"
+            mouseClick(find("steerMic"))
+            verify(ears.on)
+            ears.words = "shorter please"
+            compare(s.steer, "shorter please")
+            compare(s.asking, "kept")
+            mouseClick(find("steerMic"))
+            verify(!ears.on)
+            // Words after the stop change nothing.
+            ears.words = "late"
+            compare(s.steer, "shorter please")
+
+            ears.works = false
+            s.dictation = null
+            s.dictation = ears
+            verify(!find("steerMic").enabled)
+        }
+
+        // The attach sheet's photos (within the room), its scanned text, and the camera's photos
+        // (3 with 5 attached: the first).
+        function test_sheetAndCamera() {
+            const s = show(fresh(["camera", "photos"]))
+            s.form.appendPhotos([{ mime: "image/jpeg", data: "1" }, { mime: "image/jpeg", data: "2" },
+                                 { mime: "image/jpeg", data: "3" }, { mime: "image/jpeg", data: "4" },
+                                 { mime: "image/jpeg", data: "5" }])
+            mouseClick(find("plus"))
+            const sheet = find("attachSheet")
+            tryVerify(() => sheet.item !== null)
+            tryVerify(() => sheet.item.shown)
+            compare(sheet.item.max, 1)
+            verify(sheet.item.takesFiles)
+            sheet.item.use([{ mime: "image/jpeg", data: "s1" }, { mime: "image/jpeg", data: "s2" }, { mime: "image/jpeg", data: "s3" }])
+            compare(s.form.photos.length, 6)
+            compare(s.form.photos[5].data, "s1")
+            sheet.item.scanned("Oat milk")
+            compare(s.asking, "Oat milk")
+            sheet.item.scanned("46 kcal")
+            compare(s.asking, "Oat milk\n46 kcal")
+            sheet.item.close()
+
+            s.form.removePhoto(5)
+            mouseClick(find("tile-camera"))
+            const camera = find("camera")
+            tryVerify(() => camera.item !== null)
+            camera.item.done([{ mime: "image/jpeg", data: "c1" }, { mime: "image/jpeg", data: "c2" }, { mime: "image/jpeg", data: "c3" }])
+            compare(s.form.photos.length, 6)
+            compare(s.form.photos[5].data, "c1")
+            camera.item.dismiss()
+        }
+
+        // New blocks while the page is made bring the working dots into view; once made, a
+        // change of version leaves the scroll where the reader put it.
+        function test_followsOnlyWhileRunning() {
+            const page = fresh()
+            const s = show(page)
+            const scroller = find("scroller")
+            PageScript.begin(page)
+            tryVerify(() => page.running)
+            PageScript.push("head", { title: "Plan", summary: "A long plan" })
+            for (let i = 0; i < 14; ++i)
+                PageScript.push("block", { type: "text", text: "Paragraph " + i + " " + "words ".repeat(40) })
+            tryVerify(() => scroller.contentHeight > scroller.height * 1.5, 5000)
+            // Followed to the end: the working dots in view.
+            const dots = find("dots")
+            verify(dots.visible)
+            const inView = () => {
+                const at = dots.mapToItem(scroller, 0, 0).y
+                return scroller.contentY > 0 && at >= 0 && at + dots.height <= scroller.height + 1
+            }
+            tryVerify(inView, 3000, "the dots in view: " + scroller.contentY + " of " + scroller.contentHeight + " in " + scroller.height + ", dots at " + dots.mapToItem(scroller, 0, 0).y)
+            PageScript.push("done", { points: 1 })
+            PageScript.end()
+            tryVerify(() => !page.running)
+
+            // Made: the reader scrolls to the top; another version changes the blocks, not the scroll.
+            PageScript.versions(page, [{ title: "One", summary: "", blocks: [{ type: "text", text: "short" }] },
+                                       { title: "Two", summary: "", blocks: page.plain.split("\n").filter(t => t !== "").map(t => ({ type: "text", text: t })) }])
+            scroller.contentY = 0
+            wait(50)
+            mouseClick(find("version0"))
+            wait(300)
+            compare(scroller.contentY, 0)
+        }
+
+        // "Make one for me" with a document attached: the fixed words and the document go
+        // through attachTo.
+        function test_forMeWithADocument() {
+            const s = show(fresh())
+            s.form.addFiles([Qt.resolvedUrl("main.cpp")])
+            tryVerify(() => s.form.files.length === 1 && !s.form.readingFiles, 10000)
+            compare(s.form.files[0].name, "main.cpp")
+            mouseClick(find("forMe"))
+            compare(attached, [Lang.t("Make a useful one for me, from what you know about me",
+                                      "اصنع واحدًا مفيدًا لي مما تعرفه عني") + "|0|1"])
+            compare(opened, [])
+            compare(s.form.files.length, 0)
+        }
     }
 }

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Dialogs
+import Tamsor.Home
+import Tamsor.Inputs
+import Tamsor.Service
+import Tamsor.Shell
+
+// The composer's ways to attach: the attach sheet, the photo dialog and the file dialog. Each is
+// shown while its flag of the home's state is set and clears it when it goes. Made the first
+// time the attach button is used, so the first frame pays for none of it.
+Item {
+    id: root
+    // The home screen's state.
+    property Home home
+
+    readonly property alias sheet: sheet
+    readonly property alias photoDialog: photoDialog
+    readonly property alias fileDialog: fileDialog
+
+    function follow() {
+        if (!home)
+            return
+        if (home.attaching && !sheet.shown)
+            sheet.open()
+        if (home.pickingPhoto && !photoDialog.visible)
+            photoDialog.open()
+        if (home.pickingFile && !fileDialog.visible)
+            fileDialog.open()
+    }
+    onHomeChanged: follow()
+    Connections {
+        target: root.home
+        function onAttachingChanged() { root.follow() }
+        function onPickingPhotoChanged() { root.follow() }
+        function onPickingFileChanged() { root.follow() }
+    }
+
+    AttachSheet {
+        id: sheet
+        anchors.fill: parent
+        max: 6
+        takesFiles: true
+        onShownChanged: if (!shown && root.home) root.home.attaching = false
+        onLibrary: if (root.home) root.home.pickingPhoto = true
+        onFiles: if (root.home && !root.home.readingFiles) root.home.pickingFile = true
+        onScanned: text => root.home.addScanned(text)
+        onUse: photos => root.home.useSheetPhotos(photos)
+    }
+
+    // The photo picker: several pictures, the first six taken.
+    FileDialog {
+        id: photoDialog
+        title: Lang.t("Add photos", "أضف صورًا")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: [Lang.t("Photos", "الصور") + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff)"]
+        onAccepted: {
+            root.home.homePhotoItems = selectedFiles.slice(0, 6)
+            root.home.pickingPhoto = false
+        }
+        onRejected: root.home.pickingPhoto = false
+    }
+
+    // The file importer: documents and pictures, several at once.
+    FileDialog {
+        id: fileDialog
+        title: Lang.t("Add files", "أضف ملفات")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: root.home ? root.home.fileFilters() : []
+        onAccepted: {
+            root.home.pickingFile = false
+            root.home.pickHomeFiles(selectedFiles)
+        }
+        onRejected: root.home.pickingFile = false
+    }
+}

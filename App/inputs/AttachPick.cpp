@@ -1,0 +1,128 @@
+#include "AttachPick.h"
+
+#include "AttachedPhoto.h"
+#include "DocReader.h"
+#include "Lang.h"
+#include "RecentPhotos.h"
+#include "Text.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QMimeDatabase>
+
+#include <algorithm>
+
+namespace AttachPick {
+
+bool isPicture(const QUrl &url)
+{
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    if (type.name().startsWith(QLatin1String("image/")))
+        return true;
+    const QStringList ancestors = type.allAncestors();
+    return std::any_of(ancestors.begin(), ancestors.end(),
+                       [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+}
+
+qsizetype textHeld(const QVariantList &documents)
+{
+    qsizetype n = 0;
+    for (const QVariant &d : documents) {
+        const QVariant text = d.toMap().value(QStringLiteral("text"));
+        if (text.metaType().id() == QMetaType::QString)
+            n += text.toString().size();
+    }
+    return n;
+}
+
+QString sixDocuments()
+{
+    return tr2(QStringLiteral("Six documents at most."), QStringLiteral("ستة مستندات كحد أقصى."));
+}
+
+namespace {
+
+// A photo made by the recipe: kept among the recent photos, then attached, unless six are
+// held by now (then it is dropped and not kept either).
+void attach(const Holder &holder, const AttachedPhoto &photo)
+{
+    if (holder.photoCount() >= maxPhotos)
+        return;
+    RecentPhotos::shared().keep(photo.data);
+    holder.addPhoto(photo.toMap());
+}
+
+} // namespace
+
+QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
+{
+    for (const QUrl &url : urls) {
+        if (!owner)
+            co_return;
+        if (holder.photoCount() >= maxPhotos)
+            continue; // not loaded
+        const QList<QUrl> one{url};
+        const QList<AttachedPhoto> made = co_await Photos::load(one, scale);
+        if (!owner)
+            co_return;
+        if (!made.isEmpty())
+            attach(holder, made.first());
+    }
+}
+
+QCoro::Task<> image(QPointer<QObject> owner, Holder holder, QImage picture, qreal scale)
+{
+    if (picture.isNull() || holder.photoCount() >= maxPhotos)
+        co_return;
+    const std::optional<AttachedPhoto> photo = co_await Photos::encode(std::move(picture), scale);
+    if (owner && photo)
+        attach(holder, *photo);
+}
+
+QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
+{
+    for (const QUrl &url : urls.mid(0, filesPerPick)) {
+        if (!owner)
+            co_return;
+        if (isPicture(url)) {
+            const QList<QUrl> one{url};
+            const QList<AttachedPhoto> made = co_await Photos::load(one, scale);
+            if (!owner)
+                co_return;
+            if (!made.isEmpty()) {
+                attach(holder, made.first());
+                continue;
+            }
+            // A picture that doesn't decode is read as a document.
+        }
+        if (holder.documents().size() >= maxDocuments) {
+            holder.say(sixDocuments());
+            co_return;
+        }
+        const qsizetype room = std::max<qsizetype>(0, DocReader::budget - textHeld(holder.documents()));
+        const DocReader::Doc doc = co_await DocReader::read(url, room);
+        if (!owner)
+            co_return;
+        if (doc.note)
+            holder.say(*doc.note);
+        if (doc.text.isEmpty())
+            continue;
+        // Another pick may have added documents meanwhile: count and room are looked at again.
+        const QVariantList held = holder.documents();
+        if (held.size() >= maxDocuments) {
+            holder.say(sixDocuments());
+            co_return;
+        }
+        const qsizetype left = DocReader::budget - textHeld(held);
+        if (left <= 0)
+            continue;
+        const QVariantMap document{{QStringLiteral("name"), QFileInfo(url.path()).fileName()},
+                                   {QStringLiteral("text"), Text::prefixUtf16(doc.text, left)}};
+        holder.addDocument(document);
+    }
+}
+
+} // namespace AttachPick

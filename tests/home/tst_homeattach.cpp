@@ -1,0 +1,384 @@
+// The home composer's attachments, with real files in a temporary folder and the real reader:
+// the limits over every source (photo picker, file picks, the attach sheet), the shared text
+// budget with its notes, removal, the scanned text, the reading state across a pick and the
+// refused second pick; then attached documents and photos sent through the router to the
+// stand-in.
+#include "HomeFixture.h"
+#include "API.h"
+#include "AttachPick.h"
+#include "DocReader.h"
+#include "JobRunner.h"
+#include "Keychain.h"
+#include "MemoryKeychain.h"
+#include "RecentPhotos.h"
+#include "Settings.h"
+#include "StandIn.h"
+#include "Store.h"
+
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QStringList names(const QVariantList &files)
+{
+    QStringList out;
+    for (const auto &f : files)
+        out << f.toMap().value(QStringLiteral("name")).toString();
+    return out;
+}
+
+// Documents already attached, with texts of these lengths.
+QVariantList held(const QList<int> &lengths)
+{
+    QVariantList out;
+    for (int i = 0; i < lengths.size(); ++i)
+        out << QVariantMap{{"name", QStringLiteral("held%1.txt").arg(i + 1)}, {"text", QString(lengths[i], u'h')}};
+    return out;
+}
+
+// A Home that writes down every toast.
+class NotedHome : public Home
+{
+public:
+    NotedHome()
+    {
+        connect(this, &Home::toastChanged, this, [this] {
+            if (toast())
+                said << *toast();
+        });
+    }
+    QStringList said;
+};
+
+} // namespace
+
+class TestHomeAttach : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    StandIn s;
+    MemoryKeychain keychain;
+
+    // A file of the pick, made from its spec: "name.png" a picture, "name.txt:N" a text of N
+    // letters, "name.png:broken" a picture name over bytes no decoder takes.
+    QUrl file(const QString &spec)
+    {
+        const QString name = spec.section(u':', 0, 0);
+        const QString what = spec.section(u':', 1);
+        const QString path = dir.filePath(name);
+        if (what.isEmpty()) {
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            image.save(path);
+        } else {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            bool number = false;
+            const int n = what.toInt(&number);
+            f.write(number ? QByteArray(n, 'x') : what.toUtf8());
+        }
+        return QUrl::fromLocalFile(path);
+    }
+    QList<QUrl> files(const QStringList &specs)
+    {
+        QList<QUrl> out;
+        for (const auto &spec : specs)
+            out << file(spec);
+        return out;
+    }
+    static void pick(Home &home, const QList<QUrl> &urls)
+    {
+        QCoro::waitFor(home.loadHomeFiles(urls));
+    }
+
+    QList<StandIn::Request> runs()
+    {
+        QList<StandIn::Request> out;
+        for (const auto &r : s.requests())
+            if (r.path == QLatin1String("api/ai?action=run"))
+                out << r;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(s.running());
+        Settings::set(QStringLiteral("apiBase"), s.base().toString());
+        Keychain::setBackendForTesting(&keychain);
+        keychain.items.insert(QStringLiteral("token"), QByteArray("session-1"));
+        JobRunner::shared().keep = [](Job *) {};
+        Store::shared().setSignedIn(true);
+    }
+    void cleanupTestCase() { Keychain::setBackendForTesting(nullptr); }
+    void init()
+    {
+        Store::shared().setLang(QStringLiteral("en"));
+        s.reset();
+    }
+
+    // A file pick within the limits: which files become photos, which documents, what is said.
+    void filePicks_data()
+    {
+        QTest::addColumn<int>("photosBefore");
+        QTest::addColumn<QList<int>>("docsBefore");
+        QTest::addColumn<QStringList>("pick");
+        QTest::addColumn<int>("photos");
+        QTest::addColumn<QStringList>("docs");
+        QTest::addColumn<QStringList>("said");
+
+        QTest::newRow("8 files: the first 6, pictures as photos")
+            << 0 << QList<int>{}
+            << QStringList{"p1.png", "a.txt:10", "p2.jpg", "b.txt:10", "c.txt:10", "d.txt:10", "e.txt:10", "f.txt:10"}
+            << 2 << QStringList{"a.txt", "b.txt", "c.txt", "d.txt"} << QStringList{};
+        QTest::newRow("6 documents: the picture first, then the stop")
+            << 1 << QList<int>{5, 5, 5, 5, 5, 5} << QStringList{"p.png", "g.txt:10", "q.png"}
+            << 2 << QStringList{"held1.txt", "held2.txt", "held3.txt", "held4.txt", "held5.txt", "held6.txt"}
+            << QStringList{"Six documents at most."};
+        QTest::newRow("no room left: nothing attached")
+            << 0 << QList<int>{90'000, 90'000} << QStringList{"late.txt:20"}
+            << 0 << QStringList{"held1.txt", "held2.txt"}
+            << QStringList{"No room left for late.txt. Remove a document first."};
+        QTest::newRow("six photos: a picture is dropped, the document taken")
+            << 6 << QList<int>{} << QStringList{"p.png", "a.txt:10"} << 6 << QStringList{"a.txt"} << QStringList{};
+        QTest::newRow("a picture no decoder takes goes to the reader")
+            << 0 << QList<int>{} << QStringList{"broken.png:plain words, not a picture"}
+            << 0 << QStringList{"broken.png"} << QStringList{};
+        QTest::newRow("an empty file gives nothing to attach")
+            << 0 << QList<int>{} << QStringList{"empty.txt:0"} << 0 << QStringList{}
+            << QStringList{"Couldn't read any words in empty.txt."};
+    }
+    void filePicks()
+    {
+        QFETCH(int, photosBefore);
+        QFETCH(QList<int>, docsBefore);
+        QFETCH(QStringList, pick);
+        QFETCH(int, photos);
+        QFETCH(QStringList, docs);
+        QFETCH(QStringList, said);
+
+        NotedHome home;
+        home.setHomePhotos(Fixture::photos(photosBefore));
+        home.setHomeFiles(held(docsBefore));
+        this->pick(home, files(pick));
+        QCOMPARE(home.homePhotos().size(), photos);
+        QCOMPARE(names(home.homeFiles()), docs);
+        QCOMPARE(home.said, said);
+        QVERIFY(!home.readingFiles());
+        // Photos made here are drawn and encoded by the recipe.
+        for (qsizetype i = photosBefore; i < home.homePhotos().size(); ++i) {
+            const auto p = home.homePhotos().at(i).toMap();
+            QCOMPARE(p.value("mime").toString(), QStringLiteral("image/jpeg"));
+            QVERIFY(!p.value("data").toString().isEmpty());
+            QVERIFY(!p.value("preview").value<QImage>().isNull());
+        }
+    }
+
+    // With 1,000 units of room left a document is cut to them, with the note; removing a
+    // document frees its room for the next pick.
+    void budget()
+    {
+        NotedHome home;
+        home.setHomeFiles(held({90'000, 89'000}));
+        pick(home, {file("long.txt:5000")});
+        QCOMPARE(names(home.homeFiles()).last(), QStringLiteral("long.txt"));
+        QCOMPARE(home.homeFiles().last().toMap().value("text").toString(), QString(1000, u'x'));
+        QCOMPARE(home.said, QStringList{"long.txt is long: only the first part was added."});
+
+        pick(home, {file("more.txt:300")});
+        QCOMPARE(home.homeFiles().size(), 3);
+        QCOMPARE(home.said.last(), QStringLiteral("No room left for more.txt. Remove a document first."));
+
+        home.removeHomeFile(0);
+        QCOMPARE(names(home.homeFiles()), (QStringList{"held2.txt", "long.txt"}));
+        home.said.clear();
+        pick(home, {file("more.txt:300")});
+        QCOMPARE(names(home.homeFiles()).last(), QStringLiteral("more.txt"));
+        QCOMPARE(home.homeFiles().last().toMap().value("text").toString().size(), 300);
+        QVERIFY(home.said.isEmpty());
+
+        // Out of range removals change nothing.
+        home.removeHomeFile(3);
+        home.removeHomeFile(-1);
+        QCOMPARE(home.homeFiles().size(), 3);
+    }
+
+    // `readingFiles` holds for the whole pick and ends on every way out; a pick made while one
+    // is read is refused, so two picks never share one room nor end the reading early.
+    void readingState()
+    {
+        NotedHome home;
+        QList<bool> states;
+        connect(&home, &Home::readingFilesChanged, &home, [&] { states << home.readingFiles(); });
+        const QList<QUrl> first = files({"one.txt:100", "two.txt:100"});
+        const QList<QUrl> second = files({"three.txt:100"});
+        auto running = home.loadHomeFiles(first);
+        QVERIFY(home.readingFiles());
+        // The second pick comes while the first reads: refused at once (it is over before any
+        // event is handled), nothing changes.
+        auto refused = home.loadHomeFiles(second);
+        QVERIFY(refused.isReady());
+        QVERIFY(home.readingFiles());
+        QCoro::waitFor(std::move(running));
+        QCOMPARE(names(home.homeFiles()), (QStringList{"one.txt", "two.txt"}));
+        QCOMPARE(states, (QList<bool>{true, false}));
+
+        // A pick stopped by the sixth document ends the reading too.
+        home.setHomeFiles(held({1, 1, 1, 1, 1, 1}));
+        states.clear();
+        pick(home, second);
+        QCOMPARE(states, (QList<bool>{true, false}));
+        QCOMPARE(home.said.last(), QStringLiteral("Six documents at most."));
+
+        // And the next pick is taken again.
+        home.setHomeFiles({});
+        pick(home, second);
+        QCOMPARE(names(home.homeFiles()), QStringList{"three.txt"});
+    }
+
+    // The photo picker: only while fewer than six are attached, in order; the rest never
+    // loaded (nor kept among the recent photos); the selection emptied after.
+    void photoPicker_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QStringList>("pick");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("kept");
+
+        QTest::newRow("6 picked with 4 attached: 2")
+            << 4 << QStringList{"r1.png", "r2.png", "r3.png", "r4.png", "r5.png", "r6.png"} << 6 << 2;
+        QTest::newRow("one that isn't a picture is skipped")
+            << 0 << QStringList{"r1.png", "bad.png:no picture here", "r2.png"} << 2 << 2;
+        QTest::newRow("full: nothing loaded") << 6 << QStringList{"r1.png"} << 6 << 0;
+    }
+    void photoPicker()
+    {
+        QFETCH(int, before);
+        QFETCH(QStringList, pick);
+        QFETCH(int, after);
+        QFETCH(int, kept);
+
+        // Pictures of different colours, so each one kept is a new recent photo.
+        QVariantList items;
+        for (int i = 0; i < pick.size(); ++i) {
+            const QUrl url = file(pick[i]);
+            if (!pick[i].contains(u':')) {
+                QImage image(40 + i, 30, QImage::Format_RGB32);
+                image.fill(QColor::fromHsv((i * 50 + before * 7) % 360, 200, 200));
+                image.save(url.toLocalFile());
+            }
+            items << url;
+        }
+        const auto recentBefore = RecentPhotos::shared().items().size();
+        NotedHome home;
+        home.setHomePhotos(Fixture::photos(before));
+        home.setHomePhotoItems(items);
+        QTRY_VERIFY_WITH_TIMEOUT(home.homePhotoItems().isEmpty(), 20'000);
+        QCOMPARE(home.homePhotos().size(), after);
+        QCOMPARE(RecentPhotos::shared().items().size(), std::min<qsizetype>(24, recentBefore + kept));
+        QVERIFY(home.said.isEmpty());
+    }
+
+    // The attach sheet's photos are taken as they are, as many as there is room for; a
+    // picture from memory goes through the recipe while there is room.
+    void sheetPhotos_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("given");
+        QTest::addColumn<int>("after");
+        QTest::newRow("3 with 5 attached: the first") << 5 << 3 << 6;
+        QTest::newRow("3 with none") << 0 << 3 << 3;
+        QTest::newRow("full") << 6 << 2 << 6;
+    }
+    void sheetPhotos()
+    {
+        QFETCH(int, before);
+        QFETCH(int, given);
+        QFETCH(int, after);
+        Home home;
+        home.setHomePhotos(Fixture::photos(before));
+        QVariantList sheet;
+        for (int i = 0; i < given; ++i)
+            sheet << QVariantMap{{"mime", "image/jpeg"}, {"data", QStringLiteral("sheet%1").arg(i)}};
+        home.useSheetPhotos(sheet);
+        QCOMPARE(home.homePhotos().size(), after);
+        if (after > before)
+            QCOMPARE(home.homePhotos().at(before).toMap().value("data").toString(), QStringLiteral("sheet0"));
+        QCOMPARE(home.homePhotos().last().toMap().value("data").toString().startsWith("sheet"), after > before);
+
+        QImage picture(20, 20, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        home.setHomePhoto(picture);
+        if (after < AttachPick::maxPhotos)
+            QTRY_COMPARE(home.homePhotos().size(), after + 1);
+        QTest::qWait(50);
+        QCOMPARE(home.homePhotos().size(), std::min(after + 1, AttachPick::maxPhotos));
+    }
+
+    // Removing a photo by position; the scanned text into an empty and a non-empty composer.
+    void removeAndScan()
+    {
+        Home home;
+        home.setHomePhotos(Fixture::photos(3));
+        home.removeHomePhoto(0);
+        QCOMPARE(home.homePhotos(), Fixture::photos(3).mid(1));
+        home.removeHomePhoto(5);
+        QCOMPARE(home.homePhotos().size(), 2);
+
+        home.addScanned(QStringLiteral("Oat milk: 46 kcal"));
+        QCOMPARE(home.typing(), QStringLiteral("Oat milk: 46 kcal"));
+        home.setTyping(QStringLiteral("Is this healthy?"));
+        home.addScanned(QStringLiteral("Oat milk: 46 kcal"));
+        QCOMPARE(home.typing(), QStringLiteral("Is this healthy?\nOat milk: 46 kcal"));
+    }
+
+    // What was attached leaves with the request: the stand-in records the run's body.
+    void sentThroughTheRouter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("pick");
+        QTest::addColumn<QString>("brief");
+        QTest::addColumn<int>("images");
+
+        QTest::newRow("a document alone, no summary studio")
+            << "" << QStringList{"notes.txt:hello"}
+            << "Tell me what matters in these\n\nThe attached document (notes.txt):\nhello" << 0;
+        QTest::newRow("a question with two photos")
+            << "what is this?" << QStringList{"s1.png", "s2.jpg"} << "what is this?" << 2;
+    }
+    void sentThroughTheRouter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QStringList, pick);
+        QFETCH(QString, brief);
+        QFETCH(int, images);
+        Fixture::useCatalogue(false);
+        s.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"times", 1},
+                             {"events", QJsonArray{StandIn::event("done", {{"points", 1}, {"left", 9}})}}});
+
+        Home home;
+        home.setTyping(typed);
+        this->pick(home, files(pick));
+        home.startAny(home.typing());
+        QCOMPARE(home.screen(), Home::Screen::Result);
+        QVERIFY(home.homeFiles().isEmpty());
+        QVERIFY(home.homePhotos().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(runs().size(), 1, 10'000);
+        const QJsonObject body = runs().first().json();
+        QCOMPARE(body.value("brief").toString(), brief);
+        QCOMPARE(body.contains("image"), images > 0);
+        QCOMPARE(body.value("images").toArray().size(), images);
+        if (images > 0)
+            QCOMPARE(body.value("image").toObject().value("mime").toString(), QStringLiteral("image/jpeg"));
+    }
+};
+
+QTEST_MAIN(TestHomeAttach)
+#include "tst_homeattach.moc"

@@ -1,0 +1,176 @@
+// A page made live in a real window: a page studio and a request, the blocks streaming in from
+// the stand-in service, the "Shorter" chip clicked to make version 2, then version 1 chosen again
+// in the header's switcher. Screenshots while it streams, after steering and back on version 1
+// go to TAMSOR_SHOTS. Runs once per interface language (TAMSOR_TEST_LANG).
+#include "PageFixture.h"
+
+#include "API.h"
+#include "Lang.h"
+#include "Page.h"
+#include "Pages.h"
+#include "Settings.h"
+#include "StandIn.h"
+#include "Store.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+namespace {
+
+QJsonObject ev(const QString &name, const QJsonObject &data, double pause = 0)
+{
+    return StandIn::event(name, data, pause);
+}
+
+QJsonObject block(const QString &type, const QString &text, double pause = 0)
+{
+    return ev(QStringLiteral("block"), {{"type", type}, {"text", text}}, pause);
+}
+
+QJsonObject makeRule(const QJsonArray &events)
+{
+    return {{"path", "api/ai"}, {"query", QJsonObject{{"action", "make"}}}, {"events", events}, {"times", 1}};
+}
+
+QQuickItem *find(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (auto *child : item->childItems())
+        if (auto *found = find(child, name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+class TestMakeLive : public QObject
+{
+    Q_OBJECT
+
+    StandIn s;
+    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+
+    void shoot(QQuickWindow *window, const QString &moment)
+    {
+        if (shots.isEmpty())
+            return;
+        QDir().mkpath(shots);
+        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/make-live-%1-%2.png").arg(moment, Lang::current())));
+    }
+
+    QList<StandIn::Request> makes()
+    {
+        QList<StandIn::Request> out;
+        for (const auto &r : s.requests())
+            if (r.path == QLatin1String("api/ai?action=make"))
+                out << r;
+        return out;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(s.running());
+        Settings::set(QStringLiteral("apiBase"), s.base().toString());
+        API::reopenForTesting();
+        Pages::reopenForTesting();
+        Store::shared().setSignedIn(true);
+    }
+
+    void makesStreamsSteersAndSwitches()
+    {
+        const bool ar = Lang::arabic();
+        auto t = [ar](const char *en, const char *arabic) { return ar ? QString::fromUtf8(arabic) : QString::fromUtf8(en); };
+        s.script(QJsonArray{
+            makeRule({ev("route", {{"name", "Claude"}, {"why", t("Good at plans", "جيد في الخطط")}}, 0.1),
+                      ev("head", {{"title", t("A week of study", "أسبوع من الدراسة")}, {"summary", t("Two hours a day.", "ساعتان في اليوم.")}}, 0.2),
+                      block("heading", t("Monday", "الاثنين"), 0.4),
+                      block("text", t("Algebra in the morning, a walk after lunch.", "الجبر صباحًا، ونزهة بعد الغداء."), 0.6),
+                      block("heading", t("Tuesday", "الثلاثاء"), 1.2),
+                      block("text", t("Geometry, then past papers.", "الهندسة، ثم أوراق الامتحانات السابقة."), 0.4),
+                      ev("done", {{"points", 3}}, 0.2)}),
+            makeRule({ev("head", {{"title", t("A short week", "أسبوع قصير")}, {"summary", ""}}, 0.2),
+                      block("text", t("Algebra Monday, geometry Tuesday.", "الجبر الاثنين، والهندسة الثلاثاء."), 0.4),
+                      ev("done", {{"points", 2}}, 0.2)}),
+        });
+
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine.load(QUrl::fromLocalFile(QStringLiteral(TAMSOR_LIVE_DIR "/MakeWindow.qml")));
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto click = [window](QQuickItem *item) {
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        // A page studio asked with words, as the home hands it over.
+        const QString request = t("A study plan for my exams", "خطة دراسة لامتحاناتي");
+        auto *page = new Page(PageFixture::studio(), request, QUuid::createUuid(), window);
+        window->setProperty("page", QVariant::fromValue<QObject *>(page));
+        page->request();
+        QTRY_VERIFY(page->running());
+        QTRY_COMPARE(makes().size(), 1);
+        QCOMPARE(makes()[0].json().value("text").toString(), request);
+
+        // Blocks stream in: some on screen while the rest still comes.
+        QTRY_VERIFY_WITH_TIMEOUT(find(window->contentItem(), QStringLiteral("title")) != nullptr
+                                     && find(window->contentItem(), QStringLiteral("title"))->property("text").toString()
+                                            == t("A week of study", "أسبوع من الدراسة"),
+                                 10000);
+        QQuickItem *blocks = find(window->contentItem(), QStringLiteral("blocks"));
+        QVERIFY(blocks);
+        QTRY_VERIFY_WITH_TIMEOUT(page->property("plain").toString().contains(t("Monday", "الاثنين")), 10000);
+        QVERIFY(page->running());
+        shoot(window, QStringLiteral("1-streaming"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 15000);
+        QVERIFY(page->property("plain").toString().contains(t("Geometry, then past papers.", "الهندسة، ثم أوراق الامتحانات السابقة.")));
+        QQuickItem *done = nullptr;
+        QTRY_VERIFY((done = find(window->contentItem(), QStringLiteral("done"))) && done->isVisible());
+
+        // "Shorter": a second version, made from the one on screen.
+        QQuickItem *shorter = find(window->contentItem(), QStringLiteral("chip0"));
+        QVERIFY(shorter);
+        QCOMPARE(shorter->property("text").toString(), t("Shorter", "أقصر"));
+        click(shorter);
+        QTRY_COMPARE(makes().size(), 2);
+        QCOMPARE(makes()[1].json().value("steer").toString(), t("Shorter", "أقصر"));
+        QCOMPARE(makes()[1].json().value("previous").toObject().value("title").toString(), t("A week of study", "أسبوع من الدراسة"));
+        QTRY_VERIFY_WITH_TIMEOUT(!page->running(), 15000);
+        QCOMPARE(page->property("current").toInt(), 1);
+        QTRY_COMPARE(find(window->contentItem(), QStringLiteral("title"))->property("text").toString(), t("A short week", "أسبوع قصير"));
+        QQuickItem *first = nullptr;
+        QTRY_VERIFY((first = find(window->contentItem(), QStringLiteral("version0"))) && first->isVisible());
+        QTest::qWait(500);
+        shoot(window, QStringLiteral("2-version-2"));
+
+        // Back to version 1 in the switcher: its title and blocks again.
+        click(first);
+        QTRY_COMPARE(page->property("current").toInt(), 0);
+        QTRY_COMPARE(find(window->contentItem(), QStringLiteral("title"))->property("text").toString(), t("A week of study", "أسبوع من الدراسة"));
+        QVERIFY(page->property("plain").toString().contains(t("Tuesday", "الثلاثاء")));
+        QCOMPARE(makes().size(), 2);
+        QTest::qWait(500);
+        shoot(window, QStringLiteral("3-version-1"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    QApplication app(argc, argv);
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    Store::shared().setLang(Lang::current());
+    TestMakeLive test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_makelive.moc"
