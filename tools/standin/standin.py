@@ -176,7 +176,7 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(0.005)
             # A busy client may take a while to read it: data still unread when the reset
             # comes is dropped with it, and the client may then take the cut for a clean end.
-            time.sleep(0.25)
+            time.sleep(0.6)
             self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
             self.connection.close()
         except OSError:
