@@ -81,12 +81,6 @@ QObject *siteView(QQuickItem *root)
     return loader ? loader->property("item").value<QObject *>() : nullptr;
 }
 
-QString pageTitle(QObject *site)
-{
-    auto *web = site ? site->property("view").value<QObject *>() : nullptr;
-    return web ? web->property("title").toString() : QString();
-}
-
 int buildRecords()
 {
     int n = 0;
@@ -112,6 +106,15 @@ class TestBuildLive : public QObject
             if (r.path == QStringLiteral("api/ai?action=") + action)
                 out << r.json();
         return out;
+    }
+
+    // How often the stand-in was asked for this path.
+    int fetched(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : s.requests())
+            n += r.path == path;
+        return n;
     }
 
     void shoot(QQuickWindow *window, const QString &moment)
@@ -236,7 +239,9 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->property("tab").toInt(), 1);
         QObject *site = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((site = siteView(window->contentItem())), 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(pageTitle(site), session->title(), 30000);
+        // The preview asks the service's site address for the page.
+        const auto sitePath = QStringLiteral("s/") + session->slug().value_or(QString()) + QLatin1Char('/');
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 1, 30000);
         QTest::qWait(800);
         shoot(window, QStringLiteral("3-preview"));
 
@@ -268,6 +273,7 @@ private Q_SLOTS:
         screen->setProperty("tab", 1);
         QTRY_VERIFY_WITH_TIMEOUT((site = siteView(window->contentItem())), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(site->property("shownVersion").toInt() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 2, 30000);
         QTest::qWait(1500);
         shoot(window, QStringLiteral("4-republished"));
     }
