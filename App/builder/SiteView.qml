@@ -19,25 +19,28 @@ Item {
     property int limit: 60000
     readonly property alias view: web
 
+    // Made with its first values set: versions seen before this are not changes.
+    property bool ready: false
+
+    // Always a new navigation, never a reload: a reload of a page whose first load has not
+    // arrived yet cancels that load and brings nothing.
     function load(fresh) {
         if (url.toString() === "")
             return
         if (fresh)
             web.profile.clearHttpCache()
         loads += 1
-        if (web.url.toString() === url.toString())
-            web.reload()
-        else
-            web.url = url
+        web.url = url
         watchdog.restart()
     }
     Component.onCompleted: {
         shownVersion = version
+        ready = true
         load(false)
     }
     // A new address alone does not reload; a new version does.
     onVersionChanged: {
-        if (version === shownVersion)
+        if (!ready || version === shownVersion)
             return
         shownVersion = version
         load(true)

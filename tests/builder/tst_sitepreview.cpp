@@ -101,12 +101,23 @@ private Q_SLOTS:
         QVERIFY(!siteView(root));
     }
 
+    // A site opened before its first version is counted, and one already published (the
+    // preview is made with both its address and its version: one load, not two).
+    void theSiteLoadsAndReloadsOncePerVersion_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::newRow("no version yet") << 0;
+        QTest::newRow("published before the tab opens") << 3;
+    }
+
     void theSiteLoadsAndReloadsOncePerVersion()
     {
+        QFETCH(int, version);
         auto first = page(u"cafe"_s, u"Cafe v1"_s);
         first.insert(u"times"_s, 1);
         s.script(first);
         BuildSession session(u"p1"_s, u"Café"_s, u"cafe"_s);
+        session.setSiteVersion(version);
         auto *root = show(u"BuildPreview { anchors.fill: parent; session: w.session }"_s, &session);
         QVERIFY(root);
         QObject *view = nullptr;
@@ -122,13 +133,14 @@ private Q_SLOTS:
 
         // A new publish: loaded once more, past the cache.
         s.script(page(u"cafe"_s, u"Cafe v2"_s));
-        session.setSiteVersion(1);
+        session.setSiteVersion(version + 1);
         QTRY_COMPARE_WITH_TIMEOUT(title(view), u"Cafe v2"_s, 20000);
         QCOMPARE(loadsOf(u"cafe"_s), 2);
         QCOMPARE(view->property("loads").toInt(), 2);
+        QCOMPARE(view->property("shownVersion").toInt(), version + 1);
 
         // Nothing new: a redraw, the same version again, a new address alone.
-        session.setSiteVersion(1);
+        session.setSiteVersion(version + 1);
         QMetaObject::invokeMethod(root, "requestUpdate");
         session.setSlug(u"cafe2"_s);
         QTest::qWait(1000);

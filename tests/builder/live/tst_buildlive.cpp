@@ -61,8 +61,18 @@ QQuickItem *findText(QQuickItem *item, const QString &text)
     return nullptr;
 }
 
+// Waits until the item stays where it is (cards grow and chips reflow as they arrive), then
+// clicks its centre.
 void click(QQuickWindow *window, QQuickItem *item)
 {
+    QPointF at;
+    for (int i = 0; i < 50; ++i) {
+        const auto now = item->mapToScene(QPointF(0, 0));
+        if (i > 0 && now == at)
+            break;
+        at = now;
+        QTest::qWait(100);
+    }
     const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
 }
@@ -80,6 +90,13 @@ QObject *siteView(QQuickItem *root)
 {
     auto *loader = find(root, QStringLiteral("site"));
     return loader ? loader->property("item").value<QObject *>() : nullptr;
+}
+
+// The title of the page the preview shows.
+QString pageTitle(QObject *site)
+{
+    auto *web = site ? site->property("view").value<QObject *>() : nullptr;
+    return web ? web->property("title").toString() : QString();
 }
 
 int buildRecords()
@@ -206,8 +223,7 @@ private Q_SLOTS:
         shoot(window, QStringLiteral("1-asks"));
         QQuickItem *allow = nullptr;
         QTRY_VERIFY((allow = find(window->contentItem(), QStringLiteral("allow"))));
-        const auto centre = allow->mapToScene(QPointF(allow->width() / 2, allow->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        click(window, allow);
         QTRY_VERIFY(!session->steps()->asking());
         QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
 
@@ -241,6 +257,9 @@ private Q_SLOTS:
         // The preview asks the service's site address for the page.
         const auto sitePath = QStringLiteral("s/") + session->slug().value_or(QString()) + QLatin1Char('/');
         QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 1, 30000);
+        // The page arrives: its title is the site's.
+        QTRY_COMPARE_WITH_TIMEOUT(pageTitle(site), request, 30000);
+        QCOMPARE(site->property("loads").toInt(), 1);
         QTest::qWait(800);
         shoot(window, QStringLiteral("3-preview"));
 
@@ -263,9 +282,12 @@ private Q_SLOTS:
         QTRY_COMPARE(screen->property("input").toString(), change);
         QQuickItem *send = find(window->contentItem(), QStringLiteral("send"));
         QVERIFY(send);
+        const auto builds = requestsFor(QStringLiteral("build")).size();
         click(window, send);
         const auto bubble = change + QStringLiteral(" · 1 ") + BuildSession::attachedWord();
         QTRY_VERIFY_WITH_TIMEOUT(hasTitle(session, bubble), 5000);
+        // The bubble shows at once; the request reaches the service a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("build")).size(), builds + 1, 5000);
         QCOMPARE(requestsFor(QStringLiteral("build")).constLast().value(QStringLiteral("files")).toArray().at(0)
                      .toObject().value(QStringLiteral("name")).toString(), QStringLiteral("photo-1.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(session->siteVersion() == 2, 20000);
@@ -273,6 +295,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT((site = siteView(window->contentItem())), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(site->property("shownVersion").toInt() == 2, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site->property("view").value<QObject *>()->property("loading").toBool(), 30000);
         QTest::qWait(1500);
         shoot(window, QStringLiteral("4-republished"));
     }

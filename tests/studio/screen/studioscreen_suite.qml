@@ -478,8 +478,11 @@ Item {
             // Direction follows the prompt's letters.
             verify(!card.rightToLeft)
             const editor = named(card, "draftEditor")
+            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignLeft)
             editor.insert(0, "مرحبا ")
             verify(card.rightToLeft)
+            // Its lines start on the right, in either language of the app.
+            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignRight)
             // A blank prompt cannot be sent.
             editor.remove(0, editor.length)
             editor.insert(0, " \n ")
