@@ -21,16 +21,24 @@ Item {
 
     // Made with its first values set: versions seen before this are not changes.
     property bool ready: false
+    // A load of the site ended (well or not), so there is a page to reload.
+    property bool landed: false
 
-    // Always a new navigation, never a reload: a reload of a page whose first load has not
-    // arrived yet cancels that load and brings nothing.
+    // A new version reloads the page on show past the cache (the cache is not cleared first: a
+    // load that starts while the clearing runs can stall on it). Before any page has landed
+    // there is nothing to reload (a reload would only cancel the first load): the first load
+    // starts again instead.
     function load(fresh) {
         if (url.toString() === "")
             return
-        if (fresh)
-            web.profile.clearHttpCache()
         loads += 1
-        web.url = url
+        if (fresh && landed && web.url.toString() === url.toString()) {
+            if (web.loading)
+                web.stop()
+            web.triggerWebAction(WebEngineView.ReloadAndBypassCache)
+        } else {
+            web.url = url
+        }
         watchdog.restart()
     }
     Component.onCompleted: {
@@ -62,6 +70,8 @@ Item {
         settings.localContentCanAccessRemoteUrls: false
         settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
         onLoadingChanged: function (info) {
+            if (info.status === WebEngineView.LoadSucceededStatus || info.status === WebEngineView.LoadFailedStatus)
+                root.landed = true
             if (!web.loading)
                 watchdog.stop()
         }

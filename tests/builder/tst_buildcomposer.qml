@@ -263,7 +263,11 @@ Item {
             const screen = open(session)
             screen.dictation = createTemporaryObject(fakeListener, window)
             session.attach = [{ name: "photo-1.jpg", mime: "image/jpeg", data: "AAAA" }]
-            screen.fileNote = ar ? "menu.pdf طويل: أضيف الجزء الأول فقط." : "menu.pdf is long: only the first part was added."
+            const notes = ar ? ["menu.pdf طويل: أضيف الجزء الأول فقط.", "prices.xlsx فارغ."]
+                             : ["menu.pdf is long: only the first part was added.", "prices.xlsx is empty."]
+            screen.fileNote = notes.join("\n")
+            // In Arabic each note is a right-to-left line even when a file's name opens it.
+            compare(named(screen, "fileNote").text, ar ? notes.map(n => "\u200F" + n).join("\n") : notes.join("\n"))
             type(screen, ar ? "اجعل الخلفية زرقاء" : "Make the background blue")
             wait(200)
             const shots = BuildTest.shotsFolder()

@@ -23,7 +23,7 @@ def bind(lock, demo):
 
 
 PAGE = """<!doctype html>
-<html lang="%(lang)s"><head><meta charset="utf-8"><title>%(title)s</title>
+<html lang="%(lang)s" dir="%(dir)s"><head><meta charset="utf-8"><title>%(title)s</title>
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <link rel="stylesheet" href="styles.css"></head>
 <body><main><h1>%(title)s</h1><p>%(line)s</p><p class="v">v%(version)d</p></main></body></html>
@@ -107,7 +107,7 @@ def run_build(build, text):
         with LOCK:
             return build.stopped
 
-    index = PAGE % {"lang": "ar" if build.arabic else "en", "title": build.title, "version": 1,
+    index = PAGE % {"lang": "ar" if build.arabic else "en", "dir": "rtl" if build.arabic else "ltr", "title": build.title, "version": 1,
                     "line": p("Built by Tamsor from your request.", "بناه تامسور من طلبك.")}
     build.files = {"index.html": index, "styles.css": STYLES}
     step("project", {"id": build.id, "title": build.title}, pause=0.1)
@@ -218,7 +218,7 @@ class BuildDemo:
                         line = build.pick("Changed as you asked: ", "عُدّل كما طلبت: ") + html_text(text)
                         if files:
                             line += build.pick(" (with %d attached)", " (مع %d مرفق)") % len(files)
-                        index = PAGE % {"lang": "ar" if build.arabic else "en", "title": build.title,
+                        index = PAGE % {"lang": "ar" if build.arabic else "en", "dir": "rtl" if build.arabic else "ltr", "title": build.title,
                                         "version": build.version, "line": line}
                         build.files["index.html"] = index
                         emit(build, "tool", {"id": "w" + uuid.uuid4().hex[:6], "tool": "write",
