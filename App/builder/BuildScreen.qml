@@ -26,8 +26,8 @@ Rectangle {
     property var openFile: undefined
     property bool readingFiles: picks.reading
     property var fileNote: undefined
-    // Speech to text for the composer; null where no listener can be made (then there is no
-    // microphone button).
+    // Speech to text for the composer; null where no listener can be made. The microphone
+    // button shows only while it can listen in the app's language.
     property var dictation: null
     readonly property alias composer: composer
     readonly property alias header: header
@@ -160,7 +160,8 @@ Rectangle {
             readingFiles: root.readingFiles
             fileNote: root.fileNote
             attachable: true
-            canDictate: root.dictation !== null
+            // Only where it can listen in the app's language (no Arabic recognizer here).
+            canDictate: root.dictation !== null && root.dictation.canListen(Store.lang)
             listening: root.dictation !== null && root.dictation.on
             onInputEdited: text => root.input = text
             onSent: {

@@ -35,6 +35,9 @@ Item {
             property bool on: false
             property string words: ""
             property string lang: ""
+            // The languages it has a recognizer for here.
+            property var langs: ["en"]
+            function canListen(l) { return langs.indexOf(l) >= 0 }
             function start(l) { lang = l; words = ""; on = true }
             function stop() { on = false }
         }
@@ -181,6 +184,10 @@ Item {
             compare(screen.input, "")
             listener.words = "late words"
             compare(screen.input, "")
+            // No microphone where the listener cannot listen in the app's language.
+            const deaf = createTemporaryObject(fakeListener, window, { langs: [] })
+            screen.dictation = deaf
+            verify(!shown(named(screen, "mic")))
         }
 
         function test_placeholders() {
@@ -195,11 +202,20 @@ Item {
             const session = BuildTest.make("p1", "T", undefined)
             const screen = open(session)
             type(screen, "Use these")
+            // What the composer shows at each change of `readingFiles` (a quick read may end
+            // before `documents` returns, so the states are noted as they come).
+            const seen = []
+            const note = () => seen.push({ reading: screen.readingFiles, shown: shown(named(screen, "reading")),
+                                           send: named(screen, "send").enabled })
+            screen.readingFilesChanged.connect(note)
             screen.picks.documents([BuildTest.textFile("menu.txt", "Bread, cake"), BuildTest.textFile("blank.txt", "  ")])
-            verify(screen.readingFiles)
-            verify(shown(named(screen, "reading")))
-            verify(!named(screen, "send").enabled)
-            tryVerify(() => !screen.readingFiles)
+            tryVerify(() => seen.length >= 2 && !screen.readingFiles)
+            screen.readingFilesChanged.disconnect(note)
+            compare(seen.length, 2)
+            verify(seen[0].reading)
+            verify(seen[0].shown)
+            verify(!seen[0].send)
+            verify(!seen[1].shown)
             compare(session.attach.length, 1)
             compare(session.attach[0].name, "menu.txt")
             verify(shown(named(screen, "fileNote")))
