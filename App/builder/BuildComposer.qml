@@ -66,7 +66,10 @@ Rectangle {
             Layout.fillWidth: true
             Layout.leftMargin: 20
             Layout.rightMargin: 20
-            text: visible ? root.fileNote : ""
+            // In Arabic every note reads right to left, also one that starts with a file's
+            // Latin name (a right-to-left mark opens each line).
+            text: !visible ? "" : Lang.arabic ? String(root.fileNote).split("\n").map(line => "\u200F" + line).join("\n")
+                                              : root.fileNote
             font.pixelSize: 12
             font.weight: Font.DemiBold
             color: Ink.ink2

@@ -1,5 +1,8 @@
 import QtQuick
+import QtQuick.Dialogs
 import QtQuick.Layouts
+import Tamsor.Builder
+import Tamsor.Inputs
 import Tamsor.Service
 import Tamsor.Shell
 
@@ -21,8 +24,11 @@ Rectangle {
     property int tab: 0
     property string input: ""
     property var openFile: undefined
-    property bool readingFiles: false
+    property bool readingFiles: picks.reading
     property var fileNote: undefined
+    // Speech to text for the composer; null where no listener can be made. The microphone
+    // button shows only while it can listen in the app's language.
+    property var dictation: null
     readonly property alias composer: composer
     readonly property alias header: header
 
@@ -44,7 +50,34 @@ Rectangle {
         if (project !== undefined && project !== null && session.files.length === 0)
             session.startReopen()
     }
-    Component.onCompleted: appear()
+    Component.onCompleted: {
+        appear()
+        root.dictation = makeListener()
+    }
+    function makeListener() {
+        try {
+            return Qt.createQmlObject("import Tamsor.Inputs\nListener {}", root, "dictation")
+        } catch (e) {
+            return null
+        }
+    }
+    function toggleDictation() {
+        if (!root.dictation)
+            return
+        if (root.dictation.on)
+            root.dictation.stop()
+        else
+            root.dictation.start(Store.lang)
+    }
+    // While dictating, the words heard so far are the whole message.
+    Connections {
+        target: root.dictation
+        ignoreUnknownSignals: true
+        function onWordsChanged() {
+            if (root.dictation.on)
+                root.input = root.dictation.words
+        }
+    }
 
     // A new publish shows itself (not the first value).
     Connections {
@@ -126,13 +159,41 @@ Rectangle {
             input: root.input
             readingFiles: root.readingFiles
             fileNote: root.fileNote
+            attachable: true
+            // Only where it can listen in the app's language (no Arabic recognizer here).
+            canDictate: root.dictation !== null && root.dictation.canListen(Store.lang)
+            listening: root.dictation !== null && root.dictation.on
             onInputEdited: text => root.input = text
             onSent: {
                 root.input = ""
                 root.fileNote = undefined
             }
+            onAttachPhotos: photoPicker.open()
+            onAttachFiles: filePicker.open()
+            onToggleDictation: root.toggleDictation()
         }
     }
+
+    // Photos and documents for the next message, read through briefs of their own.
+    BuildPicks {
+        id: picks
+        session: root.session
+        onDocumentsRead: notes => root.fileNote = notes.length > 0 ? notes.join("\n") : undefined
+    }
+    PhotoLibrary {
+        id: photoPicker
+        onPicked: files => picks.photos(Array.from(files).slice(0, 6))
+    }
+    FileDialog {
+        id: filePicker
+        title: Lang.t("Choose files", "اختر ملفات")
+        fileMode: FileDialog.OpenFiles
+        nameFilters: picks.fileFilters()
+        onAccepted: picks.documents(selectedFiles)
+    }
+    readonly property alias picks: picks
+    readonly property alias photoPicker: photoPicker
+    readonly property alias filePicker: filePicker
 
     FileSheet {
         id: fileSheet

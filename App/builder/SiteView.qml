@@ -19,25 +19,36 @@ Item {
     property int limit: 60000
     readonly property alias view: web
 
+    // Made with its first values set: versions seen before this are not changes.
+    property bool ready: false
+    // A load of the site ended (well or not), so there is a page to reload.
+    property bool landed: false
+
+    // A new version reloads the page on show past the cache (the cache is not cleared first: a
+    // load that starts while the clearing runs can stall on it). Before any page has landed
+    // there is nothing to reload (a reload would only cancel the first load): the first load
+    // starts again instead.
     function load(fresh) {
         if (url.toString() === "")
             return
-        if (fresh)
-            web.profile.clearHttpCache()
         loads += 1
-        if (web.url.toString() === url.toString())
-            web.reload()
-        else
+        if (fresh && landed && web.url.toString() === url.toString()) {
+            if (web.loading)
+                web.stop()
+            web.triggerWebAction(WebEngineView.ReloadAndBypassCache)
+        } else {
             web.url = url
+        }
         watchdog.restart()
     }
     Component.onCompleted: {
         shownVersion = version
+        ready = true
         load(false)
     }
     // A new address alone does not reload; a new version does.
     onVersionChanged: {
-        if (version === shownVersion)
+        if (!ready || version === shownVersion)
             return
         shownVersion = version
         load(true)
@@ -59,6 +70,8 @@ Item {
         settings.localContentCanAccessRemoteUrls: false
         settings.unknownUrlSchemePolicy: WebEngineSettings.DisallowUnknownUrlSchemes
         onLoadingChanged: function (info) {
+            if (info.status === WebEngineView.LoadSucceededStatus || info.status === WebEngineView.LoadFailedStatus)
+                root.landed = true
             if (!web.loading)
                 watchdog.stop()
         }

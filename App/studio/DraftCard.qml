@@ -146,8 +146,10 @@ Card {
                     color: Ink.ink
                     background: null
                     padding: 0
+                    // Mirrored for a right-to-left prompt, so its lines start on the right
+                    // (an explicit right alignment would be mirrored back to the left).
                     LayoutMirroring.enabled: card.rightToLeft
-                    horizontalAlignment: card.rightToLeft ? TextEdit.AlignRight : TextEdit.AlignLeft
+                    horizontalAlignment: TextEdit.AlignLeft
                     Accessible.name: title.text
                     onTextChanged: if (card.draft && text !== card.draft.prompt) card.edited(text)
                 }

@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 class BuildTest : public QObject
@@ -86,6 +87,15 @@ public:
         return out;
     }
     Q_INVOKABLE void setLang(const QString &lang) { Settings::set(QStringLiteral("lang"), lang); }
+    // A text file in a fresh folder, as a file address.
+    Q_INVOKABLE QUrl textFile(const QString &name, const QString &text)
+    {
+        const QString path = QDir(m_files.path()).filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text.toUtf8());
+        return QUrl::fromLocalFile(path);
+    }
     // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
     Q_INVOKABLE QString shotsFolder() const
     {
@@ -97,4 +107,5 @@ public:
 
 private:
     StandIn m_standIn;
+    QTemporaryDir m_files;
 };

@@ -3,7 +3,8 @@
 A build runs on its own thread, as on the service: each stream ("build", "build_watch") is a
 job whose events are filed in the job log, so a client that goes away can follow the rest.
 The build splits into two streams ("more"), asks permission once (the stream ends and the
-agent waits for "build_confirm"), publishes the site at "s/<slug>/" and ends.
+agent waits for "build_confirm"), publishes the site at "s/<slug>/" and ends. Each message
+after the site is live changes its page and publishes it again as the next version.
 """
 import re
 import threading
@@ -22,7 +23,7 @@ def bind(lock, demo):
 
 
 PAGE = """<!doctype html>
-<html lang="%(lang)s"><head><meta charset="utf-8"><title>%(title)s</title>
+<html lang="%(lang)s" dir="%(dir)s"><head><meta charset="utf-8"><title>%(title)s</title>
 <meta name="viewport" content="width=device-width, initial-scale=1">
 <link rel="stylesheet" href="styles.css"></head>
 <body><main><h1>%(title)s</h1><p>%(line)s</p><p class="v">v%(version)d</p></main></body></html>
@@ -32,6 +33,17 @@ main { max-width: 40rem; margin: 15vh auto; padding: 2rem; }
 h1 { font-size: 2.4rem; color: #2563eb; }
 .v { color: #8a90b0; }
 """
+
+
+def html_text(text):
+    """Text as it may stand inside the demo page."""
+    return text.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def body_files(body):
+    """The build files a message carried ({"name", "mime", "data"} or {"name", "text"})."""
+    files = body.get("files")
+    return [f for f in files if isinstance(f, dict) and isinstance(f.get("name"), str)] if isinstance(files, list) else []
 
 
 def slugify(title):
@@ -95,7 +107,7 @@ def run_build(build, text):
         with LOCK:
             return build.stopped
 
-    index = PAGE % {"lang": "ar" if build.arabic else "en", "title": build.title, "version": 1,
+    index = PAGE % {"lang": "ar" if build.arabic else "en", "dir": "rtl" if build.arabic else "ltr", "title": build.title, "version": 1,
                     "line": p("Built by Tamsor from your request.", "بناه تامسور من طلبك.")}
     build.files = {"index.html": index, "styles.css": STYLES}
     step("project", {"id": build.id, "title": build.title}, pause=0.1)
@@ -199,9 +211,24 @@ class BuildDemo:
             def reply():
                 time.sleep(0.4)
                 with LOCK:
-                    emit(build, "say", {"id": "f" + uuid.uuid4().hex[:6],
-                                        "text": build.pick("Noted: I'll keep that in mind for the next version.",
-                                                           "حسنًا: سأراعي ذلك في النسخة التالية.")})
+                    if build.version:
+                        # A published site is changed and published again: a new page each time.
+                        build.version += 1
+                        files = body_files(self.body)
+                        line = build.pick("Changed as you asked: ", "عُدّل كما طلبت: ") + html_text(text)
+                        if files:
+                            line += build.pick(" (with %d attached)", " (مع %d مرفق)") % len(files)
+                        index = PAGE % {"lang": "ar" if build.arabic else "en", "dir": "rtl" if build.arabic else "ltr", "title": build.title,
+                                        "version": build.version, "line": line}
+                        build.files["index.html"] = index
+                        emit(build, "tool", {"id": "w" + uuid.uuid4().hex[:6], "tool": "write",
+                                             "path": "index.html", "lines": index.count("\n"), "preview": index})
+                        emit(build, "site", {"slug": build.slug, "version": build.version})
+                        words = build.pick("Done: version %d is live.", "تم: النسخة %d منشورة.") % build.version
+                    else:
+                        words = build.pick("Noted: I'll keep that in mind for the next version.",
+                                           "حسنًا: سأراعي ذلك في النسخة التالية.")
+                    emit(build, "say", {"id": "f" + uuid.uuid4().hex[:6], "text": words})
                     emit(build, "done", {}, log=False)
             threading.Thread(target=reply, daemon=True).start()
         self.h._stream(200, tail(entry))

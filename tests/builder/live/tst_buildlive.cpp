@@ -3,7 +3,8 @@
 // composed request and the photo sent with the first message, the build screen streaming the agent's steps (words, files, a
 // command with its output), the permission card answered with Allow, then back to the tabs
 // while the build goes on: the session streams to the published site and its pending record
-// goes at the end. Screenshots in TAMSOR_SHOTS; once per interface language (TAMSOR_TEST_LANG).
+// goes at the end. Then the Preview tab shows the site, and a follow-up with a photo is counted
+// in its bubble and publishes the site again, which the preview reloads. Screenshots in TAMSOR_SHOTS; once per interface language (TAMSOR_TEST_LANG).
 #include "API.h"
 #include "Await.h"
 #include "Brief.h"
@@ -15,6 +16,7 @@
 #include "PendingJobs.h"
 #include "Settings.h"
 #include "StandIn.h"
+#include "TamsorAIApp.h"
 #include "Store.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -58,10 +61,42 @@ QQuickItem *findText(QQuickItem *item, const QString &text)
     return nullptr;
 }
 
+// Waits until the item stays where it is (cards grow and chips reflow as they arrive), then
+// clicks its centre.
 void click(QQuickWindow *window, QQuickItem *item)
 {
+    QPointF at;
+    for (int i = 0; i < 50; ++i) {
+        const auto now = item->mapToScene(QPointF(0, 0));
+        if (i > 0 && now == at)
+            break;
+        at = now;
+        QTest::qWait(100);
+    }
     const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+}
+
+bool hasTitle(BuildSession *session, const QString &title)
+{
+    for (const auto &step : session->steps()->all())
+        if (step.title == title)
+            return true;
+    return false;
+}
+
+// The preview's web view wrapper, once it is made.
+QObject *siteView(QQuickItem *root)
+{
+    auto *loader = find(root, QStringLiteral("site"));
+    return loader ? loader->property("item").value<QObject *>() : nullptr;
+}
+
+// The title of the page the preview shows.
+QString pageTitle(QObject *site)
+{
+    auto *web = site ? site->property("view").value<QObject *>() : nullptr;
+    return web ? web->property("title").toString() : QString();
 }
 
 int buildRecords()
@@ -89,6 +124,15 @@ class TestBuildLive : public QObject
             if (r.path == QStringLiteral("api/ai?action=") + action)
                 out << r.json();
         return out;
+    }
+
+    // How often the stand-in was asked for this path.
+    int fetched(const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : s.requests())
+            n += r.path == path;
+        return n;
     }
 
     void shoot(QQuickWindow *window, const QString &moment)
@@ -179,8 +223,7 @@ private Q_SLOTS:
         shoot(window, QStringLiteral("1-asks"));
         QQuickItem *allow = nullptr;
         QTRY_VERIFY((allow = find(window->contentItem(), QStringLiteral("allow"))));
-        const auto centre = allow->mapToScene(QPointF(allow->width() / 2, allow->height() / 2)).toPoint();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        click(window, allow);
         QTRY_VERIFY(!session->steps()->asking());
         QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
 
@@ -201,13 +244,67 @@ private Q_SLOTS:
         QVERIFY(status);
         QCOMPARE(status->property("text").toString(), tr2(QStringLiteral("Live on Tamsor hosting"), QString::fromUtf8("منشور على استضافة تامسور")));
         shoot(window, QStringLiteral("2-published"));
+
+        // The Preview tab shows the published page.
+        auto *screen = find(window->contentItem(), QStringLiteral("BuildScreen"));
+        QVERIFY(screen);
+        QQuickItem *previewTab = nullptr;
+        QTRY_VERIFY((previewTab = find(window->contentItem(), QStringLiteral("tab1"))));
+        click(window, previewTab);
+        QTRY_COMPARE(screen->property("tab").toInt(), 1);
+        QObject *site = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((site = siteView(window->contentItem())), 20000);
+        // The preview asks the service's site address for the page.
+        const auto sitePath = QStringLiteral("s/") + session->slug().value_or(QString()) + QLatin1Char('/');
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 1, 30000);
+        // The page arrives: its title is the site's.
+        QTRY_COMPARE_WITH_TIMEOUT(pageTitle(site), request, 30000);
+        QCOMPARE(site->property("loads").toInt(), 1);
+        QTest::qWait(800);
+        shoot(window, QStringLiteral("3-preview"));
+
+        // A follow-up with a photo: the bubble counts it, and the site is published again.
+        QTemporaryDir dir;
+        const auto picture = dir.filePath(QStringLiteral("shop.png"));
+        QImage shop(320, 240, QImage::Format_RGB32);
+        shop.fill(Qt::darkGreen);
+        QVERIFY(shop.save(picture));
+        auto *picks = screen->property("picks").value<QObject *>();
+        QVERIFY(picks);
+        QMetaObject::invokeMethod(picks, "photos", Q_ARG(QList<QUrl>, QList<QUrl>{QUrl::fromLocalFile(picture)}));
+        QTRY_COMPARE(session->attach().size(), 1);
+        QQuickItem *message = find(window->contentItem(), QStringLiteral("messageField"));
+        QVERIFY(message);
+        message->forceActiveFocus();
+        const auto change = tr2(QStringLiteral("Use my photo"), QString::fromUtf8("استخدم صورتي"));
+        for (const QChar c : change)
+            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTRY_COMPARE(screen->property("input").toString(), change);
+        QQuickItem *send = find(window->contentItem(), QStringLiteral("send"));
+        QVERIFY(send);
+        const auto builds = requestsFor(QStringLiteral("build")).size();
+        click(window, send);
+        const auto bubble = change + QStringLiteral(" · 1 ") + BuildSession::attachedWord();
+        QTRY_VERIFY_WITH_TIMEOUT(hasTitle(session, bubble), 5000);
+        // The bubble shows at once; the request reaches the service a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(requestsFor(QStringLiteral("build")).size(), builds + 1, 5000);
+        QCOMPARE(requestsFor(QStringLiteral("build")).constLast().value(QStringLiteral("files")).toArray().at(0)
+                     .toObject().value(QStringLiteral("name")).toString(), QStringLiteral("photo-1.jpg"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->siteVersion() == 2, 20000);
+        screen->setProperty("tab", 1);
+        QTRY_VERIFY_WITH_TIMEOUT((site = siteView(window->contentItem())), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(site->property("shownVersion").toInt() == 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(fetched(sitePath) >= 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!site->property("view").value<QObject *>()->property("loading").toBool(), 30000);
+        QTest::qWait(1500);
+        shoot(window, QStringLiteral("4-republished"));
     }
 };
 
 int main(int argc, char **argv)
 {
-    QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
-    QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));
+    // As the app does: the preview's web engine needs it before the application object.
+    TamsorAIApp::prepare();
     QApplication app(argc, argv);
     Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
     Store::shared().setLang(Lang::current());

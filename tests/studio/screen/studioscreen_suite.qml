@@ -478,8 +478,11 @@ Item {
             // Direction follows the prompt's letters.
             verify(!card.rightToLeft)
             const editor = named(card, "draftEditor")
+            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignLeft)
             editor.insert(0, "مرحبا ")
             verify(card.rightToLeft)
+            // Its lines start on the right, in either language of the app.
+            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignRight)
             // A blank prompt cannot be sent.
             editor.remove(0, editor.length)
             editor.insert(0, " \n ")
@@ -509,6 +512,32 @@ Item {
             mouseClick(named(screen, "keepPrompt"))
             compare(studio.photoAdvice, "")
             verify(named(screen, "questionPlace").visible)
+        }
+
+        // The attach sheet offers room for six photos in all, and always at least one.
+        function test_sheetMax_data() {
+            return [
+                { tag: "none", held: 0, single: false, max: 6 },
+                { tag: "one photo, no list", held: 0, single: true, max: 5 },
+                { tag: "two", held: 2, single: false, max: 4 },
+                { tag: "five", held: 5, single: false, max: 1 },
+                { tag: "six", held: 6, single: false, max: 1 },
+            ]
+        }
+        function test_sheetMax(data) {
+            const studio = open("a fox", [studioRule(answer)])
+            laidOut(studio)
+            const photo = { mime: "image/jpeg", data: "" }
+            if (data.single)
+                studio.photo = photo
+            const list = []
+            for (let i = 0; i < data.held; ++i)
+                list.push(photo)
+            studio.photos = list
+            compare(screen.photoRoom, data.max)
+            const sheet = named(screen, "attachSheet")
+            if (sheet && sheet.item)
+                compare(sheet.item.max, data.max)
         }
 
         // The file chooser's path: a picture is added and looked at; the same file again adds

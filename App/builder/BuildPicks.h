@@ -1,0 +1,66 @@
+#pragma once
+// The build screen's picks of photos and documents, turned into build files that wait in the
+// session's attach list for the next message. Every pick is read through a brief of its own
+// (the one maker of build files): photos through the photo recipe, named "photo-1.jpg"… within
+// their pick; documents within the room the waiting documents leave of the budget.
+//
+// Main thread only. Document picks take turns: a pick made while another is still being read
+// waits for it, so its room counts the other's text, and `reading` lasts until the last ends.
+#include "Brief.h"
+#include "BuildSession.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QUrl>
+#include <memory>
+
+
+
+class BuildPicks : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // The session the picks wait in.
+    Q_PROPERTY(BuildSession *session READ session WRITE setSession NOTIFY sessionChanged)
+    // Documents are being read.
+    Q_PROPERTY(bool reading READ reading NOTIFY readingChanged)
+
+public:
+    explicit BuildPicks(QObject *parent = nullptr);
+    ~BuildPicks() override;
+
+    [[nodiscard]] BuildSession *session() const { return m_session; }
+    void setSession(BuildSession *session);
+    [[nodiscard]] bool reading() const { return m_reading; }
+
+    // The UTF-16 length of the document texts waiting in these build files.
+    [[nodiscard]] static qsizetype textHeld(const QVariantList &files);
+
+    // The first six picked pictures, as photo build files; unreadable ones are left out.
+    QCoro::Task<> addPhotos(QList<QUrl> files);
+    // The first six picked files (pictures become photos), with the readers' notes told by
+    // `documentsRead` at the end.
+    QCoro::Task<> addDocuments(QList<QUrl> files);
+    Q_INVOKABLE void photos(const QList<QUrl> &files);
+    Q_INVOKABLE void documents(const QList<QUrl> &files);
+    // What the document picker offers, as file dialog filters.
+    Q_INVOKABLE static QStringList fileFilters() { return Brief::fileFilters(); }
+
+Q_SIGNALS:
+    void sessionChanged();
+    void readingChanged();
+    // A document pick has been read: the notes for the user, in order (maybe none).
+    void documentsRead(const QStringList &notes);
+
+private:
+    void setReading(bool v);
+    // Appends build files to the session's waiting ones.
+    void attach(const QVariantList &files);
+
+    QPointer<BuildSession> m_session;
+    bool m_reading = false;
+    int m_picks = 0;
+    std::shared_ptr<PickTurns> m_turns;
+};
