@@ -10,28 +10,34 @@ set -euo pipefail
 out=${1:-/tmp/tamsor-relaunch}
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${TAMSOR_BUILD_DIR:-build}
-[ -x "$here/$build/App/tamsor-ai" ] || { echo "no $build/App/tamsor-ai: build first" >&2; exit 1; }
+case "$build" in /*) app="$build/App/tamsor-ai" ;; *) app="$here/$build/App/tamsor-ai" ;; esac
+[ -x "$app" ] || { echo "no $app: build first" >&2; exit 1; }
 command -v xdotool >/dev/null || { echo "xdotool is missing: run scripts/setup.sh" >&2; exit 1; }
 
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
 fi
-if [ -z "${TAMSOR_DRIVE_KEYRING:-}" ]; then
-  # A private session bus with an unlocked keyring (a non-empty password: it asks no one).
-  exec env TAMSOR_DRIVE_KEYRING=1 dbus-run-session -- sh -c '
-    echo -n "tamsor-drive" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
-    exec "$@"' sh "$0" "$@"
+# A scratch home (settings, data, cache, keyring), made before the private session bus and its
+# keyring start, so neither ever sees the user's own.
+if [ -z "${TAMSOR_DRIVE_SCRATCH:-}" ]; then
+  scratch=$(mktemp -d)
+  trap 'rm -rf "$scratch"' EXIT
+  mkdir -p "$scratch"/{home,config,data,cache,runtime}
+  chmod 700 "$scratch/runtime"
+  # A non-empty password: the keyring is made and unlocked without asking anyone.
+  TAMSOR_DRIVE_SCRATCH="$scratch" HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
+  XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" \
+    dbus-run-session -- sh -c '
+      echo -n "tamsor-drive" | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1
+      exec "$@"' sh "$0" "$@"
+  exit $?
 fi
+scratch=$TAMSOR_DRIVE_SCRATCH
 
 mkdir -p "$out"
-scratch=$(mktemp -d)
 runner=""
-cleanup() { [ -n "$runner" ] && kill "$runner" 2>/dev/null || true; rm -rf "$scratch"; }
+cleanup() { [ -n "$runner" ] && kill "$runner" 2>/dev/null || true; }
 trap cleanup EXIT
-mkdir -p "$scratch"/{home,config,data,cache,runtime}
-chmod 700 "$scratch/runtime"
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data"
-export XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime"
 mkdir -p "$XDG_CONFIG_HOME/tamsor"
 echo '{"lang": "en"}' > "$XDG_CONFIG_HOME/tamsor/tamsor-ai.json"
 export TAMSOR_DEMO_PORT=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
@@ -59,7 +65,7 @@ quit() {
   ! kill -0 "$runner" 2>/dev/null || { echo "Ctrl+Q did not quit" >&2; exit 1; }
   runner=""
 }
-token() { secret-tool lookup service com.tamsor.ai account token 2>/dev/null || true; }
+token() { timeout 10 secret-tool lookup service com.tamsor.ai account token 2>/dev/null || true; }
 
 launch "$scratch/first.log"
 snap 1-first-launch
