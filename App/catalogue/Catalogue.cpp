@@ -153,10 +153,6 @@ QCoro::Task<> Catalogue::load()
         // Background refresh: a failure keeps what is shown and what is kept, silently.
         co_return;
     }
-    // A body that is not a JSON object reaches us as an empty object: that is a failed load
-    // too, not a catalogue without studios.
-    if (answer.isEmpty())
-        co_return;
     take(answer);
     m_loaded = true;
     Settings::set(cacheKey(Lang::current()), Json::compact(answer));
