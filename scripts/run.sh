@@ -1,12 +1,26 @@
 #!/usr/bin/env bash
 # Sets up, builds and starts the app. With no real service configured (no "apiBase" setting
 # and no TAMSOR_SERVICE_ORIGIN), it first starts the local demo service and points the app at
-# it; the demo prints the sign-in code here.
+# it; the demo prints the sign-in code here. The demo keeps its sessions and job logs in the
+# user's cache folder, so the next launch stays signed in and can resume unfinished work.
+# Once built, a launch only checks the packages (one query), builds the app if a source
+# changed, and starts it: the configure step runs only for a new build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-./scripts/build.sh
 build=${TAMSOR_BUILD_DIR:-build}
+configure=""
+[ -f "$build/build.ninja" ] || configure=1
+if [ -n "${TAMSOR_SERVICE_ORIGIN:-}" ] &&
+   ! grep -qxF "TAMSOR_SERVICE_ORIGIN:STRING=$TAMSOR_SERVICE_ORIGIN" "$build/CMakeCache.txt" 2>/dev/null; then
+  configure=1
+fi
+if [ -n "$configure" ]; then
+  TAMSOR_BUILD_TARGET=tamsor-ai ./scripts/build.sh
+else
+  # Ninja runs CMake again by itself when a CMake file changed.
+  cmake --build "$build" --target tamsor-ai --parallel "$(nproc)"
+fi
 
 settings="${XDG_CONFIG_HOME:-$HOME/.config}/tamsor/tamsor-ai.json"
 current=$(python3 - "$settings" <<'PY'
@@ -23,7 +37,8 @@ case "$current" in
   ""|http://127.0.0.1:*)
     if [ -z "${TAMSOR_SERVICE_ORIGIN:-}" ]; then
       log=$(mktemp)
-      python3 tools/standin/standin.py --demo --port "${TAMSOR_DEMO_PORT:-8787}" > >(tee "$log") &
+      keep="${XDG_CACHE_HOME:-$HOME/.cache}/tamsor/demo-service.json"
+      python3 tools/standin/standin.py --demo --keep "$keep" --port "${TAMSOR_DEMO_PORT:-8787}" > >(tee "$log") &
       demo_pid=$!
       trap 'kill $demo_pid 2>/dev/null || true' EXIT INT TERM
       for _ in $(seq 50); do grep -q LISTENING "$log" && break; sleep 0.1; done

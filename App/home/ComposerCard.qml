@@ -36,6 +36,7 @@ Card {
             radius: height / 2
             color: pill.fill
         }
+        Press {}
         contentItem: Item {
             Row {
                 id: pillRow
@@ -104,6 +105,11 @@ Card {
                     card.composer.submit()
                 }
                 Keys.onEnterPressed: event => card.composer.submit()
+                // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
+                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                // The home screen opens ready to type.
+                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
             }
         }
         Connections {
@@ -330,6 +336,7 @@ Card {
                     radius: width / 2
                     color: send.enabled ? Ink.indigo : Ink.ink3
                 }
+                Press {}
                 contentItem: Item {
                     Symbol {
                         anchors.centerIn: parent

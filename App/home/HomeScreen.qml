@@ -252,11 +252,18 @@ Item {
         anchors.bottom: parent.bottom
     }
 
-    // The desktop's ways back: the Back key (Alt+Left) and a mouse's back button.
+    // The desktop's ways back: Escape, the Back key (Alt+Left) and a mouse's back button.
     readonly property bool nothingOver: home.sheet === "" && !home.settingUp && !home.talking
+    // A popup with the keyboard (a menu, a dialog) takes Escape for itself.
+    readonly property bool popupHasKeys: {
+        for (let item = Window.activeFocusItem; item; item = item.parent)
+            if (item === Controls.Overlay.overlay)
+                return true
+        return false
+    }
     Shortcut {
-        sequences: [StandardKey.Back, "Back"]
-        enabled: root.nothingOver && home.screen !== Home.Tabs
+        sequences: [StandardKey.Back, "Back", "Escape"]
+        enabled: root.nothingOver && home.screen !== Home.Tabs && !root.popupHasKeys
         onActivated: home.back()
     }
     TapHandler {
@@ -291,6 +298,12 @@ Item {
                                          : home.sheet === "context" ? "ContextSheet" : ""
             source: view !== "" ? Modules.file("Tamsor.Account", view + ".qml") : ""
             onLoaded: item.objectName = view
+            // Ctrl+W closes the sheet (Escape does too); inside it, as the sheet is modal.
+            Shortcut {
+                sequences: [StandardKey.Close]
+                enabled: sheet.opened
+                onActivated: sheet.close()
+            }
         }
         onClosed: home.sheetDismissed()
 

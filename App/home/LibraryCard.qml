@@ -19,12 +19,16 @@ T.AbstractButton {
         radius: 22
         padding: 14
 
+        // The whole card's width: icon, text, flexible space, chevron at the trailing edge.
         Item {
+            objectName: "libraryRow"
+            width: parent ? parent.width : implicitWidth
             implicitWidth: 300
-            implicitHeight: 50
+            implicitHeight: Math.max(50, texts.implicitHeight)
             Rectangle {
                 id: books
                 anchors.left: parent.left
+                anchors.verticalCenter: parent.verticalCenter
                 width: 50
                 height: 50
                 radius: 16
@@ -38,6 +42,7 @@ T.AbstractButton {
                 }
             }
             Column {
+                id: texts
                 anchors.left: books.right
                 anchors.leftMargin: 14
                 anchors.right: chevron.left

@@ -25,14 +25,31 @@ Item {
         anchors.fill: parent
         radius: height / 2
     }
-    // The desktop has no frosted material in this Qt: a translucent card with a fine rule.
+    // The desktop has no frosted material in this Qt: a solid card with a fine rule, so what
+    // scrolls beneath never shows through the labels.
     Rectangle {
+        objectName: "tabBarBacking"
         anchors.fill: parent
         radius: height / 2
-        color: Qt.rgba(Ink.card.r, Ink.card.g, Ink.card.b, 0.82)
+        color: Ink.card
         border.width: 1
         border.color: Ink.rule
     }
+
+    // One size for every label: the size at which the widest title fits its tab (13 down to
+    // 9), so a narrow bar shrinks all four alike instead of each on its own.
+    readonly property real labelRoom: (row.width - 3 * row.spacing) / 4 - 24 - 13 - 6
+    readonly property real widestTitle: Math.max(m0.advanceWidth, m1.advanceWidth, m2.advanceWidth, m3.advanceWidth)
+    readonly property int labelSize: widestTitle <= 0 ? 13
+                                     : Math.max(9, Math.min(13, Math.floor(13 * labelRoom / widestTitle)))
+    component Measure: TextMetrics {
+        font.pixelSize: 13
+        font.weight: Font.Bold
+    }
+    Measure { id: m0; text: bar.tabs[0].title }
+    Measure { id: m1; text: bar.tabs[1].title }
+    Measure { id: m2; text: bar.tabs[2].title }
+    Measure { id: m3; text: bar.tabs[3].title }
 
     Row {
         id: row
@@ -87,14 +104,12 @@ Item {
                     color: button.tint
                 }
                 Text {
+                    objectName: "tabLabel"
                     anchors.verticalCenter: parent.verticalCenter
-                    // Shrinks to 0.7 of its size when the bar is narrow.
                     width: Math.min(implicitWidth, button.width - 24 - glyph.width - 6)
                     text: button.title
-                    font.pixelSize: 13
+                    font.pixelSize: bar.labelSize
                     font.weight: Font.Bold
-                    fontSizeMode: Text.HorizontalFit
-                    minimumPixelSize: 9
                     elide: Text.ElideRight
                     color: button.tint
                 }

@@ -115,14 +115,21 @@ Item {
     }
 
     // Choosing a profile reloads the catalogue for it; the entry in force carries a checkmark.
-    Controls.Menu {
+    // Drawn with the kit: the menu's rounded card and shadow, rows lit in the accent's tint.
+    AppMenu {
         id: profileMenu
         objectName: "profileMenu"
 
         Instantiator {
             model: Catalogue.profiles
             delegate: Controls.MenuItem {
+                id: profileRow
                 required property var modelData
+                implicitHeight: 36
+                background: Rectangle {
+                    radius: 9
+                    color: profileRow.highlighted ? Ink.indigoSoft : "transparent"
+                }
                 text: modelData.name
                 icon.source: Symbols.source(modelData.key === bar.home.profile ? "checkmark" : modelData.icon, true)
                 icon.color: Ink.ink

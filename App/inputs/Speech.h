@@ -24,6 +24,8 @@ public:
     virtual void speak(quint64 tag, const QString &text, bool arabic) = 0;
     // Stops at once; nothing when silent.
     virtual void stop() = 0;
+    // Whether anything said can be heard here (a sound output exists); asked cheaply.
+    [[nodiscard]] virtual bool audible() const { return true; }
 
 Q_SIGNALS:
     void ended(quint64 tag);

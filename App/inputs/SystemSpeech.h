@@ -41,6 +41,7 @@ public:
 
     void speak(quint64 tag, const QString &text, bool arabic) override;
     void stop() override;
+    [[nodiscard]] bool audible() const override { return QtSynth::soundOutput(); }
 
 private:
     QThread *m_thread;

@@ -63,6 +63,14 @@ void Voice::say(const QString &text)
     m_engine->speak(m_tag, spoken.text, spoken.arabic);
 }
 
+bool Voice::silentOnce()
+{
+    if (m_toldSilent || m_engine->audible())
+        return false;
+    m_toldSilent = true;
+    return true;
+}
+
 void Voice::stop()
 {
     m_engine->stop();

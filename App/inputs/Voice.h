@@ -41,6 +41,9 @@ public:
     Q_INVOKABLE void say(const QString &text);
     // Stops reading at once.
     Q_INVOKABLE void stop();
+    // True once per launch, the first time it is asked while nothing said can be heard here:
+    // the screen then tells the user why "Read it" ends at once.
+    Q_INVOKABLE bool silentOnce();
 
     [[nodiscard]] bool speaking() const { return m_speaking; }
     // Speaks through another engine from now on (tests put a fake under the shared voice).
@@ -64,4 +67,5 @@ private:
     // Each text gets a new tag; only the end of the latest one clears speaking.
     quint64 m_tag = 0;
     bool m_speaking = false;
+    bool m_toldSilent = false;
 };

@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusUnixFileDescriptor>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
@@ -42,6 +41,33 @@ QString program()
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
 }
 
+// Runs a desktop helper with an argument list (never through a shell): true when it ended
+// well, or is still running after a while (some mail apps keep it waiting while their window
+// is open); false when it is missing, could not start or failed (nothing set up for mail).
+QCoro::Task<bool> runs(QString path, QStringList arguments)
+{
+    if (path.isEmpty())
+        co_return false;
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    auto run = qCoro(process);
+    process.start();
+    const bool started = co_await run.waitForStarted(5s);
+    if (!started)
+        co_return false;
+    const bool finished = co_await run.waitForFinished(30s);
+    if (!finished) {
+        process.kill();
+        co_await run.waitForFinished(2s);
+        co_return true;
+    }
+    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 QCoro::Task<bool> throughPortal(const Mail::Message &message)
 {
     auto bus = QDBusConnection::sessionBus();
@@ -72,28 +98,18 @@ QCoro::Task<bool> throughPortal(const Mail::Message &message)
 
 QCoro::Task<bool> throughProgram(const Mail::Message &message)
 {
-    const auto path = program();
-    if (path.isEmpty())
-        co_return false;
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(Mail::programArguments(message));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    auto run = qCoro(process);
-    process.start();
-    const bool started = co_await run.waitForStarted(5s);
-    if (!started)
-        co_return false;
-    // Some mail apps keep xdg-email waiting while their window is open: that is success.
-    const bool finished = co_await run.waitForFinished(30s);
-    if (!finished) {
-        process.kill();
-        co_await run.waitForFinished(2s);
-        co_return true;
-    }
-    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    co_return co_await runs(program(), Mail::programArguments(message));
+}
+
+// The mailto: address through the desktop's opener, whose exit code says whether anything
+// handles mail; Qt's own opener reports success as soon as the opener starts.
+QCoro::Task<bool> throughLink(const Mail::Message &message)
+{
+    // Built before the await: GCC 12 mis-compiles a braced list in a coroutine's call.
+    QStringList arguments;
+    arguments << QString::fromLatin1(Mail::link(message).toEncoded());
+    const auto opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    co_return co_await runs(opener, arguments);
 }
 } // namespace
 
@@ -140,7 +156,8 @@ QCoro::Task<Mail::Way> Mail::hand(Message message)
     const bool program = co_await throughProgram(message);
     if (program)
         co_return Way::Program;
-    if (QDesktopServices::openUrl(link(message)))
+    const bool link = co_await throughLink(message);
+    if (link)
         co_return Way::Link;
     co_return Way::None;
 }

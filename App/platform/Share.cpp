@@ -135,6 +135,15 @@ QUrl Share::picturesFolder() const
     return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
 }
 
+QString Share::saveFolder(const QUrl &url)
+{
+    const auto kind = readablePicture(url) ? QStandardPaths::PicturesLocation : QStandardPaths::DocumentsLocation;
+    const auto folder = QStandardPaths::writableLocation(kind);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        return folder;
+    return QDir::homePath();
+}
+
 bool Share::isPicture(const QUrl &url) const
 {
     return readablePicture(url);

@@ -43,6 +43,10 @@ public:
     Q_INVOKABLE bool copyAddress(const QUrl &url) const { return copyFile(url); }
     Q_INVOKABLE QString nameFor(const QUrl &url) const { return suggestedName(url); }
     Q_INVOKABLE QUrl picturesFolder() const;
+    // Where a save dialog for url (empty: a text) starts: Pictures for a picture, Documents
+    // for anything else, the home folder when that folder does not exist. Nothing is created.
+    [[nodiscard]] static QString saveFolder(const QUrl &url);
+    Q_INVOKABLE QUrl saveFolderFor(const QUrl &url) const { return QUrl::fromLocalFile(saveFolder(url)); }
     // Whether a picture can be read from url (a local file that decodes).
     Q_INVOKABLE bool isPicture(const QUrl &url) const;
 

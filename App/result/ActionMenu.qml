@@ -13,7 +13,11 @@ Item {
     readonly property bool shown: menu.opened
     signal chosen(string key)
 
-    function open() { menu.open() }
+    // Opens at the item where it is now (it may have moved since it was made).
+    function open() {
+        menu.anchor = root.mapToItem(T.Overlay.overlay, 0, 0)
+        menu.open()
+    }
     function close() { menu.close() }
     // Chooses an entry as a click would (tests and keyboard).
     function choose(key) {
@@ -23,12 +27,19 @@ Item {
 
     T.Popup {
         id: menu
-        // Above the item it belongs to, kept inside the window.
-        readonly property point anchor: root.mapToItem(T.Overlay.overlay, 0, 0)
+        // Where the item it belongs to is in the window, taken when the menu opens.
+        property point anchor
+        // Above that item (below it when there is no room above), its leading edge lined up
+        // with the item's, kept inside the window.
         parent: T.Overlay.overlay
         x: Math.max(8, Math.min(anchor.x + (Lang.arabic ? root.width - width : 0), (parent ? parent.width : 0) - width - 8))
-        y: Math.max(8, anchor.y - height - 8)
+        y: anchor.y - height - 8 >= 8 ? anchor.y - height - 8
+                                      : Math.max(8, Math.min(anchor.y + root.height + 8, (parent ? parent.height : 0) - height - 8))
         width: Math.max(240, column.implicitWidth + 16)
+        // Templates popups have no size of their own: as tall as the rows (without this the
+        // card and its shadow had no height and only the rows were drawn).
+        implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                                 implicitContentHeight + topPadding + bottomPadding)
         padding: 8
         modal: false
         focus: true

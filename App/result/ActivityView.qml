@@ -14,6 +14,9 @@ Item {
     property string text
     // The subject when it is mailed.
     property string subject
+    // Keys of actions the owner already offers itself (a menu that leads here keeps them out,
+    // so each action shows once).
+    property var omit: []
     // A short notice for the screen's toast.
     signal say(string text)
 
@@ -39,7 +42,7 @@ Item {
         }
         if (Mail.available)
             list.push({ key: "mail", symbol: "envelope", text: Lang.t("Email it", "أرسله بالبريد") })
-        return list
+        return list.filter(e => root.omit.indexOf(e.key) < 0)
     }
 
     // Carries out one entry; "save" asks where first (see saveTo).
@@ -54,7 +57,9 @@ Item {
             }
             root.say(ok ? Lang.t("Copied", "نُسخ") : Lang.t("Couldn't copy it.", "تعذّر النسخ."))
         } else if (key === "save") {
-            saveDialog.selectedFile = Share.picturesFolder() + "/" + (hasUrl ? Share.nameFor(url) : Lang.t("Answer", "إجابة") + ".txt")
+            const folder = Share.saveFolderFor(hasUrl ? url : "")
+            saveDialog.currentFolder = folder
+            saveDialog.selectedFile = folder + "/" + (hasUrl ? Share.nameFor(url) : Lang.t("Answer", "إجابة") + ".txt")
             saveDialog.open()
         } else if (key === "open") {
             if (!Share.openExternally(url))
@@ -78,8 +83,11 @@ Item {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveDialog"
         fileMode: FileDialog.SaveFile
         title: Lang.t("Save a copy", "احفظ نسخة")
+        acceptLabel: Lang.t("Save", "احفظ")
+        rejectLabel: Lang.t("Cancel", "إلغاء")
         onAccepted: root.saveTo(selectedFile)
     }
 

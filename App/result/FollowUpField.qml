@@ -61,6 +61,9 @@ Rectangle {
                 root.send()
         }
         Keys.onEnterPressed: root.send()
+        // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
         // The placeholder (the template text area draws none itself).
         Text {

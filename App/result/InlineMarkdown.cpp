@@ -572,7 +572,9 @@ void render(const Nodes &nodes, QString &html, QString &plain)
             plain += n.text;
             break;
         case Node::Code:
-            html += QLatin1String("<code>");
+            // Qt's rich text only asks for a fixed pitch here, which the font match ignores:
+            // name the monospace family so a code span is set apart.
+            html += QLatin1String("<code style=\"font-family:monospace\">");
             escapeInto(html, n.text);
             html += QLatin1String("</code>");
             plain += n.text;

@@ -36,7 +36,7 @@ QtObject {
             if (!root._waiting)
                 return
             root._waiting = false
-            root.say(Lang.t("Couldn't open your mail app.", "تعذّر فتح تطبيق البريد."))
+            root.say(Lang.t("No mail app is set up on this computer.", "لا يوجد تطبيق بريد مُعدّ على هذا الحاسوب."))
         }
     }
 }

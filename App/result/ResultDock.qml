@@ -60,10 +60,14 @@ Item {
     function readIt() {
         if (!root.voice)
             return
-        if (root.voice.speaking)
+        if (root.voice.speaking) {
             root.voice.stop()
-        else
-            root.voice.say(root.answer)
+            return
+        }
+        if (root.voice.silentOnce && root.voice.silentOnce())
+            root.say(Lang.t("There's no sound output on this computer to read it aloud.",
+                            "لا يوجد مخرج صوت على هذا الحاسوب لقراءته بصوت عالٍ."))
+        root.voice.say(root.answer)
     }
 
     implicitHeight: column.implicitHeight + 20
@@ -205,6 +209,7 @@ Item {
                         anchors.fill: parent
                         text: root.answer
                         subject: root.job ? root.job.title : ""
+                        omit: ["copy", "mail"] // on the first level already
                         onSay: text => root.say(text)
                     }
                 }

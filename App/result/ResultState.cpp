@@ -209,7 +209,12 @@ ResultState::Derived ResultState::derive(const Job &job)
     if (const auto points = job.points())
         d.pointsLine = QString::number(*points) + tr2(QStringLiteral(" points"), QString::fromUtf8(" نقطة"));
     else if (route && route->points > 0)
+    {
         d.pointsLine = QLatin1Char('~') + QString::number(route->points);
+        // In a right-to-left line "~12" would read "12~": isolate it as one left-to-right run.
+        if (Lang::arabic())
+            d.pointsLine = QChar(0x2066) + d.pointsLine + QChar(0x2069);
+    }
 
     const auto used = job.photoUsed();
     d.photoLine = !used ? tr2(QStringLiteral("Your photo"), QString::fromUtf8("صورتك"))

@@ -47,10 +47,36 @@ const char *API::Failure::what() const noexcept
     return m_what.constData();
 }
 
-API::Transport::Transport(QNetworkReply::NetworkError code, QString message)
+API::Transport::Transport(QNetworkReply::NetworkError code, const QString &platformText)
     : code(code)
-    , message(std::move(message))
+    , message(transportSentence(code, platformText))
 {
+}
+
+QString API::transportSentence(QNetworkReply::NetworkError code, const QString &platformText)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+        return tr2(QStringLiteral("Can't reach Tamsor. Check your connection."),
+                   QStringLiteral("تعذّر الوصول إلى تامسور. تحقّق من اتصالك."));
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: // a transfer timeout; a cancel never gets here
+        return tr2(QStringLiteral("Tamsor took too long to answer. Check your connection and try again."),
+                   QStringLiteral("تأخّر تامسور في الرد. تحقّق من اتصالك وحاول مجددًا."));
+    case QNetworkReply::RemoteHostClosedError:
+        return tr2(QStringLiteral("The connection to Tamsor was cut. Check your connection and try again."),
+                   QStringLiteral("انقطع الاتصال بتامسور. تحقّق من اتصالك وحاول مجددًا."));
+    case QNetworkReply::SslHandshakeFailedError:
+        return tr2(QStringLiteral("Couldn't make a secure connection to Tamsor. Check your connection and the computer's date."),
+                   QStringLiteral("تعذّر إنشاء اتصال آمن بتامسور. تحقّق من اتصالك ومن تاريخ الحاسوب."));
+    default:
+        break;
+    }
+    return platformText;
 }
 
 const char *API::Transport::what() const noexcept

@@ -46,12 +46,13 @@ public:
         mutable QByteArray m_what;
     };
 
-    // A failure of the network itself (refused, reset, timed out, TLS), passed on as the
-    // platform reported it; its description is what the screen shows.
+    // A failure of the network itself (refused, reset, timed out, TLS) with the platform's
+    // code; its description is what the screen shows: a sentence in the user's language for
+    // the common failures (transportSentence), the platform's own text for the rest.
     struct Transport : std::exception
     {
         Transport() = default;
-        Transport(QNetworkReply::NetworkError code, QString message);
+        Transport(QNetworkReply::NetworkError code, const QString &platformText);
         QNetworkReply::NetworkError code = QNetworkReply::UnknownNetworkError;
         QString message;
         const char *what() const noexcept override;
@@ -151,6 +152,10 @@ public:
     // What the screen says for a request that threw e: the sentence of a Failure or a Transport,
     // else the exception's own words.
     [[nodiscard]] static QString sentenceOf(const std::exception &e);
+    // What the screen says for a network failure: the service can't be reached, took too
+    // long, cut the connection or had no secure connection, in the interface language; the
+    // platform's text for any other code.
+    [[nodiscard]] static QString transportSentence(QNetworkReply::NetworkError code, const QString &platformText);
     [[nodiscard]] static QString statusSentence(int status);
     [[nodiscard]] static QString streamSentence(int status);
     [[nodiscard]] static QString droppedSentence();

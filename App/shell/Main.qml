@@ -33,9 +33,32 @@ ApplicationWindow {
     palette.buttonText: Ink.ink
     palette.mid: Ink.rule
 
-    // Most Linux desktops have no global menu bar: the application menu sits in the window.
+    // Most Linux desktops have no global menu bar: the application menu sits in the window,
+    // drawn with the kit.
     menuBar: MenuBar {
-        Menu {
+        objectName: "menuBar"
+        background: Rectangle {
+            implicitHeight: 32
+            color: Ink.paper
+        }
+        delegate: MenuBarItem {
+            id: barItem
+            leftPadding: 12
+            rightPadding: 12
+            background: Rectangle {
+                radius: 8
+                color: barItem.highlighted ? Ink.indigoSoft : "transparent"
+            }
+            contentItem: Text {
+                text: barItem.text
+                font.pixelSize: 14
+                font.weight: Font.DemiBold
+                color: Ink.ink
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+        AppMenu {
+            objectName: "appMenu"
             title: "Tamsor"
             Action {
                 objectName: "about"
@@ -47,13 +70,29 @@ ApplicationWindow {
                 text: window.t("Check for Updates…", "ابحث عن تحديثات…")
                 onTriggered: root.tasks.checkForUpdates()
             }
-            MenuSeparator {}
+            MenuSeparator {
+                contentItem: Rectangle {
+                    implicitHeight: 1
+                    color: Ink.rule
+                }
+            }
             Action {
+                objectName: "quit"
+                // The keys themselves are the window's Quit shortcut below.
+                property string keys: "Ctrl+Q"
                 text: window.t("Quit Tamsor", "إنهاء تامسور")
-                shortcut: StandardKey.Quit
                 onTriggered: Qt.quit()
             }
         }
+    }
+
+    // Ctrl+Q quits from anywhere in the window, also while a sheet or dialog is up.
+    Shortcut {
+        objectName: "quitShortcut"
+        // Named: not every platform theme binds the standard Quit key (offscreen has none).
+        sequences: ["Ctrl+Q"]
+        context: Qt.ApplicationShortcut
+        onActivated: Qt.quit()
     }
 
     Root {
@@ -62,20 +101,10 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    Dialog {
+    AboutCard {
         id: about
-        anchors.centerIn: parent
-        width: 360
-        padding: 20
-        modal: true
-        title: "Tamsor AI"
-        standardButtons: Dialog.Ok
-        Label {
-            width: parent.width
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            text: window.t("Version ", "الإصدار ") + Qt.application.version
-        }
+        objectName: "aboutCard"
+        t: window.t
     }
 
     // The updater's alerts (offer, notices, "Updating…"): app-modal; only their own buttons

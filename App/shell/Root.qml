@@ -41,12 +41,22 @@ Item {
     }
 
     // Each of the two screens fades in and out; only what is visible or fading stays built.
+    // A screen called back while it is still fading out is built afresh, as it would be once
+    // gone: a refusal just after signing in shows an empty sign-in screen, not the used one.
     component Layer: Loader {
+        id: layer
         property bool shown
+        readonly property bool wanted: shown || opacity > 0
         anchors.fill: parent
         opacity: shown ? 1 : 0
-        active: shown || opacity > 0
+        active: wanted
         visible: opacity > 0
+        onShownChanged: {
+            if (shown && item) {
+                active = false
+                active = Qt.binding(() => layer.wanted)
+            }
+        }
         Behavior on opacity {
             NumberAnimation {
                 duration: 350

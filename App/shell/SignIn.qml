@@ -14,7 +14,18 @@ Item {
     readonly property SignInModel model: SignInModel {
         id: signIn
         onFocusCode: codeField.forceActiveFocus()
+        // The field to type into comes with its form.
+        onFormChanged: screen.focusForm()
     }
+
+    // Puts the keyboard in the first field of the form shown (none for the bar's offer).
+    function focusForm() {
+        if (signIn.form === SignInModel.Email)
+            emailField.forceActiveFocus()
+        else if (signIn.form === SignInModel.Password)
+            passwordEmailField.forceActiveFocus()
+    }
+    Component.onCompleted: Qt.callLater(focusForm)
 
     Aura {
         anchors.fill: parent
@@ -300,6 +311,7 @@ Item {
                     width: form.width
                     spacing: 10
                     Field {
+                        id: passwordEmailField
                         objectName: "passwordEmailField"
                         placeholderText: Lang.t("Your email", "بريدك الإلكتروني")
                         text: signIn.email

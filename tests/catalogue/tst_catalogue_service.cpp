@@ -139,6 +139,14 @@ private Q_SLOTS:
         auto cut = answering(200, {});
         cut.insert(u"cut"_s, true);
         QTest::newRow("connection cut") << cut;
+        // A 200 whose body is not an object is no catalogue: it must not empty the shown one.
+        for (const auto &[name, body] : {std::pair{"array body", "[1, 2]"}, {"text body", "Service busy"},
+                                         {"empty body", ""}, {"null body", "null"}}) {
+            auto raw = answering(200, {});
+            raw.remove(u"json"_s);
+            raw.insert(u"body"_s, QString::fromLatin1(body));
+            QTest::newRow(name) << raw;
+        }
     }
 
     void failureChangesNothing()

@@ -374,6 +374,41 @@ Item {
             compare(home.screen, Home.Tabs)
         }
 
+        // The keyboard as on any desktop: the composer has it when the home screen shows, Tab
+        // leaves it (Shift+Tab comes back), Escape steps back from a pushed screen but leaves
+        // the tabs screen alone, and Ctrl+W closes a sheet.
+        function test_keys() {
+            const home = open("en")
+            const field = named(frame, "composerField")
+            verify(field)
+            tryVerify(() => field.activeFocus, 2000, "composer focused at start")
+            field.insert(0, "Plan")
+            keyClick(Qt.Key_Tab)
+            verify(!field.activeFocus)
+            compare(field.text, "Plan") // no tab typed
+            // What Tab reached shows it: the kit's ring, or a ring of its own.
+            const reached = frame.Window.activeFocusItem
+            verify(reached && reached.visualFocus, "a control reached by Tab")
+            const ring = find(reached, i => i.objectName === "focusRing")
+            verify((ring && ring.visible && ring.parent.visible)
+                   || (reached.background && reached.background.border && reached.background.border.width >= 2),
+                   "focus ring on " + reached)
+            keyClick(Qt.Key_Backtab, Qt.ShiftModifier)
+            verify(field.activeFocus)
+
+            keyClick(Qt.Key_Escape)
+            compare(home.screen, Home.Tabs)
+            home.show("studio", { title: "Essay" })
+            frame.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            compare(home.screen, Home.Tabs)
+
+            home.openMenu()
+            screenNamed("MenuSheet")
+            keySequence(StandardKey.Close)
+            tryCompare(home, "sheet", "")
+        }
+
         // Screenshots of the tabs screen, for looking at.
         function test_shot_data() {
             return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]

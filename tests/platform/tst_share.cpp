@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -66,14 +67,6 @@ public Q_SLOTS:
     }
 };
 
-class LinkCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void take(const QUrl &url) { opened << url; }
-};
 } // namespace
 
 class TestShare : public QObject
@@ -303,29 +296,80 @@ private Q_SLOTS:
         QDBusConnection::disconnectFromBus(QStringLiteral("portal"));
     }
 
-    // Without a portal: xdg-email; when it fails too: a mailto: address; when nothing
-    // opens: None, which the screen reports.
+    // Without a portal: xdg-email; when it fails too: a mailto: address through the desktop's
+    // opener; when that fails too (nothing handles mail) or nothing is there: None, which the
+    // screen reports.
+    void fallsBackInOrder_data()
+    {
+        QTest::addColumn<int>("program"); // xdg-email's exit code; -1: not installed
+        QTest::addColumn<int>("opener"); // xdg-open's exit code; -1: not installed
+        QTest::addColumn<Mail::Way>("way");
+        QTest::newRow("mail program") << 0 << 0 << Mail::Way::Program;
+        QTest::newRow("program fails, link opens") << 3 << 0 << Mail::Way::Link;
+        QTest::newRow("no program, link opens") << -1 << 0 << Mail::Way::Link;
+        QTest::newRow("nothing handles mailto") << 3 << 3 << Mail::Way::None;
+        QTest::newRow("no opener") << 3 << -1 << Mail::Way::None;
+        QTest::newRow("nothing installed") << -1 << -1 << Mail::Way::None;
+    }
     void fallsBackInOrder()
     {
+        QFETCH(int, program);
+        QFETCH(int, opener);
+        QFETCH(Mail::Way, way);
         const auto path = qgetenv("PATH");
-        LinkCatcher links;
-        QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &links, "take");
+        const auto bin = m_dir.filePath(QStringLiteral("bin-%1-%2").arg(program).arg(opener));
+        const auto openLog = m_dir.filePath(QStringLiteral("open.log"));
+        QFile::remove(mailLog());
+        QFile::remove(openLog);
+        QDir().mkpath(bin);
+        if (program >= 0)
+            FakeMail::install(bin, mailLog(), program);
+        if (opener >= 0)
+            FakeMail::install(bin, openLog, opener, QStringLiteral("xdg-open"));
+        qputenv("PATH", bin.toUtf8());
         const Mail::Message message{QStringLiteral("S"), QStringLiteral("B"), QUrl::fromLocalFile(m_picture)};
-
-        qputenv("PATH", fakeProgram(0).toUtf8() + ':' + path);
-        QCOMPARE(handOver(message), Mail::Way::Program);
-        QCOMPARE(recorded(), Mail::programArguments(message));
-        QVERIFY(links.opened.isEmpty());
-
-        qputenv("PATH", fakeProgram(3).toUtf8() + ':' + path);
-        QCOMPARE(handOver(message), Mail::Way::Link);
-        QCOMPARE(links.opened, QList<QUrl>{Mail::link(message)});
-
-        QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
-        qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toUtf8());
-        QVERIFY(!Mail::available());
-        QCOMPARE(handOver(message), Mail::Way::None);
+        QCOMPARE(Mail::available(), program >= 0);
+        const auto got = handOver(message);
         qputenv("PATH", path);
+        QCOMPARE(got, way);
+        QCOMPARE(recorded(), program >= 0 ? Mail::programArguments(message) : QStringList());
+        const QStringList link{QString::fromLatin1(Mail::link(message).toEncoded())};
+        QCOMPARE(FakeMail::recorded(openLog), program != 0 && opener >= 0 ? link : QStringList());
+    }
+
+    // A save dialog starts in Pictures for a picture and in Documents for anything else; in
+    // the home folder when that folder is missing, which it never creates.
+    void saveDialogStartFolder_data()
+    {
+        QTest::addColumn<bool>("picture");
+        QTest::addColumn<bool>("folderExists");
+        QTest::newRow("picture, Pictures there") << true << true;
+        QTest::newRow("picture, no Pictures") << true << false;
+        QTest::newRow("text, Documents there") << false << true;
+        QTest::newRow("text, no Documents") << false << false;
+    }
+    void saveDialogStartFolder()
+    {
+        QFETCH(bool, picture);
+        QFETCH(bool, folderExists);
+        const auto folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
+                                                                     : QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir(folder).removeRecursively());
+        if (folderExists)
+            QVERIFY(QDir().mkpath(folder));
+        const auto url = picture ? QUrl::fromLocalFile(m_picture) : QUrl();
+        QCOMPARE(Share::saveFolder(url), folderExists ? folder : QDir::homePath());
+        QCOMPARE(QFileInfo::exists(folder), folderExists);
+        QVERIFY(Share::saveFolder(url) != QDir::currentPath() || QDir::currentPath() == QDir::homePath());
+        // A document that is not a picture goes to Documents too.
+        if (!picture) {
+            const auto text = m_dir.filePath(QStringLiteral("answer.txt"));
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("words");
+            f.close();
+            QCOMPARE(Share::saveFolder(QUrl::fromLocalFile(text)), folderExists ? folder : QDir::homePath());
+        }
     }
 };
 

@@ -179,9 +179,9 @@ private Q_SLOTS:
         row("strikethrough", "~~gone~~ ~one~", "<s>gone</s> <s>one</s>");
         row("three tildes stay", "~~~x~~~", "~~~x~~~");
         row("mismatched tildes stay", "~~x~", "~~x~");
-        row("code span escapes", "`a <b> & c`", "<code>a &lt;b&gt; &amp; c</code>");
-        row("code span with backtick", "`` a ` b ``", "<code>a ` b</code>");
-        row("no emphasis inside code", "`*x*`", "<code>*x*</code>");
+        row("code span escapes", "`a <b> & c`", "<code style=\"font-family:monospace\">a &lt;b&gt; &amp; c</code>");
+        row("code span with backtick", "`` a ` b ``", "<code style=\"font-family:monospace\">a ` b</code>");
+        row("no emphasis inside code", "`*x*`", "<code style=\"font-family:monospace\">*x*</code>");
         row("backslash escapes", "\\*not em\\* \\[x\\]", "*not em* [x]");
         row("entities", "&amp; &copy; &#1575; &#x41; &bogus;", QString::fromUtf8("&amp; © ا A &amp;bogus;"));
         row("markup is escaped", "<script>alert(1)</script> <img src=x onerror=y>",
@@ -225,7 +225,7 @@ private Q_SLOTS:
     // shows exactly the plain text.
     void inlineOutputIsAlwaysSafe()
     {
-        static const QRegularExpression tag(QStringLiteral("<(/?)(i|b|s|code|a|br/)(?: href=\"([^\"<>]*)\")?>"));
+        static const QRegularExpression tag(QStringLiteral("<(/?)(i|b|s|code|a|br/)(?: href=\"([^\"<>]*)\"| style=\"font-family:monospace\")?>"));
         const QString alphabet = QStringLiteral("*_~`[]()<>&!\\\"' \n#;:/.@ahjtpsx1\u0627");
         QRandomGenerator random(7);
         for (int round = 0; round < 3000; ++round) {

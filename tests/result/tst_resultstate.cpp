@@ -157,6 +157,9 @@ private Q_SLOTS:
             << o({{"made", "general"}, {"wordsReply", true}, {"phase", 0},
                   {"status", "Writing the prompt for Claude Sonnet…"}, {"routeName", "Claude Sonnet"},
                   {"routeWhy", "Best for careful writing"}, {"pointsLine", "~12"}});
+        // In Arabic the estimate's sign stays before its number: one left-to-right run.
+        QTest::newRow("route only, Arabic") << ar << none << QJsonArray{ev("route", sonnet)}
+            << o({{"pointsLine", "\u2066~12\u2069"}});
         QTest::newRow("route with no estimate") << en << none << QJsonArray{ev("route", marketing)}
             << o({{"routeName", "GPT"}, {"routeProvider", "openai"}, {"pointsLine", ""}});
         QTest::newRow("prompt") << en << none << QJsonArray{ev("route", sonnet), ev("prompt", prompt)}

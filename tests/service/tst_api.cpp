@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
@@ -311,6 +312,69 @@ private Q_SLOTS:
         QTimer::singleShot(100ms, [cancel] { cancel.cancel(); });
         QVERIFY(Await::thrown<Cancelled>(api().call(QStringLiteral("api/ai?action=me"), QStringLiteral("GET"),
                                                     std::nullopt, cancel)));
+    }
+
+    // Network failures are told in the user's language; codes without a sentence keep the
+    // platform's text.
+    void transportSentences_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("sentence");
+        const auto reach = QStringLiteral("Can't reach Tamsor. Check your connection.");
+        const auto reachAr = QStringLiteral("تعذّر الوصول إلى تامسور. تحقّق من اتصالك.");
+        const auto slow = QStringLiteral("Tamsor took too long to answer. Check your connection and try again.");
+        const auto slowAr = QStringLiteral("تأخّر تامسور في الرد. تحقّق من اتصالك وحاول مجددًا.");
+        const auto cut = QStringLiteral("The connection to Tamsor was cut. Check your connection and try again.");
+        const auto cutAr = QStringLiteral("انقطع الاتصال بتامسور. تحقّق من اتصالك وحاول مجددًا.");
+        const auto tls = QStringLiteral("Couldn't make a secure connection to Tamsor. Check your connection and the computer's date.");
+        const auto tlsAr = QStringLiteral("تعذّر إنشاء اتصال آمن بتامسور. تحقّق من اتصالك ومن تاريخ الحاسوب.");
+        const struct
+        {
+            const char *name;
+            QNetworkReply::NetworkError code;
+            QString en, ar;
+        } rows[] = {
+            {"refused", QNetworkReply::ConnectionRefusedError, reach, reachAr},
+            {"host not found", QNetworkReply::HostNotFoundError, reach, reachAr},
+            {"offline", QNetworkReply::NetworkSessionFailedError, reach, reachAr},
+            {"network failure", QNetworkReply::TemporaryNetworkFailureError, reach, reachAr},
+            {"timed out", QNetworkReply::TimeoutError, slow, slowAr},
+            {"transfer timeout", QNetworkReply::OperationCanceledError, slow, slowAr},
+            {"reset", QNetworkReply::RemoteHostClosedError, cut, cutAr},
+            {"tls", QNetworkReply::SslHandshakeFailedError, tls, tlsAr},
+            {"other", QNetworkReply::ProxyNotFoundError, QStringLiteral("Qt's own"), QStringLiteral("Qt's own")},
+        };
+        for (const auto &row : rows) {
+            QTest::addRow("%s en", row.name) << QStringLiteral("en") << int(row.code) << row.en;
+            QTest::addRow("%s ar", row.name) << QStringLiteral("ar") << int(row.code) << row.ar;
+        }
+    }
+    void transportSentences()
+    {
+        QFETCH(QString, lang);
+        QFETCH(int, code);
+        QFETCH(QString, sentence);
+        Settings::set(QStringLiteral("lang"), lang);
+        const API::Transport e(QNetworkReply::NetworkError(code), QStringLiteral("Qt's own"));
+        QCOMPARE(e.message, sentence);
+        QCOMPARE(API::sentenceOf(e), sentence);
+        QCOMPARE(e.code, QNetworkReply::NetworkError(code));
+    }
+
+    // A service that is not there: the request fails with the sentence, not Qt's English.
+    void refusedConnectionIsASentence()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const auto port = closed.serverPort();
+        closed.close();
+        reopenAt(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        Settings::set(QStringLiteral("lang"), QStringLiteral("ar"));
+        const auto e = Await::thrown<API::Transport>(api().call(QStringLiteral("api/ai?action=me")));
+        QVERIFY(e);
+        QCOMPARE(e->code, QNetworkReply::ConnectionRefusedError);
+        QCOMPARE(e->message, QStringLiteral("تعذّر الوصول إلى تامسور. تحقّق من اتصالك."));
     }
 
     void text_data()

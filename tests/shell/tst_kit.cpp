@@ -79,6 +79,7 @@ private Q_SLOTS:
         QTest::newRow("last parts dropped") << "person.crop.circle.badge.plus" << "circle-user" << false << true;
         QTest::newRow("down to the first part") << "star.leadinghalf.filled" << "star" << false << true;
         QTest::newRow("fill survives dropping parts") << "heart.circle.fill" << "heart" << true << true;
+        QTest::newRow("a studio's icon from the service") << "airplane" << "plane" << false << true;
         QTest::newRow("unknown") << "no.such.symbol" << "circle-dashed" << false << false;
         QTest::newRow("empty") << "" << "circle-dashed" << false << false;
         QTest::newRow("just fill") << "fill" << "circle-dashed" << false << false;

@@ -28,6 +28,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -267,6 +268,86 @@ private Q_SLOTS:
         QCOMPARE(requestsFor(QStringLiteral("me")).size(), 1);
         QCOMPARE(requestsFor(QStringLiteral("logout")).size(), 1);
         QCOMPARE(signIn()->form(), SignInModel::Form::Email); // a new sign-in screen
+    }
+
+    // A refusal of the first "me" while the sign-in screen is still fading out brings back a
+    // new sign-in screen, not the used one (sent line, used code, button enabled).
+    void refusedWithinTheFade()
+    {
+        s.script(QJsonArray{rule(QStringLiteral("start"), 200, {{QStringLiteral("message"), QStringLiteral("Sent.")}}, 0,
+                                 QStringLiteral("api/account")),
+                            rule(QStringLiteral("verify"), 200, {{QStringLiteral("token"), QStringLiteral("t-1")}}, 0,
+                                 QStringLiteral("api/account")),
+                            rule(QStringLiteral("me"), 401, {{QStringLiteral("error"), QStringLiteral("Sign in again.")}})});
+        launch();
+        QTRY_VERIFY(signIn());
+        QPointer<SignInModel> used = signIn();
+        used->setEmail(QStringLiteral("ada@example.com"));
+        used->sendCode();
+        QTRY_COMPARE(used->form(), SignInModel::Form::Code);
+        QTRY_VERIFY(!used->busy());
+        // The fade takes 0.35 s of the clock at least, so a refusal sooner came within it.
+        QElapsedTimer sinceSignedIn;
+        qint64 refusedAfter = -1;
+        QObject scope;
+        connect(&store(), &Store::signedInChanged, &scope, [&] {
+            if (store().signedIn())
+                sinceSignedIn.start();
+            else
+                refusedAfter = sinceSignedIn.elapsed();
+        });
+        used->setCode(QStringLiteral("123456"));
+        QTRY_VERIFY(store().signedIn());
+        QTRY_VERIFY(!store().signedIn());
+        if (refusedAfter > 300)
+            QSKIP("the refusal came after the fade (a very busy machine)");
+        QTRY_VERIFY(!used);
+        QTRY_VERIFY(signIn());
+        QCOMPARE(signIn()->form(), SignInModel::Form::Email);
+        QCOMPARE(signIn()->code(), QString());
+        QVERIFY(!signIn()->sent());
+        QTRY_COMPARE(layer("signInLayer")->opacity(), 1.0);
+        QTRY_VERIFY(!screenOf("homeLayer"));
+    }
+
+    // The keyboard on the sign-in screen: the e-mail field has it at once, Tab moves on to a
+    // control that shows it has the focus; Ctrl+Q quits from anywhere, as the menu says.
+    void signInKeys()
+    {
+        launch();
+        QTRY_VERIFY(signIn());
+        QTRY_COMPARE(window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("emailField"));
+        QTest::keyClick(window, Qt::Key_Tab);
+        auto *next = window->activeFocusItem();
+        QVERIFY(next);
+        QVERIFY(next->objectName() != QStringLiteral("emailField"));
+        QVERIFY(next->property("visualFocus").toBool());
+
+        window->requestActivate(); // shortcuts go to the active window
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto *quitItem = window->findChild<QObject *>(QStringLiteral("quit"));
+        QVERIFY(quitItem);
+        QCOMPARE(quitItem->property("keys").toString(), QStringLiteral("Ctrl+Q"));
+        QSignalSpy quit(qml.get(), &QQmlEngine::quit);
+        QVERIFY(QMetaObject::invokeMethod(quitItem, "trigger"));
+        QTRY_COMPARE(quit.count(), 1); // Qt.quit() is queued
+        QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(quit.count(), 2);
+    }
+
+    // About is the kit's card with the version; Escape closes it.
+    void aboutCard()
+    {
+        launch();
+        auto *about = window->findChild<QObject *>(QStringLiteral("about"));
+        QVERIFY(QMetaObject::invokeMethod(about, "trigger"));
+        auto *card = window->findChild<QObject *>(QStringLiteral("aboutCard"));
+        QVERIFY(card);
+        QTRY_VERIFY(card->property("opened").toBool());
+        shot(QStringLiteral("about-en"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!card->property("visible").toBool());
     }
 
     // The language button rebuilds the whole tree: the screen starts empty, mirrored, and the

@@ -10,11 +10,12 @@
 namespace FakeMail {
 
 // Writes the fake program into binDir (to be put first on PATH); it logs to `log` and exits
-// with exitCode.
-inline void install(const QString &binDir, const QString &log, int exitCode = 0)
+// with exitCode. name: the program it plays ("xdg-open" for the opener of mailto: addresses).
+inline void install(const QString &binDir, const QString &log, int exitCode = 0,
+                    const QString &name = QStringLiteral("xdg-email"))
 {
     QDir().mkpath(binDir);
-    QFile script(binDir + QStringLiteral("/xdg-email"));
+    QFile script(binDir + QLatin1Char('/') + name);
     script.open(QIODevice::WriteOnly);
     script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > '" + QFile::encodeName(log)
                  + "'\nexit " + QByteArray::number(exitCode) + "\n");

@@ -5,6 +5,11 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
@@ -50,6 +55,47 @@ class TestStandIn : public QObject
         reply->deleteLater();
         return read;
     }
+
+
+    // The demo started as scripts/run.sh starts it, keeping its memory in a file; the port, or 0
+    // when it did not come up.
+    struct KeptDemo
+    {
+        QProcess process;
+        quint16 port = 0;
+        QString output;
+        explicit KeptDemo(const QString &file)
+        {
+            process.start(QStringLiteral("python3"), {QStringLiteral(TAMSOR_STANDIN_SCRIPT), QStringLiteral("--demo"),
+                                                      QStringLiteral("--keep"), file, QStringLiteral("--port"),
+                                                      QStringLiteral("0")});
+            QDeadlineTimer deadline(60000);
+            while (port == 0 && !deadline.hasExpired() && process.waitForReadyRead(int(deadline.remainingTime()))) {
+                while (process.canReadLine()) {
+                    const auto line = QString::fromUtf8(process.readLine()).trimmed();
+                    if (line.startsWith(QLatin1String("LISTENING ")))
+                        port = quint16(line.mid(10).toUInt());
+                }
+            }
+        }
+        ~KeptDemo()
+        {
+            process.terminate();
+            process.waitForFinished(3000);
+        }
+        QUrl api(const QString &path) const
+        {
+            return QUrl(QStringLiteral("http://127.0.0.1:%1/%2").arg(port).arg(path));
+        }
+        QString code()
+        {
+            for (int i = 0; i < 100 && !output.contains(QLatin1String("code for")); ++i) {
+                process.waitForReadyRead(100);
+                output += QString::fromUtf8(process.readAll());
+            }
+            return output.section(QLatin1String(": "), -1).left(6);
+        }
+    };
 
 private Q_SLOTS:
     void answersScriptedJsonAndRecordsRequests()
@@ -175,6 +221,90 @@ private Q_SLOTS:
         QCOMPARE(fetch(context, "POST", write, token).status, status);
         QCOMPARE(Json::parseObject(fetch(context, "GET", {}, token).all()),
                  status == 200 ? Json::parseObject(write) : empty);
+    }
+
+    // With --keep, a session and a job's event log outlive the demo: the next run still knows
+    // the token and answers the job's log, and the file is the user's alone.
+    void demoKeepsSessionsAcrossRuns()
+    {
+        QTemporaryDir dir;
+        const auto file = dir.filePath(QStringLiteral("cache/demo.json"));
+        const auto job = QStringLiteral("5b0c2f8e-8d43-4f7a-9a51-2f7e6f3b9c10");
+        QByteArray token;
+        {
+            KeptDemo first(file);
+            QVERIFY(first.port);
+            QCOMPARE(fetch(first.api(QStringLiteral("api/account?action=start")), "POST", R"({"email":"a@b.co"})").status, 200);
+            const auto verify = fetch(first.api(QStringLiteral("api/account?action=verify")), "POST",
+                                      QStringLiteral(R"({"email":"a@b.co","code":"%1"})").arg(first.code()).toUtf8());
+            QCOMPARE(verify.status, 200);
+            token = Json::str(Json::parseObject(verify.all()), QLatin1StringView("token")).toUtf8();
+            const auto run = fetch(first.api(QStringLiteral("api/ai?action=run")), "POST",
+                                   QStringLiteral(R"({"brief":"Hello","lang":"en","job":"%1"})").arg(job).toUtf8(), token);
+            QVERIFY(run.all().contains("event: done"));
+        }
+        QCOMPARE(QFile::permissions(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        KeptDemo second(file);
+        QVERIFY(second.port);
+        QCOMPARE(fetch(second.api(QStringLiteral("api/ai?action=me")), "GET", {}, token).status, 200);
+        QCOMPARE(fetch(second.api(QStringLiteral("api/ai?action=me")), "GET", {}, "another").status, 401);
+        const auto log = Json::parseObject(
+            fetch(second.api(QStringLiteral("api/ai?action=job_events&id=%1&after=0").arg(job)), "GET", {}, token).all());
+        QVERIFY(log.value(QStringLiteral("done")).toBool());
+        const auto events = log.value(QStringLiteral("events")).toArray();
+        QVERIFY(!events.isEmpty());
+        QCOMPARE(events.last().toObject().value(QStringLiteral("event")).toString(), QStringLiteral("done"));
+
+        // Signing out is kept too.
+        QCOMPARE(fetch(second.api(QStringLiteral("api/account?action=logout")), "POST", "{}", token).status, 200);
+        KeptDemo third(file);
+        QVERIFY(third.port);
+        QCOMPARE(fetch(third.api(QStringLiteral("api/ai?action=me")), "GET", {}, token).status, 401);
+    }
+
+    // What the next run makes of the kept file: a broken one is an empty memory, a bad record
+    // costs only itself, and a job that was running when the demo stopped goes on.
+    void demoKeptFile_data()
+    {
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<int>("me"); // status of "me" with the token "tok"
+        QTest::addColumn<QString>("last"); // last event of job "j", empty for an unknown job
+        QTest::newRow("not JSON") << QByteArray("{\"tokens\": {\"tok\"") << 401 << QString();
+        QTest::newRow("bad records skipped")
+            << QByteArray(R"({"tokens": {"tok": "a@b.co", "odd": 5}, "jobs": {"j": {"events": [7, {"event": "done", "data": {}}], "done": true}, "k": 3}})")
+            << 200 << QStringLiteral("done");
+        QTest::newRow("running job goes on")
+            << QByteArray(R"({"tokens": {"tok": "a@b.co"}, "jobs": {"j": {"events": [{"event": "route", "data": {}}], "done": false,
+                          "plan": [{"event": "text", "data": {"text": "Hi"}, "pause": 0.05}, {"event": "done", "data": {}}]}}})")
+            << 200 << QStringLiteral("done");
+    }
+    void demoKeptFile()
+    {
+        QFETCH(QByteArray, kept);
+        QFETCH(int, me);
+        QFETCH(QString, last);
+        QTemporaryDir dir;
+        const auto file = dir.filePath(QStringLiteral("demo.json"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(kept);
+        f.close();
+        KeptDemo demo(file);
+        QVERIFY(demo.port);
+        QCOMPARE(fetch(demo.api(QStringLiteral("api/ai?action=me")), "GET", {}, "tok").status, me);
+        if (me != 200)
+            return;
+        const auto events = demo.api(QStringLiteral("api/ai?action=job_events&id=j&after=0"));
+        QJsonObject log;
+        for (int i = 0; i < 50; ++i) {
+            log = Json::parseObject(fetch(events, "GET", {}, "tok").all());
+            if (log.value(QStringLiteral("done")).toBool())
+                break;
+            QTest::qWait(50);
+        }
+        QVERIFY(log.value(QStringLiteral("done")).toBool());
+        QCOMPARE(log.value(QStringLiteral("events")).toArray().last().toObject().value(QStringLiteral("event")).toString(), last);
     }
 };
 

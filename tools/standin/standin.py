@@ -27,7 +27,8 @@ that is still running.
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
-"make" with a page of several block kinds, "job_events" from the same job log, "fix" (the reason added to the request), "studios" with a
+"make" with a page of several block kinds, "job_events" from the same job log (with --keep the
+sessions and job logs outlive the run, see demo_keep.py), "fix" (the reason added to the request), "studios" with a
 small catalogue, "home" with a few trending cards and "shape" with a reshaped request, "studio"
 with prompt lines and questions for the request (and a look at its photo), "more" with
 further options for a question, "brief" with a summary and three questions (chips, words,
@@ -68,6 +69,7 @@ from urllib.parse import parse_qsl, urlsplit
 
 import demo_build
 import demo_connect
+import demo_keep
 import demo_library
 import demo_mine
 import demo_publish
@@ -393,11 +395,13 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo, d
             del DEMO["codes"][email]
             token = secrets.token_urlsafe(24)
             DEMO["tokens"][token] = email
+            demo_keep.save()
             return self.h._send_json(200, {"token": token})
         if action == "review-login":
             return self.h._send_json(401, {"error": "Use the e-mail code to sign in to the demo."})
         if action == "logout":
             DEMO["tokens"].pop(self.token() or "", None)
+            demo_keep.save()
             return self.h._send_json(200, {"ok": True})
         self.h._send_json(404, {"error": "Unknown account action."})
 
@@ -454,17 +458,7 @@ class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo, d
         entry = {"events": [], "done": False, "changed": threading.Condition(LOCK)}
         with LOCK:
             DEMO["jobs"][job] = entry
-
-        def work():
-            for ev in events:
-                time.sleep(ev.get("pause", 0))
-                with LOCK:
-                    entry["events"].append({"event": ev["event"], "data": ev["data"]})
-                    if ev["event"] in ("done", "error"):
-                        entry["done"] = True
-                    entry["changed"].notify_all()
-
-        threading.Thread(target=work, daemon=True).start()
+        demo_keep.run(entry, events)
 
         self.h._stream(200, demo_build.tail(entry))
 
@@ -876,8 +870,13 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--demo", action="store_true", help="answer sign-in, me and runs like the service")
+    parser.add_argument("--keep", metavar="FILE",
+                        help="with --demo: keep sessions and job logs in FILE between runs (see demo_keep.py)")
     args = parser.parse_args()
     DEMO["enabled"] = args.demo
+    if args.demo and args.keep:
+        for entry in demo_keep.bind(args.keep, LOCK, DEMO):
+            demo_keep.run(entry, entry["plan"])
     # A test that crashes cannot stop its stand-in: leave with the parent instead of holding
     # its output pipe open for ever.
     parent = os.getppid()

@@ -160,6 +160,72 @@ Item {
             compare(button.symbol, "speaker.wave.2.fill")
         }
 
+        // "Send to" opens at its button, just above it with their leading edges lined up,
+        // and its second level does not offer "Copy" or "Email it" again.
+        function test_sendMenuAtItsButton() {
+            const d = dock({ text: "An answer" }, { wordsReply: true, follow: "" })
+            d.y = 330
+            waitForRendering(window)
+            const button = findChild(d, "sendTo")
+            mouseClick(button)
+            tryVerify(() => d.sendMenu.shown)
+            // The menu's rows live in the window's overlay.
+            const findItem = (item, name) => {
+                if (!item)
+                    return null
+                if (item.objectName === name)
+                    return item
+                for (let i = 0; i < item.children.length; ++i) {
+                    const found = findItem(item.children[i], name)
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            const copy = findItem(window.Window.window.contentItem, "menu:copy")
+            verify(copy)
+            tryVerify(() => copy.visible && copy.width > 0)
+            wait(50)
+            const b = button.mapToItem(null, 0, 0)
+            const row = copy.mapToItem(null, 0, 0)
+            verify(row.y < b.y, "above its button")
+            verify(b.y - row.y < 320, "right above it: " + (b.y - row.y))
+            if (Lang.arabic)
+                verify(Math.abs((row.x + copy.width) - (b.x + button.width)) < 40, "trailing edges " + row.x + " " + b.x)
+            else
+                verify(Math.abs(row.x - b.x) < 40, "leading edges " + row.x + " " + b.x)
+            const dir = Jobs.shots()
+            if (dir !== "")
+                grabImage(window).save(dir + "/result-sendto-" + Lang.current + ".png")
+            d.sendMenu.close()
+            tryVerify(() => !d.sendMenu.shown)
+
+            const second = d.shareView.entries.map(e => e.key)
+            verify(second.length > 0)
+            compare(second.indexOf("copy"), -1)
+            compare(second.indexOf("mail"), -1)
+        }
+
+        // Without a sound output "Read it" says why nothing is heard, once per launch.
+        function test_readItWithoutSound() {
+            Jobs.muteVoice()
+            const d = dock({ text: "Read this" }, { wordsReply: true })
+            const say = spy(d, "say")
+            const button = findChild(d, "readIt")
+            mouseClick(button)
+            compare(say.count, 1)
+            compare(say.signalArguments[0][0], Lang.t("There's no sound output on this computer to read it aloud.",
+                                                      "لا يوجد مخرج صوت على هذا الحاسوب لقراءته بصوت عالٍ."))
+            mouseClick(button) // stops
+            mouseClick(button)
+            const again = dock({ text: "Read that" }, { wordsReply: true })
+            const sayAgain = spy(again, "say")
+            mouseClick(findChild(again, "readIt"))
+            compare(say.count, 1)
+            compare(sayAgain.count, 0)
+            Jobs.holdVoice()
+        }
+
         function test_followUpThroughTheDock() {
             const d = dock({ text: "t" }, { wordsReply: true, follow: "  Why?\n" })
             const follow = spy(d, "followUp")

@@ -20,7 +20,9 @@ class HeldEngine : public SpeechEngine
 {
 public:
     QList<quint64> tags;
+    bool loud = true; // false: no sound output on this machine
     void speak(quint64 tag, const QString &, bool) override { tags << tag; }
+    [[nodiscard]] bool audible() const override { return loud; }
     void stop() override
     {
         for (auto tag : std::exchange(tags, {}))
@@ -89,6 +91,13 @@ public:
     }
     // The speaking flag of the shared voice ends only when the test stops it.
     Q_INVOKABLE void holdVoice() { Voice::shared().replaceEngine(std::make_unique<HeldEngine>()); }
+    // The voice on a machine without a sound output.
+    Q_INVOKABLE void muteVoice()
+    {
+        auto engine = std::make_unique<HeldEngine>();
+        engine->loud = false;
+        Voice::shared().replaceEngine(std::move(engine));
+    }
     // Where screenshots go ("" when nobody asked for them).
     Q_INVOKABLE QString shots() const
     {

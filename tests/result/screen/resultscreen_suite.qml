@@ -154,7 +154,7 @@ Item {
             feed([["route", sonnet]])
             compare(textOf(screen, "routeName"), "Claude Sonnet")
             compare(textOf(screen, "routeWhy"), "Best for careful writing")
-            compare(textOf(screen, "points"), "~12")
+            compare(textOf(screen, "points"), t("~12", "\u2066~12\u2069"))
             compare(status(), t("Writing the prompt for Claude Sonnet…", "يكتب الطلب لـ Claude Sonnet…"))
 
             feed([["prompt", { prompt: promptText, score: 8 }]])
