@@ -53,15 +53,12 @@ public food database, "api/v2/product/<code>.json" (the code 5000000000017 is kn
 """
 import argparse
 import base64
-import fcntl
 import json
 import os
 import random
 import secrets
 import socket
-import struct
 import sys
-import termios
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -130,7 +127,7 @@ class Handler(BaseHTTPRequestHandler):
         try:
             for ev in events:
                 if cut_after is not None and sent >= cut_after:
-                    self._cut()
+                    self._cut(in_stream=True)
                     return
                 pause = float(ev.get("pause", 0) or 0)
                 if pause > 0:
@@ -149,7 +146,7 @@ class Handler(BaseHTTPRequestHandler):
                     self._chunk(lines.encode())
                 sent += 1
             if cut_after is not None and sent >= cut_after:
-                self._cut()
+                self._cut(in_stream=True)
                 return
             if hang:
                 while True:  # silent until the client gives up
@@ -163,24 +160,26 @@ class Handler(BaseHTTPRequestHandler):
         except (BrokenPipeError, ConnectionResetError):
             pass
 
-    def _cut(self):
-        """Drops the connection mid-answer: no closing chunk, and a reset rather than a clean end.
-        The reset waits until the client has taken in what was sent (and a moment more for it
-        to read it): a reset that overtakes the data makes the client lose it, and a plain close
-        can pass for a clean end."""
+    def _cut(self, in_stream=False):
+        """Drops the connection mid-answer, with no closing chunk.
+        Inside an event stream the cut comes inside a chunk that promised more, then a plain
+        close: the client's reader is mid-chunk, so it cannot take the end for a clean one, and
+        it still reads everything sent before (a reset would make the client's system drop
+        whatever it had not read yet). The bytes it gets of that chunk are a comment line's
+        start, which no reader hands on. Before any answer, the cut is a reset."""
         try:
-            self.wfile.flush()
-            deadline = time.monotonic() + 2.0
-            while time.monotonic() < deadline:
-                unsent = struct.unpack("i", fcntl.ioctl(self.connection.fileno(), termios.TIOCOUTQ, b"\0\0\0\0"))[0]
-                if unsent == 0:
-                    break
-                time.sleep(0.005)
-            # A busy client may take a while to read it: data still unread when the reset
-            # comes is dropped with it, and the client may then take the cut for a clean end.
-            time.sleep(0.6)
-            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
-            self.connection.close()
+            if in_stream:
+                self.wfile.write(b"40\r\n: cut")
+                self.wfile.flush()
+                # A moment for the client to handle what came before on its own, not in one
+                # read with the end.
+                time.sleep(0.25)
+                self.connection.shutdown(socket.SHUT_WR)
+                self.connection.close()
+            else:
+                self.wfile.flush()
+                self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+                self.connection.close()
         except OSError:
             pass
         self.close_connection = True
