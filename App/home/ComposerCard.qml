@@ -294,6 +294,7 @@ Card {
                         radius: width / 2
                         color: Ink.paper
                     }
+                    Press {}
                     contentItem: Item {
                         Symbol {
                             anchors.centerIn: parent
