@@ -165,7 +165,9 @@ private Q_SLOTS:
 
         // Done: the whole answer, kept, the record gone.
         bool ended = false;
-        connect(&JobRunner::shared(), &JobRunner::finished, this, [&](Job *j) { ended = ended || j == job; });
+        // Heard only while this function runs: the flag and the pointer live on its frame.
+        QObject listening;
+        connect(&JobRunner::shared(), &JobRunner::finished, &listening, [&](Job *j) { ended = ended || j == job; });
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
         QVERIFY(job->done());
         QCOMPARE(job->error(), std::nullopt);

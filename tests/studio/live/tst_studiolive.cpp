@@ -118,7 +118,9 @@ class TestStudioLive : public QObject
         QPointer<Job> job = home->job();
         QVERIFY(job);
         bool ended = false;
-        connect(&JobRunner::shared(), &JobRunner::finished, this, [&](Job *j) { ended = ended || j == job; });
+        // Heard only while this function runs: the flag and the pointer live on its frame.
+        QObject listening;
+        connect(&JobRunner::shared(), &JobRunner::finished, &listening, [&](Job *j) { ended = ended || j == job; });
         QTRY_VERIFY_WITH_TIMEOUT(!job->text().isEmpty(), 20000);
         QVERIFY(find(window->contentItem(), QStringLiteral("ResultScreen")));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
