@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Our tags, in the forms the renderer writes them; no other "<" may be left.
     static const QRegularExpression ours(
-        QString::fromLatin1(R"re(<(?:/?(?:i|b|s|code|a)|br/)>|<a href="([^"<>]*)">)re"));
+        QString::fromLatin1(R"re(<(?:/?(?:i|b|s|code|a)|br/)>|<code style="font-family:monospace">|<a href="([^"<>]*)">)re"));
     QString rest = out.html;
     auto it = ours.globalMatch(out.html);
     while (it.hasNext()) {
