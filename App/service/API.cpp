@@ -9,6 +9,7 @@
 #include "SignOn.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QThread>
 
@@ -192,14 +193,24 @@ void API::refused(const std::optional<QString> &sent)
 
 QCoro::Task<QJsonObject> API::call(QString path, QString method, std::optional<QJsonObject> body, Cancellation cancel)
 {
+    co_return co_await exchangeObject(std::move(path), std::move(method), std::move(body), std::move(cancel), false);
+}
+
+QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::optional<QJsonObject> body,
+                                             Cancellation cancel, bool objectOnly)
+{
     auto built = request(path, method, body);
     const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body,
                                                     built.hasBody, cancel);
-    const auto object = Json::parseObject(answer.body);
+    const auto document = QJsonDocument::fromJson(answer.body);
+    const auto object = document.isObject() ? document.object() : QJsonObject();
     if (answer.status == 401 && path.startsWith(QLatin1String("api/ai")))
         refused(built.token);
-    if (answer.status >= 200 && answer.status <= 299)
+    if (answer.status >= 200 && answer.status <= 299) {
+        if (objectOnly && !document.isObject())
+            throw Failure(statusSentence(answer.status), answer.status);
         co_return object;
+    }
     if (const auto error = Json::optStr(object, QLatin1StringView("error")))
         throw Failure(*error, answer.status);
     throw Failure(statusSentence(answer.status), answer.status);

@@ -178,6 +178,10 @@ private:
     static void refused(const std::optional<QString> &sent);
     // Sends a sign-in and keeps the token it answers with.
     QCoro::Task<> signIn(QString path, QJsonObject body);
+    // call(), and with objectOnly a 2xx body that is not a JSON object fails like a bad status
+    // instead of reading as an empty object.
+    QCoro::Task<QJsonObject> exchangeObject(QString path, QString method, std::optional<QJsonObject> body,
+                                            Cancellation cancel, bool objectOnly);
 
     QUrl m_base;
     QNetworkAccessManager *m_calls = nullptr;

@@ -1,6 +1,5 @@
 // The typed service actions: account sign-in and sign-out, writing and catalogue requests.
 #include "API.h"
-#include "ApiReply.h"
 
 #include "Json.h"
 #include "Keychain.h"
@@ -8,7 +7,6 @@
 #include "Settings.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 
 namespace {
 
@@ -123,26 +121,12 @@ QCoro::Task<> API::saveContext(QStringList facts, QMap<QString, bool> sources, b
 QCoro::Task<QJsonObject> API::studios(QString profile, QString lang)
 {
     const auto audience = Settings::string(QStringLiteral("forWhom")).value_or(QString());
-    const auto path = QStringLiteral("api/ai?action=studios&profile=") + query(profile) + QStringLiteral("&lang=") +
-                      query(lang) + QStringLiteral("&g=") + query(audience);
-    // As call(), except that a 2xx body that is not a JSON object fails: a catalogue that is
-    // not an object must not empty the one on screen and the kept copy (a real answer of {}
-    // still does).
-    auto built = request(path, QStringLiteral("GET"), std::nullopt);
-    const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body, built.hasBody,
-                                                    Cancellation());
-    if (answer.status == 401)
-        refused(built.token);
-    if (answer.status >= 200 && answer.status <= 299) {
-        const auto document = QJsonDocument::fromJson(answer.body);
-        if (!document.isObject())
-            throw Failure(statusSentence(answer.status), answer.status);
-        co_return document.object();
-    }
-    const auto object = Json::parseObject(answer.body);
-    if (const auto error = Json::optStr(object, QLatin1StringView("error")))
-        throw Failure(*error, answer.status);
-    throw Failure(statusSentence(answer.status), answer.status);
+    // A catalogue that is not an object must not empty the one on screen and the kept copy (a
+    // real answer of {} still does).
+    co_return co_await exchangeObject(QStringLiteral("api/ai?action=studios&profile=") + query(profile) +
+                                          QStringLiteral("&lang=") + query(lang) + QStringLiteral("&g=") +
+                                          query(audience),
+                                      QStringLiteral("GET"), std::nullopt, Cancellation(), true);
 }
 
 QCoro::Task<QJsonObject> API::libPrompt(QString id)
