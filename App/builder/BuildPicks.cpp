@@ -1,5 +1,6 @@
 #include "BuildPicks.h"
 
+#include "AttachPick.h"
 #include "BuildSession.h"
 
 BuildPicks::BuildPicks(QObject *parent) : QObject(parent), m_turns(std::make_shared<PickTurns>())
@@ -25,17 +26,6 @@ void BuildPicks::setReading(bool v)
         return;
     m_reading = v;
     Q_EMIT readingChanged();
-}
-
-qsizetype BuildPicks::textHeld(const QVariantList &files)
-{
-    qsizetype held = 0;
-    for (const auto &file : files) {
-        const auto text = file.toMap().value(QStringLiteral("text"));
-        if (text.metaType().id() == QMetaType::QString)
-            held += text.toString().size();
-    }
-    return held;
 }
 
 void BuildPicks::attach(const QVariantList &files)
@@ -65,7 +55,7 @@ QCoro::Task<> BuildPicks::addDocuments(QList<QUrl> files)
     const bool turn = co_await PickTurns::take(turns);
     if (!self || !turn)
         co_return;
-    const qsizetype used = m_session ? textHeld(m_session->attach()) : 0;
+    const qsizetype used = m_session ? AttachPick::textHeld(m_session->attach()) : 0;
     Brief brief(std::nullopt, QString());
     const auto notes = co_await brief.addFiles(std::move(files), QStringLiteral("file"), used);
     if (!self)

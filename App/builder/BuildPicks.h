@@ -16,8 +16,6 @@
 #include <QUrl>
 #include <memory>
 
-
-
 class BuildPicks : public QObject
 {
     Q_OBJECT
@@ -34,9 +32,6 @@ public:
     [[nodiscard]] BuildSession *session() const { return m_session; }
     void setSession(BuildSession *session);
     [[nodiscard]] bool reading() const { return m_reading; }
-
-    // The UTF-16 length of the document texts waiting in these build files.
-    [[nodiscard]] static qsizetype textHeld(const QVariantList &files);
 
     // The first six picked pictures, as photo build files; unreadable ones are left out.
     QCoro::Task<> addPhotos(QList<QUrl> files);

@@ -1,5 +1,6 @@
 // The build screen's picks with real files: photos named within their pick, documents within
 // the room the waiting documents leave, notes, and two document picks at once.
+#include "AttachPick.h"
 #include "Await.h"
 #include "BuildPicks.h"
 #include "BuildSession.h"
@@ -144,7 +145,7 @@ private Q_SLOTS:
         }
         QCOMPARE(read[1][0].toStringList(), QStringList{u"two.txt is long: only the first part was added."_s});
         QCOMPARE(names(session.attach()), (QStringList{"one.txt", "two.txt"}));
-        QCOMPARE(BuildPicks::textHeld(session.attach()), DocReader::budget);
+        QCOMPARE(AttachPick::textHeld(session.attach()), DocReader::budget);
     }
 
     void picksOutliveNothing()
