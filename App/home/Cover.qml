@@ -8,10 +8,8 @@ Item {
     id: cover
     // The cover is presented.
     property bool shown: false
-    // What it shows: a component, or file `file` of module `module` (loaded when first shown).
+    // What it shows.
     property alias sourceComponent: view.sourceComponent
-    property string module
-    property string file
     // The view, once built.
     readonly property alias item: view.item
 
@@ -45,6 +43,5 @@ Item {
         id: view
         anchors.fill: parent
         active: cover.shown || cover.opacity > 0
-        source: active && cover.file !== "" ? Modules.file(cover.module, cover.file) : ""
     }
 }

@@ -338,14 +338,10 @@ Item {
         LayoutMirroring.enabled: root.mirrored
         LayoutMirroring.childrenInherit: true
         shown: home.settingUp
-        module: "Tamsor.Account"
-        file: "SetupView.qml"
-        onItemChanged: if (item) item.objectName = "SetupView"
-        Connections {
-            target: setupCover.item
-            function onDone() {
-                root.home.setupViewDone()
-            }
+        sourceComponent: ScreenHost {
+            file: "SetupHost.qml"
+            initial: ({home: root.home})
+            wanted: true
         }
     }
 
