@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -42,6 +43,15 @@ QList<QUrl> urlsOf(const QVariantList &items)
     return urls;
 }
 
+// The list without its item at index; nothing when index is outside it.
+std::optional<QVariantList> without(QVariantList list, int index)
+{
+    if (index < 0 || index >= list.size())
+        return std::nullopt;
+    list.removeAt(index);
+    return list;
+}
+
 } // namespace
 
 QCoro::Task<> Home::loadHomePhotos()
@@ -73,20 +83,14 @@ QCoro::Task<> Home::loadHomeFiles(QList<QUrl> urls)
 
 void Home::removeHomePhoto(int index)
 {
-    if (index < 0 || index >= m_homePhotos.size())
-        return;
-    QVariantList photos = m_homePhotos;
-    photos.removeAt(index);
-    setHomePhotos(photos);
+    if (auto photos = without(m_homePhotos, index))
+        setHomePhotos(*photos);
 }
 
 void Home::removeHomeFile(int index)
 {
-    if (index < 0 || index >= m_homeFiles.size())
-        return;
-    QVariantList files = m_homeFiles;
-    files.removeAt(index);
-    setHomeFiles(files);
+    if (auto files = without(m_homeFiles, index))
+        setHomeFiles(*files);
 }
 
 void Home::useSheetPhotos(const QVariantList &photos)
