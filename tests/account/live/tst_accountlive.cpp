@@ -4,6 +4,7 @@
 #include "API.h"
 #include "ContextModel.h"
 #include "Countries.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -22,17 +23,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (!item)
-        return nullptr;
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
-}
+using LiveDrive::find;
 
 // Scrolls the nearest Flickable holding `item` so that the item is in the middle of its view.
 void reveal(QQuickItem *item)
@@ -99,8 +90,7 @@ class TestAccountLive : public QObject
         QQuickItem *item = nullptr;
         QVERIFY(QTest::qWaitFor([&] { return (item = find(m_window->contentItem(), name)) != nullptr; }, 5000));
         reveal(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        LiveDrive::click(m_window, item);
     }
     QList<StandIn::Request> saves() const
     {

@@ -8,6 +8,7 @@
 #include "DemoSignIn.h"
 #include "Home.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -27,14 +28,7 @@ namespace {
 // A visible item by name anywhere under `item`, the overlay's covers and sheets included.
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
+    return LiveDrive::find(item, name, LiveDrive::Seen::VisibleBranch);
 }
 
 // Scrolls the nearest Flickable holding `item` so that the item is in the middle of its view.
@@ -103,14 +97,12 @@ class TestOnboardingLive : public QObject
     {
         QVERIFY(item);
         reveal(item);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QVERIFY2(m_window->contentItem()->contains(centre), qPrintable(item->objectName()));
-        QTest::mouseClick(m_window, Qt::LeftButton, {}, centre.toPoint());
+        QVERIFY2(m_window->contentItem()->contains(LiveDrive::centre(item)), qPrintable(item->objectName()));
+        LiveDrive::click(m_window, item);
     }
     void type(const QString &text)
     {
-        for (const QChar c : text) // key by key, as a keyboard in either language types
-            QTest::sendKeyEvent(QTest::Click, m_window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(m_window, text);
     }
     QList<QJsonObject> contextSaves() const
     {

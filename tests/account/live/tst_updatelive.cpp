@@ -4,6 +4,7 @@
 // TAMSOR_SHOTS. Runs once per interface language (TAMSOR_TEST_LANG).
 #include "AppUpdate.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -22,15 +23,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
-}
+using LiveDrive::find;
 } // namespace
 
 class TestUpdateLive : public QObject
@@ -53,8 +46,7 @@ class TestUpdateLive : public QObject
 
     void click(QQuickWindow *window, QQuickItem *item)
     {
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        LiveDrive::click(window, item);
     }
 
 private Q_SLOTS:

@@ -13,11 +13,12 @@
 #include "Home.h"
 #include "Keychain.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "PendingJobs.h"
 #include "Settings.h"
 #include "StandIn.h"
-#include "TamsorAIApp.h"
 #include "Store.h"
+#include "TamsorAIApp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,15 +31,7 @@
 
 namespace {
 
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
-}
+using LiveDrive::find;
 
 bool hasKind(BuildSession *session, BuildStep::Kind kind)
 {
@@ -73,8 +66,7 @@ void click(QQuickWindow *window, QQuickItem *item)
         at = now;
         QTest::qWait(100);
     }
-    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    LiveDrive::click(window, item);
 }
 
 bool hasTitle(BuildSession *session, const QString &title)
@@ -173,8 +165,7 @@ private Q_SLOTS:
         QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : request)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, request);
         QTRY_COMPARE(home->typing(), request);
         QTest::keyClick(window, Qt::Key_Return);
 
@@ -277,8 +268,7 @@ private Q_SLOTS:
         QVERIFY(message);
         message->forceActiveFocus();
         const auto change = tr2(QStringLiteral("Use my photo"), QString::fromUtf8("استخدم صورتي"));
-        for (const QChar c : change)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, change);
         QTRY_COMPARE(screen->property("input").toString(), change);
         QQuickItem *send = find(window->contentItem(), QStringLiteral("send"));
         QVERIFY(send);

@@ -8,6 +8,7 @@
 #include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "Router.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -23,21 +24,9 @@
 
 namespace {
 
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
-}
+using LiveDrive::find;
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
-}
+using LiveDrive::click;
 
 const QString notes = QStringLiteral("https://mcp.bignotes.example/mcp");
 
@@ -87,8 +76,7 @@ private Q_SLOTS:
         QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("search"))));
         click(window, field);
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : QStringLiteral("notes"))
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, QStringLiteral("notes"));
         QCOMPARE(hub->q(), QStringLiteral("notes"));
         QTRY_VERIFY_WITH_TIMEOUT(hub->apps().size() == 1 && !hub->searching(), 10000);
 

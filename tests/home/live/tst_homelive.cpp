@@ -8,6 +8,7 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "PdfFixture.h"
 #include "PendingJobs.h"
 #include "Settings.h"
@@ -52,12 +53,7 @@ QStringList answerChunks()
 // An item by name anywhere under an item, loaded screens included.
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
-    if (item->objectName() == name)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
+    return LiveDrive::find(item, name, LiveDrive::Seen::Any);
 }
 
 } // namespace
@@ -126,8 +122,7 @@ private Q_SLOTS:
         QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : request) // key by key, as a keyboard in either language types
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, request);
         QTRY_COMPARE(home->typing(), request);
         QTest::qWait(300);
         shoot(window, QStringLiteral("0-typed"));
@@ -204,10 +199,7 @@ private Q_SLOTS:
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *home = window->property("home").value<Home *>();
-        auto click = [window](QQuickItem *item) {
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
+        auto click = [window](QQuickItem *item) { LiveDrive::click(window, item); };
 
         QQuickItem *tab = nullptr;
         QTRY_VERIFY((tab = find(window->contentItem(), QStringLiteral("tab-books.vertical.fill"))));
@@ -218,8 +210,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find(window->contentItem(), QStringLiteral("row")));
         field->forceActiveFocus();
         QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar c : QStringLiteral("city"))
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, QStringLiteral("city"));
         // One request for the whole word, after the pause.
         auto searches = [this] {
             int n = 0;
@@ -284,17 +275,13 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *home = window->property("home").value<Home *>();
         QVERIFY(home);
-        auto click = [window](QQuickItem *item) {
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
+        auto click = [window](QQuickItem *item) { LiveDrive::click(window, item); };
 
         QQuickItem *field = nullptr;
         QTRY_VERIFY((field = find(window->contentItem(), QStringLiteral("composerField"))));
         field->forceActiveFocus();
         const QString request = tr2(QStringLiteral("Compare these"), QString::fromUtf8("قارن بين هذه"));
-        for (const QChar c : request)
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, request);
         QTRY_COMPARE(home->typing(), request);
 
         auto pickFile = [&](const QString &name, int attached) {

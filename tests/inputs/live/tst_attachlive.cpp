@@ -3,6 +3,7 @@
 // order they were picked, their stored bytes unchanged. Screenshots go to TAMSOR_SHOTS. Runs
 // once per interface language (TAMSOR_TEST_LANG).
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "RecentPhotos.h"
 #include "Settings.h"
 
@@ -32,19 +33,10 @@ QString photo(int n)
 
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
-    if (item->objectName() == name)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
+    return LiveDrive::find(item, name, LiveDrive::Seen::Any);
 }
 
-void click(QQuickWindow *window, QQuickItem *item)
-{
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
-}
+using LiveDrive::click;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // the stand-in service, the "Shorter" chip clicked to make version 2, then version 1 chosen again
 // in the header's switcher. Screenshots while it streams, after steering and back on version 1
 // go to TAMSOR_SHOTS. Runs once per interface language (TAMSOR_TEST_LANG).
+#include "LiveDrive.h"
 #include "PageFixture.h"
 
 #include "API.h"
@@ -38,12 +39,7 @@ QJsonObject makeRule(const QJsonArray &events)
 
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
-    if (item->objectName() == name)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
+    return LiveDrive::find(item, name, LiveDrive::Seen::Any);
 }
 
 } // namespace
@@ -106,10 +102,7 @@ private Q_SLOTS:
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        auto click = [window](QQuickItem *item) {
-            QTest::mouseClick(window, Qt::LeftButton, {},
-                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-        };
+        auto click = [window](QQuickItem *item) { LiveDrive::click(window, item); };
 
         // A page studio asked with words, as the home hands it over.
         const QString request = t("A study plan for my exams", "خطة دراسة لامتحاناتي");

@@ -8,6 +8,7 @@
 #include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "PendingJobs.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -24,21 +25,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QQuickItem *find(QQuickItem *item, const QString &name)
-{
-    if (item->objectName() == name && item->isVisible())
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
-}
+using LiveDrive::find;
 
 void click(QQuickWindow *window, QQuickItem *item)
 {
     QVERIFY(item);
-    const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+    LiveDrive::click(window, item);
 }
 
 QString labelOf(QQuickItem *button)
@@ -111,8 +103,7 @@ private Q_SLOTS:
         auto *token = find(sheet, QStringLiteral("tokenField"));
         QVERIFY(token);
         click(window, token);
-        for (const QChar c : QStringLiteral("vercel-demo-token"))
-            QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        LiveDrive::type(window, QStringLiteral("vercel-demo-token"));
         QTRY_COMPARE(sheet->property("token").toString(), QStringLiteral("vercel-demo-token"));
         shoot(window, QStringLiteral("2-connect"));
         click(window, find(sheet, QStringLiteral("connectButton")));

@@ -11,10 +11,11 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
-#include "StudioLine.h"
 #include "Store.h"
+#include "StudioLine.h"
 #include "TamsorAIApp.h"
 
 #include <QApplication>
@@ -30,14 +31,7 @@ namespace {
 // The first visible item of this name under an item.
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
-    if (!item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (auto *child : item->childItems())
-        if (auto *found = find(child, name))
-            return found;
-    return nullptr;
+    return LiveDrive::find(item, name, LiveDrive::Seen::VisibleBranch);
 }
 
 // The first visible button showing this text (a chip).
@@ -53,11 +47,7 @@ QQuickItem *findButton(QQuickItem *item, const QString &text)
     return nullptr;
 }
 
-void type(QQuickWindow *window, const QString &text)
-{
-    for (const QChar c : text) // key by key, as a keyboard in either language types
-        QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
+using LiveDrive::type;
 
 } // namespace
 
@@ -80,9 +70,8 @@ class TestStudioLive : public QObject
     void click(QQuickItem *item)
     {
         QVERIFY(item);
-        const auto centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
-        QVERIFY2(window->contentItem()->contains(centre), qPrintable(item->objectName()));
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, centre);
+        QVERIFY2(window->contentItem()->contains(LiveDrive::centre(item)), qPrintable(item->objectName()));
+        LiveDrive::click(window, item);
     }
 
     // Scrolls the studio so that the item sits in the middle of the part the dock leaves free.
