@@ -144,12 +144,13 @@ Item {
             const thread = "0F8FAD5B-D9CB-469F-A165-70867728950E"
             MineKit.add({ thread: thread, title: "First", text: "one", date: MineKit.hoursAgo(50) })
             MineKit.add({ thread: thread, title: "Second", text: "two", date: MineKit.hoursAgo(30) })
-            const newest = MineKit.add({ thread: thread, title: "Third", text: "three", date: MineKit.hoursAgo(2) })
+            // Minutes, not hours: "2 hours ago" is "yesterday" when the suite runs just after midnight.
+            const newest = MineKit.add({ thread: thread, title: "Third", text: "three", date: MineKit.hoursAgo(0.1) })
             const frame = open()
             const group = findChild(frame, "thread:" + thread)
             verify(group)
             compare(group.title, "First")
-            compare(findChild(group, "threadDate").text, "2 hours ago")
+            compare(findChild(group, "threadDate").text, "6 minutes ago")
             const tiles = findChild(group, "tiles")
             compare(tiles.count, 3)
             compare(tiles.itemAtIndex(0).modelData.title, "First")
