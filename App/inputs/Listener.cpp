@@ -4,7 +4,6 @@
 #include "Recognizer.h"
 #include "SystemSpeech.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
