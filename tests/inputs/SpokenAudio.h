@@ -2,10 +2,12 @@
 // A sentence spoken by espeak-ng at test time, as the WAV file's format and sample bytes.
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QStringList>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <algorithm>
 
 struct SpokenAudio
 {
@@ -53,5 +55,14 @@ struct SpokenAudio
             at += 8 + size + (size & 1);
         }
         return out;
+    }
+
+    // Whether a transcript holds one of the words of "hello world. the weather is good today.",
+    // the sentence the microphone tests play.
+    static bool saidAWord(const QString &heard)
+    {
+        const auto words = heard.split(QLatin1Char(' '));
+        const QStringList spoken{"hello", "world", "the", "weather", "is", "good", "today"};
+        return std::any_of(spoken.begin(), spoken.end(), [&](const QString &w) { return words.contains(w); });
     }
 };

@@ -9,18 +9,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
-
-// One of the sentence's words is in the transcript.
-bool saidAWord(const QString &heard)
-{
-    const auto words = heard.split(QLatin1Char(' '));
-    const QStringList spoken{"hello", "world", "the", "weather", "is", "good", "today"};
-    return std::any_of(spoken.begin(), spoken.end(), [&](const QString &w) { return words.contains(w); });
-}
-
-} // namespace
-
 class TestMicrophone : public QObject
 {
     Q_OBJECT
@@ -72,7 +60,7 @@ private Q_SLOTS:
         bool heard = false;
         for (int i = 0; i < 2 && !heard; ++i) {
             QVERIFY(m_pulse.play(m_said));
-            heard = QTest::qWaitFor([&] { return saidAWord(listener.words()); }, 10000);
+            heard = QTest::qWaitFor([&] { return SpokenAudio::saidAWord(listener.words()); }, 10000);
         }
         QVERIFY2(heard, qPrintable(listener.words()));
         QVERIFY(levels.count() > 0);

@@ -1,6 +1,7 @@
 #pragma once
-// What the real-window drives share: finding an item by its name, clicking its centre and
-// typing key by key.
+// What the real-window drives share: finding an item by its name, clicking its centre, typing
+// key by key and keeping a picture of the window.
+#include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
@@ -43,6 +44,17 @@ inline void type(QQuickWindow *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, window, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// The window's picture as <name>.png in $TAMSOR_SHOTS when that is set; false when it could
+// not be saved.
+inline bool shoot(QQuickWindow *window, const QString &name)
+{
+    const QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
+    if (shots.isEmpty())
+        return true;
+    QDir().mkpath(shots);
+    return window->grabWindow().save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 } // namespace LiveDrive

@@ -106,7 +106,6 @@ class TestBuildLive : public QObject
     Q_OBJECT
 
     StandIn s{true};
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     // The bodies of one action's requests, in order.
     QList<QJsonObject> requestsFor(const QString &action) const
@@ -129,10 +128,7 @@ class TestBuildLive : public QObject
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/build-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("build-live-%1-%2").arg(moment, Lang::current())));
     }
 
 private Q_SLOTS:

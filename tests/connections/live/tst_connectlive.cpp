@@ -37,14 +37,10 @@ class TestConnectLive : public QObject
     Q_OBJECT
 
     StandIn s{true};
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/connect-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("connect-live-%1-%2").arg(moment, Lang::current())));
     }
 
 private Q_SLOTS:

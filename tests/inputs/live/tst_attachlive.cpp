@@ -44,14 +44,10 @@ class TestAttachLive : public QObject
 {
     Q_OBJECT
 
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/attach-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("attach-live-%1-%2").arg(moment, Lang::current())));
     }
 
 private Q_SLOTS:

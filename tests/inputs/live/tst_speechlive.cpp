@@ -60,14 +60,6 @@ QQuickItem *find(QQuickItem *item, const QString &name)
     return LiveDrive::find(item, name, LiveDrive::Seen::Any);
 }
 
-// One of the sentence's words is in the transcript.
-bool saidAWord(const QString &heard)
-{
-    const auto words = heard.split(QLatin1Char(' '));
-    const QStringList spoken{"hello", "world", "the", "weather", "is", "good", "today"};
-    return std::any_of(spoken.begin(), spoken.end(), [&](const QString &w) { return words.contains(w); });
-}
-
 } // namespace
 
 class TestSpeechLive : public QObject
@@ -77,14 +69,10 @@ class TestSpeechLive : public QObject
     StandIn s;
     PrivatePulse pulse;
     NotingEngine *engine = nullptr;
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/speech-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("speech-live-%1-%2").arg(moment, Lang::current())));
     }
 
     QList<StandIn::Request> talks() const
@@ -155,7 +143,7 @@ private Q_SLOTS:
         bool heard = false;
         for (int i = 0; i < 2 && !heard; ++i) {
             QVERIFY(pulse.play(said));
-            heard = QTest::qWaitFor([&] { return saidAWord(home->typing()); }, 10000);
+            heard = QTest::qWaitFor([&] { return SpokenAudio::saidAWord(home->typing()); }, 10000);
         }
         QVERIFY2(heard, qPrintable(home->typing()));
         shoot(window, QStringLiteral("0-dictated"));

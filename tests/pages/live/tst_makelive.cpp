@@ -49,14 +49,10 @@ class TestMakeLive : public QObject
     Q_OBJECT
 
     StandIn s;
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/make-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("make-live-%1-%2").arg(moment, Lang::current())));
     }
 
     QList<StandIn::Request> makes()

@@ -46,14 +46,10 @@ class TestPublishLive : public QObject
     Q_OBJECT
 
     StandIn s{true};
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/publish-live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("publish-live-%1-%2").arg(moment, Lang::current())));
     }
 
 private Q_SLOTS:

@@ -6,6 +6,7 @@
 #include "API.h"
 #include "Job.h"
 #include "Lang.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -69,14 +70,10 @@ class TestResultLive : public QObject
     Q_OBJECT
 
     StandIn s;
-    QString shots = qEnvironmentVariable("TAMSOR_SHOTS");
 
     void shoot(QQuickWindow *window, const QString &moment)
     {
-        if (shots.isEmpty())
-            return;
-        QDir().mkpath(shots);
-        QVERIFY(window->grabWindow().save(shots + QStringLiteral("/live-%1-%2.png").arg(moment, Lang::current())));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("live-%1-%2").arg(moment, Lang::current())));
     }
 
 private Q_SLOTS:
