@@ -55,6 +55,8 @@ Item {
         function init() {
             view.text = ""
             view.streaming = false
+            view.shownFrom = -Infinity
+            view.shownTo = Infinity
             linkSpy.clear()
         }
 
@@ -382,6 +384,97 @@ Item {
             const image = grabImage(root)
             if (shotsDir !== "")
                 image.save(shotsDir + "/answer-long-" + Lang.current + "-" + (data.arabic ? "ar" : "en") + ".png")
+        }
+
+        // Blocks one under another, 10 apart, whether shown or not.
+        function checkStacked(what) {
+            let y = 0
+            for (let i = 0; i < view.blocks.count; ++i) {
+                compare(block(i).y, y, what + ": place of block " + i)
+                y += block(i).height + 10
+            }
+            compare(view.height, y - 10, what + ": the view ends with its last block")
+        }
+        function shownBlocks() {
+            const shown = []
+            for (let i = 0; i < view.blocks.count; ++i) {
+                if (block(i).visible)
+                    shown.push(i)
+            }
+            return shown
+        }
+
+        // A long answer keeps only the blocks near the part on screen in the scene; the others
+        // keep their place and size, follow a block above them that grows, and come back when
+        // the part on screen reaches them.
+        function test_blocksFarFromTheScreenLeaveTheScene() {
+            let text = ""
+            for (let i = 0; i < 120; ++i)
+                text += (i % 10 === 5 ? "- item " + i : "Paragraph " + i + " of a long answer.") + "\n\n"
+            view.shownFrom = 0
+            view.shownTo = 300
+            show(text)
+            compare(view.blocks.count, 120)
+            checkStacked("at first")
+            verify(view.height > 3000, "the answer is long: " + view.height)
+            // The blocks within a screen's height of margin (1000) of the part on screen.
+            const near = () => {
+                const out = []
+                for (let i = 0; i < view.blocks.count; ++i) {
+                    if (block(i).y + block(i).height >= view.shownFrom - 1000 && block(i).y <= view.shownTo + 1000)
+                        out.push(i)
+                }
+                return out
+            }
+            compare(shownBlocks(), near().concat([118, 119]), "only blocks near the top and the last ones are shown")
+            // Hidden blocks hold no content, only their size; the last ones, which a stream
+            // still changes, are shown wherever they are.
+            verify(!block(100).visible)
+            compare(findChild(block(100), "answerText"), null)
+            verify(block(100).height > 10)
+            verify(block(119).visible && block(118).visible)
+            compare(findChild(view, "blockColumn").hiddenCount, 120 - near().length - 2)
+
+            // A block near the top grows: every block after it moves, shown or not.
+            const lastY = block(119).y
+            view.text = text.replace("Paragraph 1 of a long answer.", "Paragraph 1 of a long answer." + " It goes on and on.".repeat(20))
+            waitForRendering(view)
+            checkStacked("after a block grew")
+            verify(block(119).y > lastY)
+            compare(shownBlocks(), near().concat([118, 119]), "the same part is shown")
+
+            // A hidden block whose text changes is measured again.
+            const hiddenHeight = block(100).height
+            view.text = view.text.replace("Paragraph 100 of a long answer.", "Paragraph 100 of a long answer." + " It goes on and on.".repeat(30))
+            waitForRendering(view)
+            verify(!block(100).visible)
+            verify(block(100).height > hiddenHeight + 40, "grew from " + hiddenHeight + " to " + block(100).height)
+            checkStacked("after a hidden block grew")
+
+            // The answer streams on far below the part on screen: new blocks come hidden, in place.
+            view.append("A new paragraph at the end.\n\nAnd another.")
+            waitForRendering(view)
+            compare(view.blocks.count, 122)
+            checkStacked("after more came")
+            verify(!block(119).visible, "left the tail")
+            verify(block(121).visible && block(120).visible)
+
+            // Scrolled to the end: the blocks there are shown, those at the top leave.
+            view.shownFrom = view.height - 300
+            view.shownTo = view.height
+            waitForRendering(view)
+            verify(block(121).visible && block(100).visible)
+            verify(!block(0).visible && !block(40).visible)
+            compare(shownBlocks(), near(), "only blocks near the end are shown")
+            verify(findChild(block(100), "answerText"), "a block shown again has its content")
+            checkStacked("scrolled to the end")
+
+            // Not told what shows: everything is.
+            view.shownFrom = -Infinity
+            view.shownTo = Infinity
+            waitForRendering(view)
+            compare(shownBlocks().length, 122)
+            checkStacked("all shown")
         }
 
         // One pointer handler watches the whole answer: the pointing hand over a link, the
