@@ -38,7 +38,7 @@ Item {
         Component.onCompleted: start()
         function start() {
             if (active)
-                setSource(Qt.resolvedUrl("SiteView.qml"), { url: root.session.siteURL, version: root.session.siteVersion })
+                setSource(Modules.webView(Qt.resolvedUrl("SiteView.qml")), { url: root.session.siteURL, version: root.session.siteVersion })
         }
         onLoaded: {
             item.url = Qt.binding(() => root.published ? root.session.siteURL : "")

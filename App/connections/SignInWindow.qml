@@ -38,7 +38,7 @@ Item {
     function sync() {
         if (root.hub.signIn.toString() !== "") {
             root._reported = false
-            pane.setSource("SignInPane.qml", {
+            pane.setSource(Modules.webView(Qt.resolvedUrl("SignInPane.qml")), {
                 storage: root.hub.signInStorage(),
                 allow: function (address) { return root.hub.signInAllowed(address) },
                 url: root.hub.signIn

@@ -190,7 +190,7 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         active: !root.refused && root.visible && root._start.toString() !== ""
-        source: "WebPane.qml"
+        source: active ? Modules.webView(Qt.resolvedUrl("WebPane.qml")) : ""
         onLoaded: {
             item.allow = root.allowed
             item.home = root._start

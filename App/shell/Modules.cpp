@@ -1,4 +1,5 @@
 #include "Modules.h"
+#include "TamsorAIApp.h"
 
 #include <QLoggingCategory>
 #include <QQmlComponent>
@@ -24,4 +25,10 @@ QUrl Modules::file(const QString &uri, const QString &name) const
     if (!engine || !import(*engine, uri))
         return {};
     return QUrl(QStringLiteral("qrc:/qt/qml/%1/%2").arg(QString(uri).replace(QLatin1Char('.'), QLatin1Char('/')), name));
+}
+
+QUrl Modules::webView(const QUrl &file) const
+{
+    TamsorAIApp::readyForWebViewNow();
+    return file;
 }

@@ -26,6 +26,9 @@ public:
     // module imported into this object's engine first; an empty address when it cannot be.
     Q_INVOKABLE QUrl file(const QString &uri, const QString &name) const;
 
+    // `file`, a file that shows a web view, once the process is ready for its first one.
+    Q_INVOKABLE QUrl webView(const QUrl &file) const;
+
     // Imports module `uri` into `engine` (once per engine); false when it cannot be found.
     static bool import(QQmlEngine &engine, const QString &uri);
 };

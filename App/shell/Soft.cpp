@@ -83,11 +83,23 @@ QImage blurred(const QImage &image, double blurRadius, bool clampEdges)
     return img;
 }
 
-QImage disc(const QColor &color, int diameter, double blurRadius)
+namespace {
+// A fixed value in [0, 1) for each pixel, without pattern.
+float noise(int x, int y)
+{
+    quint32 h = quint32(x) * 0x8da6b343u ^ quint32(y) * 0xd8163841u;
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    return float(h & 0xFFFFu) / 65536.0f;
+}
+} // namespace
+
+QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched)
 {
     static QCache<QString, QImage> cache(64 * 1024); // KiB
     diameter = std::max(1, diameter);
-    const QString key = QStringLiteral("%1/%2/%3").arg(color.rgba()).arg(diameter).arg(blurRadius);
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.rgba()).arg(diameter).arg(blurRadius).arg(stretched);
     if (auto *hit = cache.object(key))
         return *hit;
     const int e = reach(blurRadius);
@@ -126,7 +138,8 @@ QImage disc(const QColor &color, int diameter, double blurRadius)
                 const float f = float(at - i);
                 a = profile[size_t(i)] * (1 - f) + profile[size_t(i) + 1] * f;
             }
-            const int level = std::clamp(int(a * 255.0f + (bayer[y & 3][x & 3] + 0.5f) / 16.0f), 0, 255);
+            const float dither = stretched ? noise(x, y) : (float(bayer[y & 3][x & 3]) + 0.5f) / 16.0f;
+            const int level = std::clamp(int(a * 255.0f + dither), 0, 255);
             line[x] = qPremultiply(qRgba(red, green, blue, level));
         }
     }

@@ -17,8 +17,9 @@ namespace Soft {
 [[nodiscard]] QImage blurred(const QImage &image, double blurRadius, bool clampEdges = false);
 
 // A disc of the given diameter and colour, blurred: the image is diameter + 2·reach square and
-// the disc's centre is the image's centre. Cached.
-[[nodiscard]] QImage disc(const QColor &color, int diameter, double blurRadius);
+// the disc's centre is the image's centre. Cached. Dithered in a fine regular pattern, or,
+// when the image is to be stretched (where that pattern would show), in noise.
+[[nodiscard]] QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched = false);
 
 // A rounded rectangle of the given size and corner radius in black at the given opacity,
 // blurred: the image is size + 2·reach on each axis. Cached.

@@ -40,28 +40,31 @@ void SoftDisc::geometryChange(const QRectF &now, const QRectF &before)
 QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    // Whole pixels: the image is made for one size and drawn unscaled.
-    const int diameter = int(std::lround(std::min(width(), height())));
+    // Whole pixels: the image is made for one size and drawn unscaled, or, for a wide blur,
+    // at half the size or less and stretched (smoothly) over it: such a glow has no detail that
+    // fine, and a window-sized one would otherwise hold megabytes twice over (the image and its
+    // texture).
+    const int coarse = std::max(1, int(m_blur / 40));
+    const int diameter = int(std::lround(std::min(width(), height()) / coarse));
     if (diameter <= 0 || m_color.alpha() == 0) {
         delete node;
         m_drawn.clear();
         return nullptr;
     }
-    const QString key = QStringLiteral("%1/%2/%3").arg(m_color.rgba()).arg(diameter).arg(m_blur);
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(m_color.rgba()).arg(diameter).arg(m_blur).arg(coarse);
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
         node->setFiltering(QSGTexture::Linear);
         m_drawn.clear();
     }
-    const QImage image = Soft::disc(m_color, diameter, m_blur);
+    const QImage image = Soft::disc(m_color, diameter, m_blur / coarse, coarse > 1);
     if (key != m_drawn) {
         node->setTexture(window()->createTextureFromImage(image));
         m_drawn = key;
     }
-    const double x = std::round((width() - image.width()) / 2.0);
-    const double y = std::round((height() - image.height()) / 2.0);
-    node->setRect(QRectF(x, y, image.width(), image.height()));
+    const double w = double(image.width()) * coarse, h = double(image.height()) * coarse;
+    node->setRect(QRectF(std::round((width() - w) / 2.0), std::round((height() - h) / 2.0), w, h));
     node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
     return node;
 }

@@ -12,20 +12,49 @@
 #include <QDateTime>
 #include <QIcon>
 #include <QLocale>
+#include <QOpenGLContext>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <unistd.h>
 
+QT_BEGIN_NAMESPACE
+// Exported by Qt GUI: the context the application object makes itself with shared contexts.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+QT_END_NAMESPACE
+
 namespace TamsorAIApp {
+
+bool softwareSceneGraph()
+{
+    const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND");
+    return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
 
 void readyForWebViews()
 {
     if (QCoreApplication::instance())
         return;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    // Windows drawn with OpenGL share their contexts with the web engine's. The software scene
+    // graph has none to share, and a shared context made now would load the OpenGL driver at
+    // start for nothing: the engine makes its own when the first web view loads it.
+    if (!softwareSceneGraph())
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+}
+
+void readyForWebViewNow()
+{
+    if (QOpenGLContext::globalShareContext() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    // Owned by the application object: it goes with it, after every window.
+    auto *context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning("no OpenGL context for web views");
+    qt_gl_set_global_share_context(context);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 
 void prepare()

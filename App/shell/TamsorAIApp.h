@@ -5,10 +5,15 @@ class QQmlEngine;
 class QQuickWindow;
 
 namespace TamsorAIApp {
+// Whether the software scene graph was asked for (QT_QUICK_BACKEND); it wins over OpenGL.
+bool softwareSceneGraph();
 // What the web engine, loaded with the first web view, needs set before the application object:
-// shared OpenGL contexts and the OpenGL scene graph. Done when this library loads; nothing once
-// the application object exists.
+// the OpenGL scene graph and, when windows draw with OpenGL, shared contexts. Done when this
+// library loads; nothing once the application object exists.
 void readyForWebViews();
+// Before the first web view of a process: the shared OpenGL context the web engine draws
+// through, made now when the start left it out (software scene graph). Main thread only.
+void readyForWebViewNow();
 // Names, attributes and environment every process of ours sets before the application object.
 void prepare();
 // Applies the interface language to the application: layout direction and default locale.

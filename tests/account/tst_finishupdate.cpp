@@ -17,6 +17,9 @@ class TestFinishUpdate : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The hung release's command, told apart from any other process on the machine.
+    static QByteArray hung() { return "sleep 60." + QByteArray::number(QCoreApplication::applicationPid()); }
+
     void finish_data()
     {
         QTest::addColumn<QByteArray>("newProgram");
@@ -24,7 +27,7 @@ private Q_SLOTS:
         QTest::newRow("shows its window") << QByteArray("#!/bin/sh\n[ \"$1\" = --update-mark ] && echo started > \"$2\"\n")
                                           << true;
         QTest::newRow("ends at once") << QByteArray("#!/bin/sh\nexit 3\n") << false;
-        QTest::newRow("hangs") << QByteArray("#!/bin/sh\nexec sleep 60\n") << false;
+        QTest::newRow("hangs") << "#!/bin/sh\nexec " + hung() + '\n' << false;
     }
     void finish()
     {
@@ -71,7 +74,7 @@ private Q_SLOTS:
         const auto marks = QDir(root.path()).entryList({u"started-*"_s});
         QVERIFY(marks.isEmpty());
         QProcess pgrep;
-        pgrep.start(u"pgrep"_s, {u"-f"_s, u"^sleep 60$"_s});
+        pgrep.start(u"pgrep"_s, {u"-f"_s, u'^' + QString::fromLatin1(hung()) + u'$'});
         pgrep.waitForFinished();
         QVERIFY(pgrep.readAllStandardOutput().trimmed().isEmpty());
     }

@@ -191,6 +191,8 @@ int main(int argc, char **argv)
 {
     TamsorAIApp::prepare();
     QApplication app(argc, argv);
+    // What the app's loaders do before a web view's file is made.
+    TamsorAIApp::readyForWebViewNow();
     TestSitePreview test;
     return QTest::qExec(&test, argc, argv);
 }

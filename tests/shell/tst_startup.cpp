@@ -1,6 +1,7 @@
 // The app's own start: what the process has loaded when its first frame is on screen, signed out
 // (the sign-in screen) and signed in (the home screen). Web engine, media, speech and charts
-// come with the first screen that shows them, never before the first frame.
+// come with the first screen that shows them, never before the first frame; drawn in software,
+// no OpenGL driver either.
 #include "API.h"
 #include "Await.h"
 #include "DemoSignIn.h"
@@ -90,7 +91,9 @@ private Q_SLOTS:
         if (!screen.isEmpty())
             QVERIFY2(libraries.contains(screen), qPrintable(screen + QStringLiteral(" is not loaded: not that screen")));
         static const QRegularExpression heavy(
-            QStringLiteral("^lib(Qt6WebEngine|Qt6TextToSpeech|Qt6Multimedia|Qt6Charts|av(format|codec|filter)|swresample|tesseract|pocketsphinx)"));
+            QStringLiteral("^lib(Qt6WebEngine|Qt6TextToSpeech|Qt6Multimedia|Qt6Charts|av(format|codec|filter)|swresample|tesseract|pocketsphinx)"
+                           // and, with the software scene graph, an OpenGL driver
+                           "|^libLLVM|_dri\\.so$"));
         const auto loaded = libraries.filter(heavy);
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QStringLiteral(", "))));
     }

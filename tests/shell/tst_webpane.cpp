@@ -105,6 +105,8 @@ int main(int argc, char **argv)
 {
     TamsorAIApp::prepare();
     QApplication app(argc, argv);
+    // What the app's loaders do before a web view's file is made.
+    TamsorAIApp::readyForWebViewNow();
     TestWebPane test;
     return QTest::qExec(&test, argc, argv);
 }

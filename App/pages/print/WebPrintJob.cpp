@@ -1,6 +1,7 @@
 #include "WebPrintJob.h"
 
 #include "Lang.h"
+#include "TamsorAIApp.h"
 
 #include <QBuffer>
 #include <QHash>
@@ -201,5 +202,6 @@ void WebPrintJob::end(const QByteArray &pdf, const QString &error)
 
 extern "C" Q_DECL_EXPORT PrintJob *tamsor_pageprint_start(const QString &html, int withinMs, QObject *parent)
 {
+    TamsorAIApp::readyForWebViewNow();
     return new WebPrintJob(html, withinMs, parent);
 }

@@ -203,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(session);
         QTRY_VERIFY_WITH_TIMEOUT(session->running(), 5000);
         QCOMPARE(buildRecords(), 1);
-        QVERIFY(find(window->contentItem(), QStringLiteral("BuildScreen")));
+        // The screen is built by its host once the home screen asks for it.
+        QTRY_VERIFY(find(window->contentItem(), QStringLiteral("BuildScreen")));
 
         // Words, files and a command with its output stream in; then the agent asks.
         QTRY_VERIFY_WITH_TIMEOUT(hasKind(session, BuildStep::Kind::Ask), 20000);

@@ -111,7 +111,7 @@ class TestStudioLive : public QObject
         QObject listening;
         connect(&JobRunner::shared(), &JobRunner::finished, &listening, [&](Job *j) { ended = ended || j == job; });
         QTRY_VERIFY_WITH_TIMEOUT(!job->text().isEmpty(), 20000);
-        QVERIFY(find(window->contentItem(), QStringLiteral("ResultScreen")));
+        QTRY_VERIFY(find(window->contentItem(), QStringLiteral("ResultScreen")));
         QTRY_VERIFY_WITH_TIMEOUT(ended, 30000);
         QVERIFY(job->done());
         QCOMPARE(job->error(), std::nullopt);
