@@ -69,6 +69,14 @@ void BlockColumn::itemChange(ItemChange change, const ItemChangeData &data)
     QQuickItem::itemChange(change, data);
 }
 
+void BlockColumn::componentComplete()
+{
+    QQuickItem::componentComplete();
+    // Made with its blocks (a view created with its text): laid out at once, so whoever places
+    // the view sees its height from the start.
+    updatePolish();
+}
+
 void BlockColumn::relayoutFrom(qsizetype from)
 {
     m_dirtyFrom = std::min(m_dirtyFrom, from);

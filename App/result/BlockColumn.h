@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 protected:
     void itemChange(ItemChange change, const ItemChangeData &data) override;
+    void componentComplete() override;
     void updatePolish() override;
 
 private:
