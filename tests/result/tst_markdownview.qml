@@ -33,6 +33,25 @@ Item {
         }
     }
 
+    // A tall answer card on the page, cut into its two bands inside the part on screen.
+    Rectangle {
+        id: page
+        visible: false
+        width: 700
+        height: 1300
+        color: Ink.paper
+        LayoutMirroring.enabled: Lang.arabic
+        LayoutMirroring.childrenInherit: true
+        AnswerCard {
+            id: tallCard
+            x: 50
+            y: 40
+            width: 600
+            shownFrom: 0
+            shownTo: 700
+        }
+    }
+
     // The same text laid out in one piece, to measure the pieces against.
     AnswerText {
         id: reference
@@ -57,6 +76,7 @@ Item {
             view.streaming = false
             view.shownFrom = -Infinity
             view.shownTo = Infinity
+            page.visible = false
             linkSpy.clear()
         }
 
@@ -475,6 +495,35 @@ Item {
             waitForRendering(view)
             compare(shownBlocks().length, 122)
             checkStacked("all shown")
+        }
+
+        // The card's face is drawn in two bands: where they meet, the face (in its padding, clear
+        // of text) and its shadow go on unbroken.
+        function test_answerCardBandsMeetWithoutASeam() {
+            page.visible = true
+            let text = ""
+            for (let i = 0; i < 28; ++i)
+                text += "Paragraph " + i + " of a tall answer that goes on.\n\n"
+            const md = findChild(tallCard, "markdown")
+            md.text = text
+            tryVerify(() => tallCard.height > 820, 2000)
+            verify(tallCard.height < 1200, "height " + tallCard.height)
+            const upper = findChild(tallCard, "upperFace"), lower = findChild(tallCard, "lowerFace")
+            verify(upper.visible)
+            // The cut lies below the part on screen (700), on a 400 boundary, inside the card.
+            compare(lower.y, 800)
+            waitForRendering(page)
+            const image = grabImage(page)
+            const cut = tallCard.y + 800
+            for (const x of [tallCard.x - 12, tallCard.x - 4, tallCard.x + 8, tallCard.x + tallCard.width - 8, tallCard.x + tallCard.width + 4,
+                             tallCard.x + tallCard.width + 12]) {
+                const above = image.pixel(x, cut - 3), below = image.pixel(x, cut + 2)
+                verify(Math.abs(above.r - below.r) < 0.02 && Math.abs(above.g - below.g) < 0.02
+                       && Math.abs(above.b - below.b) < 0.02, "unbroken at x " + x + ": " + above + " / " + below)
+            }
+            if (shotsDir !== "")
+                image.save(shotsDir + "/answer-card-bands-" + Lang.current + ".png")
+            page.visible = false
         }
 
         // One pointer handler watches the whole answer: the pointing hand over a link, the
