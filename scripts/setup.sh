@@ -32,8 +32,9 @@ packages=(
   qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # a sound server for the speech tests (a null sink); the desktop's mail hand-over
   pulseaudio xdg-utils
-  # speech input: the recogniser with its English model; espeak-ng speaks the tests' sentences
-  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng
+  # speech input: the recogniser with its English model; espeak-ng speaks the tests' sentences,
+  # played into the tests' own sound server (pactl, paplay)
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us espeak-ng pulseaudio-utils
   qt6-pdf-dev qml6-module-qtquick-pdf
   # media composition, OCR, barcodes, compression
   libavformat-dev libavcodec-dev libavfilter-dev libswresample-dev libavutil-dev libswscale-dev

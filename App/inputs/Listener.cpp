@@ -2,8 +2,8 @@
 
 #include "OnDemand.h"
 #include "Recognizer.h"
+#include "SystemSpeech.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -25,15 +25,7 @@ public:
             && QFileInfo::exists(dir + QStringLiteral("cmudict-en-us.dict"));
     }
 
-    [[nodiscard]] bool hearsAudio() const override
-    {
-        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            return true;
-        const auto runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-        if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
-            return true;
-        return !QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*c")}, QDir::System).isEmpty();
-    }
+    [[nodiscard]] bool hearsAudio() const override { return QtSynth::soundDevices(true); }
 
     [[nodiscard]] std::unique_ptr<Listening> listen(const QString &locale) override
     {

@@ -7,14 +7,16 @@
 
 QtSynth::~QtSynth() = default;
 
-bool QtSynth::soundOutput()
+bool QtSynth::soundDevices(bool capture)
 {
     if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
         return true;
     const auto runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/pulse/native")))
         return true;
-    return !QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*p")}, QDir::System).isEmpty();
+    // ALSA names a card's devices pcmC<card>D<device>p (playback) or …c (capture).
+    const QString devices = capture ? QStringLiteral("pcmC*c") : QStringLiteral("pcmC*p");
+    return !QDir(QStringLiteral("/dev/snd")).entryList({devices}, QDir::System).isEmpty();
 }
 
 bool QtSynth::usable()

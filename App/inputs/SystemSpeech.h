@@ -23,7 +23,10 @@ public:
 
     // Whether this machine has somewhere to play sound: a PulseAudio (or PipeWire) server or
     // an ALSA playback device. Without one, speech-dispatcher accepts texts and never ends them.
-    [[nodiscard]] static bool soundOutput();
+    [[nodiscard]] static bool soundOutput() { return soundDevices(false); }
+    // The same for recording (`capture`) or playing: a sound server to talk to, or such an ALSA
+    // device. Cheap: nothing is opened.
+    [[nodiscard]] static bool soundDevices(bool capture);
 
 private:
     Synth *m_real = nullptr;

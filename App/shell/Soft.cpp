@@ -124,12 +124,13 @@ QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched
     // Faint glows have few alpha levels to step through and show rings; an ordered dither
     // spreads each step over neighbouring pixels.
     static constexpr int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-    const int red = color.red(), green = color.green(), blue = color.blue();
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+    // The strength is worked out for one quarter of the image (pixels x and side - 1 - x are
+    // as far from the centre); each pixel then gets its own dither.
+    const int half = (side + 1) / 2;
+    std::vector<float> strength(size_t(half) * size_t(half));
+    for (int y = 0; y < half; ++y) {
         const double dy = y + 0.5 - centre;
-        for (int x = 0; x < side; ++x) {
+        for (int x = 0; x < half; ++x) {
             const double dx = x + 0.5 - centre;
             const double at = std::sqrt(dx * dx + dy * dy) * 4;
             const int i = int(at);
@@ -138,8 +139,17 @@ QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched
                 const float f = float(at - i);
                 a = profile[size_t(i)] * (1 - f) + profile[size_t(i) + 1] * f;
             }
+            strength[size_t(y) * size_t(half) + size_t(x)] = a * 255.0f;
+        }
+    }
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    const int red = color.red(), green = color.green(), blue = color.blue();
+    for (int y = 0; y < side; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
+        const float *row = strength.data() + size_t(std::min(y, side - 1 - y)) * size_t(half);
+        for (int x = 0; x < side; ++x) {
             const float dither = stretched ? noise(x, y) : (float(bayer[y & 3][x & 3]) + 0.5f) / 16.0f;
-            const int level = std::clamp(int(a * 255.0f + dither), 0, 255);
+            const int level = std::clamp(int(row[std::min(x, side - 1 - x)] + dither), 0, 255);
             line[x] = qPremultiply(qRgba(red, green, blue, level));
         }
     }

@@ -13,8 +13,9 @@ struct SpokenAudio
     QByteArray samples;
     [[nodiscard]] bool ok() const { return format.isValid() && !samples.isEmpty(); }
 
-    // Null when espeak-ng is missing or its file cannot be read.
-    static SpokenAudio say(const QString &sentence, int wordsPerMinute = 140)
+    // Null when espeak-ng is missing or its file cannot be read. voice: espeak-ng's name of a
+    // voice ("en-us"), else its default.
+    static SpokenAudio say(const QString &sentence, int wordsPerMinute = 140, const QString &voice = {})
     {
         SpokenAudio out;
         const auto espeak = QStandardPaths::findExecutable(QStringLiteral("espeak-ng"));
@@ -23,7 +24,10 @@ struct SpokenAudio
             return out;
         const auto file = dir.filePath(QStringLiteral("said.wav"));
         QProcess p;
-        p.start(espeak, {QStringLiteral("-s"), QString::number(wordsPerMinute), QStringLiteral("-w"), file, sentence});
+        QStringList args{QStringLiteral("-s"), QString::number(wordsPerMinute), QStringLiteral("-w"), file, sentence};
+        if (!voice.isEmpty())
+            args = QStringList{QStringLiteral("-v"), voice} + args;
+        p.start(espeak, args);
         if (!p.waitForFinished(30000) || p.exitCode() != 0)
             return out;
         QFile wav(file);

@@ -41,7 +41,7 @@ void realTimeFactor(benchmark::State &state)
     sink.write(said.samples);
     const double seconds = double(audio.size()) / Recognizer::rate;
     // The decoder loads once (kept for the next capture), outside the measure.
-    SphinxRecognizer::make(QStringLiteral("en-US"));
+    SphinxRecognizer::make(QStringLiteral("en-US")).reset();
 
     double factor = 0;
     for (auto _ : state) {

@@ -1,78 +1,91 @@
-// Listening for real: a private PulseAudio with a null sink whose monitor is the microphone, a
-// sentence spoken by espeak-ng played into it, and a Listener on the desktop's ears (the capture
-// library loaded on demand, the input opened on the listening thread, PocketSphinx decoding).
+// Listening for real: a private PulseAudio whose null sink's monitor is the microphone, a sentence
+// spoken by espeak-ng played into it, and a Listener on the desktop's ears (the capture library
+// loaded on demand, the input opened on the listening thread, PocketSphinx decoding).
 #include "Listener.h"
-#include "SpokenAudio.h"
+#include "PrivatePulse.h"
 
-#include <QFile>
-#include <QProcess>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSignalSpy>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// One of the sentence's words is in the transcript.
+bool saidAWord(const QString &heard)
+{
+    const auto words = heard.split(QLatin1Char(' '));
+    const QStringList spoken{"hello", "world", "the", "weather", "is", "good", "today"};
+    return std::any_of(spoken.begin(), spoken.end(), [&](const QString &w) { return words.contains(w); });
+}
+
+} // namespace
 
 class TestMicrophone : public QObject
 {
     Q_OBJECT
 
+    PrivatePulse m_pulse;
+    SpokenAudio m_said;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        m_said = SpokenAudio::say(QStringLiteral("hello world. the weather is good today."), 120, QStringLiteral("en-us"));
+        if (!m_said.ok())
+            QSKIP("espeak-ng is not installed");
+        // The sink's monitor alone at first.
+        if (!m_pulse.start(false))
+            QSKIP(qPrintable(m_pulse.reason()));
+    }
+
+    // With no input but the sink's monitor the listener asks for its capture, hears there is no
+    // input after all and says so; it never comes on.
+    void noMicrophoneIsDenied()
+    {
+        Listener listener;
+        QVERIFY(listener.canListen(QStringLiteral("en")));
+        QSignalSpy on(&listener, &Listener::onChanged);
+        listener.start(QStringLiteral("en"));
+        QTRY_VERIFY_WITH_TIMEOUT(listener.denied(), 10000);
+        QVERIFY(!listener.on());
+        QCOMPARE(on.count(), 0);
+    }
+
     void dictationFromANullSink()
     {
-        const auto pulse = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        const auto pactl = QStandardPaths::findExecutable(QStringLiteral("pactl"));
-        const auto paplay = QStandardPaths::findExecutable(QStringLiteral("paplay"));
-        if (pulse.isEmpty() || pactl.isEmpty() || paplay.isEmpty())
-            QSKIP("PulseAudio is not installed");
-        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-            QSKIP("no runtime folder for a private sound server");
-        const auto said = SpokenAudio::say(QStringLiteral("hello world. the weather is good today."));
-        if (!said.ok())
-            QSKIP("espeak-ng is not installed");
+        QVERIFY(m_pulse.addEars());
+        // The input list follows the server's changes a moment later.
+        QTRY_VERIFY_WITH_TIMEOUT(!QMediaDevices::audioInputs().isEmpty(), 5000);
 
-        QProcess server;
-        server.start(pulse, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                             QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=mic"), QStringLiteral("-L"),
-                             QStringLiteral("module-native-protocol-unix")});
-        QVERIFY(server.waitForStarted());
-        const auto socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/pulse/native");
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(socket), 5000);
-        QCOMPARE(QProcess::execute(pactl, {QStringLiteral("set-default-source"), QStringLiteral("mic.monitor")}), 0);
-
-        QTemporaryDir dir;
-        const auto wav = dir.filePath(QStringLiteral("said.wav"));
-        QProcess espeak;
-        espeak.start(QStandardPaths::findExecutable(QStringLiteral("espeak-ng")),
-                     {QStringLiteral("-s"), QStringLiteral("140"), QStringLiteral("-w"), wav,
-                      QStringLiteral("hello world. the weather is good today.")});
-        QVERIFY(espeak.waitForFinished(30000));
-        {
-            Listener listener;
-            QVERIFY(listener.canListen(QStringLiteral("en")));
-            QVERIFY(!listener.canListen(QStringLiteral("ar")));
-            QSignalSpy levels(&listener, &Listener::levelChanged);
-            listener.start(QStringLiteral("en"));
-            QTRY_VERIFY_WITH_TIMEOUT(listener.on(), 10000);
-            QVERIFY(!listener.denied());
-            // Played twice, so that the words come even when the decoder loads slowly.
-            for (int i = 0; i < 2 && listener.words().isEmpty(); ++i) {
-                QCOMPARE(QProcess::execute(paplay, {QStringLiteral("--device=mic"), wav}), 0);
-                QTRY_VERIFY_WITH_TIMEOUT(!listener.words().isEmpty(), 20000);
-            }
-            QVERIFY2(!listener.words().isEmpty(), "nothing was recognised");
-            QVERIFY(levels.count() > 0);
-            const auto words = listener.words();
-            listener.stop();
-            QVERIFY(!listener.on());
-            QCOMPARE(listener.level(), 0.0);
-            QCOMPARE(listener.words(), words);
-            // Listening again works at once (the decoder was kept) and clears the words.
-            listener.start(QStringLiteral("en"));
-            QVERIFY(listener.words().isEmpty());
-            QTRY_VERIFY_WITH_TIMEOUT(listener.on(), 10000);
-            listener.stop();
+        Listener listener;
+        QVERIFY(listener.canListen(QStringLiteral("en")));
+        QVERIFY(!listener.canListen(QStringLiteral("ar")));
+        QSignalSpy levels(&listener, &Listener::levelChanged);
+        listener.start(QStringLiteral("en"));
+        QTRY_VERIFY_WITH_TIMEOUT(listener.on(), 10000);
+        QVERIFY(!listener.denied());
+        // Silence is no words.
+        QTest::qWait(500);
+        QVERIFY(listener.words().isEmpty());
+        // One of the words spoken is recognised (played twice when the decoder loads slowly).
+        bool heard = false;
+        for (int i = 0; i < 2 && !heard; ++i) {
+            QVERIFY(m_pulse.play(m_said));
+            heard = QTest::qWaitFor([&] { return saidAWord(listener.words()); }, 10000);
         }
-        server.terminate();
-        server.waitForFinished();
+        QVERIFY2(heard, qPrintable(listener.words()));
+        QVERIFY(levels.count() > 0);
+        const auto words = listener.words();
+        listener.stop();
+        QVERIFY(!listener.on());
+        QCOMPARE(listener.level(), 0.0);
+        QCOMPARE(listener.words(), words);
+        // Listening again works at once (the decoder was kept) and clears the words.
+        listener.start(QStringLiteral("en"));
+        QVERIFY(listener.words().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(listener.on(), 10000);
+        listener.stop();
     }
 };
 

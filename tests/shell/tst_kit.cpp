@@ -189,6 +189,30 @@ private Q_SLOTS:
         QVERIFY(Soft::disc(mint, 200, 40).constBits() == disc.constBits());
     }
 
+    // Worked out for a quarter and mirrored: every side, even or odd, and both dithers give the
+    // same glow all round, to within the dither's one level.
+    void softDiscIsRoundWhateverItsSide()
+    {
+        const QColor indigo(79, 70, 229, 56);
+        for (const int diameter : {60, 61, 1, 2}) {
+            for (const bool stretched : {false, true}) {
+                const QImage disc = Soft::disc(indigo, diameter, 9, stretched);
+                const QImage other = Soft::disc(indigo, diameter, 9, !stretched);
+                const int side = disc.width();
+                QCOMPARE(side, diameter + 2 * Soft::reach(9));
+                for (int y = 0; y < side; ++y) {
+                    for (int x = 0; x < side; ++x) {
+                        const int a = disc.pixelColor(x, y).alpha();
+                        const auto near = [&](int u, int v) { return std::abs(disc.pixelColor(u, v).alpha() - a) <= 1; };
+                        QVERIFY2(near(side - 1 - x, y) && near(x, side - 1 - y) && near(y, x),
+                                 qPrintable(QStringLiteral("%1 at %2,%3").arg(diameter).arg(x).arg(y)));
+                        QVERIFY(std::abs(other.pixelColor(x, y).alpha() - a) <= 1);
+                    }
+                }
+            }
+        }
+    }
+
     void shadowKeepsItsOpacityInside()
     {
         const QImage shadow = Soft::shadow(QSize(120, 80), 18, 22, 0.45);
