@@ -18,22 +18,52 @@ Item {
     // The proportional line height of 16-point text with 3 points between lines (the view
     // works it out once).
     property real lineHeightPercent: 0
-    // Whether the block draws its content (it keeps its size either way).
-    property bool drawn: true
     // The interface's direction, for blocks without letters.
     property bool interfaceRightToLeft: false
     readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
 
+    // The height of the content when it was last made: a block taken out of the scene (hidden)
+    // lets its content go and keeps this height, so a long answer holds the items of the part
+    // on screen only. A block whose text changes while hidden makes its content once more to
+    // measure it; one that was only made narrower or wider keeps its height until shown again.
+    property real keptHeight: 0
+    property bool measured: false
+
     signal linkActivated(string url)
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : 0
+    implicitHeight: loader.item ? loader.item.implicitHeight : keptHeight
+    onImplicitHeightChanged: {
+        if (loader.item)
+            keptHeight = implicitHeight
+    }
+    // The text changed: a block without its content makes it again to measure it.
+    function changed() {
+        if (!loader.item)
+            measured = false
+    }
+    onKindChanged: changed()
+    onHtmlChanged: changed()
+    onCodeChanged: changed()
+    onMarkerChanged: changed()
+    onCellsChanged: changed()
+    onPiecesChanged: changed()
+    Connections {
+        target: block.pieces
+        enabled: !loader.item
+        function onRowsInserted() { block.changed() }
+        function onDataChanged() { block.changed() }
+    }
     LayoutMirroring.enabled: rightToLeft
     LayoutMirroring.childrenInherit: true
 
     Loader {
         id: loader
         width: block.width
-        visible: block.drawn
+        active: block.visible || !block.measured
+        onLoaded: {
+            block.keptHeight = item.implicitHeight
+            block.measured = true
+        }
         sourceComponent: {
             switch (block.kind) {
             case "heading": return heading

@@ -19,9 +19,9 @@ Item {
     property bool opensLinks: true
     // The parsed blocks, one row per block.
     readonly property alias blocks: blocks
-    // The part of the view on screen, in its own coordinates: blocks well outside it draw
-    // nothing (they keep their place and size), so a long answer costs a frame no more than
-    // the part of it that shows. Everything is drawn unless told.
+    // The part of the view on screen, in its own coordinates: blocks well outside it are taken
+    // out of the scene (they keep their place and size), so a long answer costs a frame no more
+    // than the part of it that shows. Everything is shown unless told.
     property real shownFrom: -Infinity
     property real shownTo: Infinity
     // The link under the pointer ("" when none).
@@ -79,9 +79,7 @@ Item {
         return found
     }
 
-    implicitHeight: column.height
-    // Pointer moves elsewhere in the window need not look through every block of a long answer.
-    clip: true
+    implicitHeight: streaming ? liveDot.y + liveDot.height : column.height
 
     MarkdownModel {
         id: blocks
@@ -95,32 +93,39 @@ Item {
     }
     readonly property real lineHeightPercent: (metrics.height + 3) / metrics.height * 100
 
-    Column {
+    BlockColumn {
         id: column
+        objectName: "blockColumn"
         width: view.width
         spacing: 10
+        // A screen's height of margin on each side, so scrolling never shows a gap.
+        shownFrom: view.shownFrom
+        shownTo: view.shownTo
+        reach: 1000
+        // A streamed answer changes at its end: those blocks keep their content wherever they are.
+        tail: 2
 
         Repeater {
             objectName: "blockRepeater"
             model: blocks
             delegate: MarkdownBlock {
                 width: view.width
-                // A screen's height of margin on each side, so scrolling never shows a gap.
-                drawn: y + height >= view.shownFrom - 1000 && y <= view.shownTo + 1000
                 interfaceRightToLeft: view.rightToLeft
                 lineHeightPercent: view.lineHeightPercent
                 onLinkActivated: url => view.openLink(url)
             }
         }
+    }
 
-        Item {
-            objectName: "liveDot"
-            visible: view.streaming
-            width: view.width
-            height: 12
-            LiveDot {
-                anchors.left: parent.left
-            }
+    Item {
+        id: liveDot
+        objectName: "liveDot"
+        visible: view.streaming
+        y: blocks.count > 0 ? column.height + column.spacing : 0
+        width: view.width
+        height: 12
+        LiveDot {
+            anchors.left: parent.left
         }
     }
 

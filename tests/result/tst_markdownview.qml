@@ -33,6 +33,25 @@ Item {
         }
     }
 
+    // A tall answer card on the page, cut into its two bands inside the part on screen.
+    Rectangle {
+        id: page
+        visible: false
+        width: 700
+        height: 1300
+        color: Ink.paper
+        LayoutMirroring.enabled: Lang.arabic
+        LayoutMirroring.childrenInherit: true
+        AnswerCard {
+            id: tallCard
+            x: 50
+            y: 40
+            width: 600
+            shownFrom: 0
+            shownTo: 700
+        }
+    }
+
     // The same text laid out in one piece, to measure the pieces against.
     AnswerText {
         id: reference
@@ -55,6 +74,9 @@ Item {
         function init() {
             view.text = ""
             view.streaming = false
+            view.shownFrom = -Infinity
+            view.shownTo = Infinity
+            page.visible = false
             linkSpy.clear()
         }
 
@@ -382,6 +404,126 @@ Item {
             const image = grabImage(root)
             if (shotsDir !== "")
                 image.save(shotsDir + "/answer-long-" + Lang.current + "-" + (data.arabic ? "ar" : "en") + ".png")
+        }
+
+        // Blocks one under another, 10 apart, whether shown or not.
+        function checkStacked(what) {
+            let y = 0
+            for (let i = 0; i < view.blocks.count; ++i) {
+                compare(block(i).y, y, what + ": place of block " + i)
+                y += block(i).height + 10
+            }
+            compare(view.height, y - 10, what + ": the view ends with its last block")
+        }
+        function shownBlocks() {
+            const shown = []
+            for (let i = 0; i < view.blocks.count; ++i) {
+                if (block(i).visible)
+                    shown.push(i)
+            }
+            return shown
+        }
+
+        // A long answer keeps only the blocks near the part on screen in the scene; the others
+        // keep their place and size, follow a block above them that grows, and come back when
+        // the part on screen reaches them.
+        function test_blocksFarFromTheScreenLeaveTheScene() {
+            let text = ""
+            for (let i = 0; i < 120; ++i)
+                text += (i % 10 === 5 ? "- item " + i : "Paragraph " + i + " of a long answer.") + "\n\n"
+            view.shownFrom = 0
+            view.shownTo = 300
+            show(text)
+            compare(view.blocks.count, 120)
+            checkStacked("at first")
+            verify(view.height > 3000, "the answer is long: " + view.height)
+            // The blocks within a screen's height of margin (1000) of the part on screen.
+            const near = () => {
+                const out = []
+                for (let i = 0; i < view.blocks.count; ++i) {
+                    if (block(i).y + block(i).height >= view.shownFrom - 1000 && block(i).y <= view.shownTo + 1000)
+                        out.push(i)
+                }
+                return out
+            }
+            compare(shownBlocks(), near().concat([118, 119]), "only blocks near the top and the last ones are shown")
+            // Hidden blocks hold no content, only their size; the last ones, which a stream
+            // still changes, are shown wherever they are.
+            verify(!block(100).visible)
+            compare(findChild(block(100), "answerText"), null)
+            verify(block(100).height > 10)
+            verify(block(119).visible && block(118).visible)
+            compare(findChild(view, "blockColumn").hiddenCount, 120 - near().length - 2)
+
+            // A block near the top grows: every block after it moves, shown or not.
+            const lastY = block(119).y
+            view.text = text.replace("Paragraph 1 of a long answer.", "Paragraph 1 of a long answer." + " It goes on and on.".repeat(20))
+            waitForRendering(view)
+            checkStacked("after a block grew")
+            verify(block(119).y > lastY)
+            compare(shownBlocks(), near().concat([118, 119]), "the same part is shown")
+
+            // A hidden block whose text changes is measured again.
+            const hiddenHeight = block(100).height
+            view.text = view.text.replace("Paragraph 100 of a long answer.", "Paragraph 100 of a long answer." + " It goes on and on.".repeat(30))
+            waitForRendering(view)
+            verify(!block(100).visible)
+            verify(block(100).height > hiddenHeight + 40, "grew from " + hiddenHeight + " to " + block(100).height)
+            checkStacked("after a hidden block grew")
+
+            // The answer streams on far below the part on screen: new blocks come hidden, in place.
+            view.append("A new paragraph at the end.\n\nAnd another.")
+            waitForRendering(view)
+            compare(view.blocks.count, 122)
+            checkStacked("after more came")
+            verify(!block(119).visible, "left the tail")
+            verify(block(121).visible && block(120).visible)
+
+            // Scrolled to the end: the blocks there are shown, those at the top leave.
+            view.shownFrom = view.height - 300
+            view.shownTo = view.height
+            waitForRendering(view)
+            verify(block(121).visible && block(100).visible)
+            verify(!block(0).visible && !block(40).visible)
+            compare(shownBlocks(), near(), "only blocks near the end are shown")
+            verify(findChild(block(100), "answerText"), "a block shown again has its content")
+            checkStacked("scrolled to the end")
+
+            // Not told what shows: everything is.
+            view.shownFrom = -Infinity
+            view.shownTo = Infinity
+            waitForRendering(view)
+            compare(shownBlocks().length, 122)
+            checkStacked("all shown")
+        }
+
+        // The card's face is drawn in two bands: where they meet, the face (in its padding, clear
+        // of text) and its shadow go on unbroken.
+        function test_answerCardBandsMeetWithoutASeam() {
+            page.visible = true
+            let text = ""
+            for (let i = 0; i < 28; ++i)
+                text += "Paragraph " + i + " of a tall answer that goes on.\n\n"
+            const md = findChild(tallCard, "markdown")
+            md.text = text
+            tryVerify(() => tallCard.height > 820, 2000)
+            verify(tallCard.height < 1200, "height " + tallCard.height)
+            const upper = findChild(tallCard, "upperFace"), lower = findChild(tallCard, "lowerFace")
+            verify(upper.visible)
+            // The cut lies below the part on screen (700), on a 400 boundary, inside the card.
+            compare(lower.y, 800)
+            waitForRendering(page)
+            const image = grabImage(page)
+            const cut = tallCard.y + 800
+            for (const x of [tallCard.x - 12, tallCard.x - 4, tallCard.x + 8, tallCard.x + tallCard.width - 8, tallCard.x + tallCard.width + 4,
+                             tallCard.x + tallCard.width + 12]) {
+                const above = image.pixel(x, cut - 3), below = image.pixel(x, cut + 2)
+                verify(Math.abs(above.r - below.r) < 0.02 && Math.abs(above.g - below.g) < 0.02
+                       && Math.abs(above.b - below.b) < 0.02, "unbroken at x " + x + ": " + above + " / " + below)
+            }
+            if (shotsDir !== "")
+                image.save(shotsDir + "/answer-card-bands-" + Lang.current + ".png")
+            page.visible = false
         }
 
         // One pointer handler watches the whole answer: the pointing hand over a link, the

@@ -184,8 +184,10 @@ void streamAnswer(benchmark::State &state, const QString &answer)
         auto task = run(&job, &finished);
         QElapsedTimer limit;
         limit.start();
+        // Waits for events rather than spinning: the frames are timed on a machine that is not
+        // kept busy by the benchmark itself (the 4 ms ticker wakes the loop).
         while (!finished && limit.elapsed() < 400'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ticker.stop();
 
         if (frames.frames.empty() || job.text() != answer) {
