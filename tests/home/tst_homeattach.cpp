@@ -99,11 +99,7 @@ class TestHomeAttach : public QObject
 
     QList<StandIn::Request> runs()
     {
-        QList<StandIn::Request> out;
-        for (const auto &r : s.requests())
-            if (r.path == QLatin1String("api/ai?action=run"))
-                out << r;
-        return out;
+        return s.requestsTo(QStringLiteral("api/ai?action=run"));
     }
 
 private Q_SLOTS:

@@ -73,11 +73,7 @@ class TestRunner : public QObject
 
     QList<StandIn::Request> runs()
     {
-        QList<StandIn::Request> out;
-        for (const auto &r : s.requests())
-            if (r.path == QLatin1String("api/ai?action=run"))
-                out << r;
-        return out;
+        return s.requestsTo(QStringLiteral("api/ai?action=run"));
     }
 
     // Waits until the runner has finished this job.

@@ -68,11 +68,7 @@ class TestPage : public QObject
 
     QList<StandIn::Request> makes()
     {
-        QList<StandIn::Request> out;
-        for (const auto &r : s.requests())
-            if (r.path == QLatin1String("api/ai?action=make"))
-                out << r;
-        return out;
+        return s.requestsTo(QStringLiteral("api/ai?action=make"));
     }
 
 private Q_SLOTS:

@@ -68,11 +68,7 @@ class TestPageExport : public QObject
 
     QList<StandIn::Request> layouts()
     {
-        QList<StandIn::Request> out;
-        for (const auto &r : s.requests())
-            if (r.path == QLatin1String("api/ai?action=page_html"))
-                out << r;
-        return out;
+        return s.requestsTo(QStringLiteral("api/ai?action=page_html"));
     }
 
 private Q_SLOTS:

@@ -70,6 +70,13 @@ void StandIn::reset()
     control("POST", QStringLiteral("reset"));
 }
 
+QList<StandIn::Request> StandIn::requestsTo(const QString &path) const
+{
+    auto all = requests();
+    all.removeIf([&](const Request &r) { return r.path != path; });
+    return all;
+}
+
 QList<StandIn::Request> StandIn::requests() const
 {
     QList<Request> out;

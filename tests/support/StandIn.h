@@ -33,6 +33,8 @@ public:
     void script(const QJsonObject &rule) { script(QJsonArray{rule}); }
     void reset();
     [[nodiscard]] QList<Request> requests() const;
+    // The requests to exactly this path (with its query), in order.
+    [[nodiscard]] QList<Request> requestsTo(const QString &path) const;
     // Lines the service printed (the demo prints sign-in codes there).
     [[nodiscard]] QString output();
 
