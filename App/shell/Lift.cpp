@@ -27,6 +27,14 @@ QList<Span> spans(int canonical, int target, int reach, int border)
             {double(image - border), double(border), double(drawn - border), double(border)}};
 }
 
+// The smallest shape whose edges already look like the target's: straight runs in the middle
+// of each side are the same all along and can be stretched.
+QSize canonical(int w, int h, double radius, int reach)
+{
+    const int rounded = int(std::ceil(radius));
+    return {std::min(w, 2 * rounded + 2 * reach + 2), std::min(h, 2 * rounded + 2 * reach + 2)};
+}
+
 // The shadows' nodes and the shape they were drawn for.
 class LiftNode : public QSGNode
 {
@@ -49,14 +57,39 @@ void Lift::setRadius(double radius)
         return;
     m_radius = radius;
     Q_EMIT radiusChanged();
+    prepare();
     update();
 }
 
 void Lift::geometryChange(const QRectF &now, const QRectF &before)
 {
     QQuickItem::geometryChange(now, before);
-    if (now.size() != before.size())
+    if (now.size() != before.size()) {
+        prepare();
         update();
+    }
+}
+
+void Lift::componentComplete()
+{
+    QQuickItem::componentComplete();
+    prepare();
+}
+
+void Lift::prepare()
+{
+    // Made on a worker while the rest of the screen is built, not by the render thread while
+    // the window waits for its frame.
+    const int w = int(std::lround(width())), h = int(std::lround(height()));
+    if (!isComponentComplete() || w <= 0 || h <= 0)
+        return;
+    const bool dark = Appearance::shared().dark();
+    const double r = std::clamp(m_radius, 0.0, std::min(w, h) / 2.0);
+    for (const Shadow &shadow : {first, second}) {
+        const double opacity = dark ? shadow.opacityDark : shadow.opacityLight;
+        if (opacity > 0)
+            Soft::prepareShadow(canonical(w, h, r, Soft::reach(shadow.blur)), r, shadow.blur, opacity);
+    }
 }
 
 QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
@@ -84,13 +117,10 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             continue;
 
         const int e = Soft::reach(shadow.blur);
-        const int rounded = int(std::ceil(r));
-        // The smallest shape whose edges already look like the target's: straight runs in the
-        // middle of each side are the same all along and can be stretched.
-        const int cw = std::min(w, 2 * rounded + 2 * e + 2);
-        const int ch = std::min(h, 2 * rounded + 2 * e + 2);
-        const int border = rounded + 2 * e;
-        const QImage image = Soft::shadow(QSize(cw, ch), r, shadow.blur, opacity);
+        const QSize shape = canonical(w, h, r, e);
+        const int cw = shape.width(), ch = shape.height();
+        const int border = int(std::ceil(r)) + 2 * e;
+        const QImage image = Soft::shadow(shape, r, shadow.blur, opacity);
         QSGTexture *texture = window()->createTextureFromImage(image);
         bool owner = true;
         const QPointF origin(-e, -e + shadow.dy);

@@ -34,7 +34,11 @@ Q_SIGNALS:
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &now, const QRectF &before) override;
+    void componentComplete() override;
 
 private:
+    // Starts making this shape's shadow images on a worker.
+    void prepare();
+
     double m_radius = 0;
 };

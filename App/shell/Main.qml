@@ -63,7 +63,7 @@ ApplicationWindow {
             Action {
                 objectName: "about"
                 text: window.t("About Tamsor", "عن تامسور")
-                onTriggered: about.open()
+                onTriggered: window.showAbout()
             }
             Action {
                 objectName: "checkForUpdates"
@@ -101,65 +101,83 @@ ApplicationWindow {
         anchors.fill: parent
     }
 
-    AboutCard {
-        id: about
-        objectName: "aboutCard"
-        t: window.t
+    // The about card and the updater's alerts are made when first needed, not with the window.
+    property AboutCard about: null
+    function showAbout() {
+        if (!about)
+            about = aboutCard.createObject(window)
+        about.open()
+    }
+    Component {
+        id: aboutCard
+        AboutCard {
+            objectName: "aboutCard"
+            t: window.t
+        }
     }
 
     // The updater's alerts (offer, notices, "Updating…"): app-modal; only their own buttons
     // close them, and the updating alert has none.
-    Dialog {
-        id: prompt
-        objectName: "updatePrompt"
-        anchors.centerIn: parent
-        width: 400
-        padding: 20
-        modal: true
-        closePolicy: Popup.NoAutoClose
-        visible: UpdatePrompt.onScreen
-        title: UpdatePrompt.title
-        exit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: UpdatePrompt.animated ? 150 : 0 }
-        }
-        onOpened: buttons.children.length > 0 && buttons.preferredButton ? buttons.preferredButton.forceActiveFocus()
-                                                                          : promptText.forceActiveFocus()
+    // Kept once made, so an alert that goes away still plays its closing animation.
+    Loader {
+        id: promptLoader
+        property bool made: false
+        active: made || UpdatePrompt.onScreen
+        onLoaded: made = true
+        sourceComponent: Component {
+            Dialog {
+                id: prompt
+                objectName: "updatePrompt"
+                anchors.centerIn: Overlay.overlay
+                width: 400
+                padding: 20
+                modal: true
+                closePolicy: Popup.NoAutoClose
+                visible: UpdatePrompt.onScreen
+                title: UpdatePrompt.title
+                exit: Transition {
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: UpdatePrompt.animated ? 150 : 0 }
+                }
+                onOpened: buttons.children.length > 0 && buttons.preferredButton ? buttons.preferredButton.forceActiveFocus()
+                                                                                  : promptText.forceActiveFocus()
 
-        Label {
-            id: promptText
-            width: parent.width
-            wrapMode: Text.Wrap
-            font.pixelSize: 15
-            text: UpdatePrompt.message
-            Accessible.role: Accessible.AlertMessage
-            Accessible.name: UpdatePrompt.title + ". " + UpdatePrompt.message
-            Keys.onEscapePressed: UpdatePrompt.escape()
-        }
+                Label {
+                    id: promptText
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 15
+                    text: UpdatePrompt.message
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: UpdatePrompt.title + ". " + UpdatePrompt.message
+                    Keys.onEscapePressed: UpdatePrompt.escape()
+                }
 
-        footer: Item {
-            implicitHeight: UpdatePrompt.buttons.length > 0 ? buttons.implicitHeight + 24 : 12
-            LayoutMirroring.enabled: Store.lang === "ar"
-            LayoutMirroring.childrenInherit: true
-            Row {
-                id: buttons
-                property Item preferredButton: null
-                anchors.right: parent.right
-                anchors.rightMargin: 20
-                anchors.verticalCenter: parent.verticalCenter
-                spacing: 8
-                Repeater {
-                    model: UpdatePrompt.buttons
-                    delegate: Button {
-                        required property var modelData
-                        required property int index
-                        objectName: "promptButton" + index
-                        text: modelData.title
-                        highlighted: modelData.preferred
-                        Accessible.name: modelData.title
-                        Component.onCompleted: if (modelData.preferred) buttons.preferredButton = this
-                        onClicked: UpdatePrompt.tap(index)
-                        Keys.onReturnPressed: UpdatePrompt.tap(index)
-                        Keys.onEscapePressed: UpdatePrompt.escape()
+                footer: Item {
+                    implicitHeight: UpdatePrompt.buttons.length > 0 ? buttons.implicitHeight + 24 : 12
+                    LayoutMirroring.enabled: Store.lang === "ar"
+                    LayoutMirroring.childrenInherit: true
+                    Row {
+                        id: buttons
+                        property Item preferredButton: null
+                        anchors.right: parent.right
+                        anchors.rightMargin: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        spacing: 8
+                        Repeater {
+                            model: UpdatePrompt.buttons
+                            delegate: Button {
+                                required property var modelData
+                                required property int index
+                                objectName: "promptButton" + index
+                                text: modelData.title
+                                highlighted: modelData.preferred
+                                Accessible.name: modelData.title
+                                Component.onCompleted: if (modelData.preferred) buttons.preferredButton = this
+                                onClicked: UpdatePrompt.tap(index)
+                                Keys.onReturnPressed: UpdatePrompt.tap(index)
+                                Keys.onEscapePressed: UpdatePrompt.escape()
+                            }
+                        }
                     }
                 }
             }

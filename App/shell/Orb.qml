@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Shapes
 import Tamsor.Shell
 
 // The circular mark: a mint pearl with a soft glow under it; while `busy` it breathes
@@ -28,37 +27,10 @@ Item {
             blur: (root.busy ? 0.35 : 0.18) * root.size
         }
 
-        Shape {
+        Pearl {
             width: root.size
             height: root.size
-            // Smooth edges where the scene is drawn by the GPU; the software renderer smooths anyway.
-            layer.enabled: true
-            layer.samples: 4
-            layer.smooth: true
-            ShapePath {
-                strokeColor: "transparent"
-                fillGradient: RadialGradient {
-                    centerX: 0.34 * root.size
-                    centerY: 0.28 * root.size
-                    centerRadius: 0.75 * root.size
-                    focalX: centerX
-                    focalY: centerY
-                    focalRadius: 0
-                    GradientStop { position: 0.0; color: "#FFFFFF" }
-                    GradientStop { position: 0.25; color: "#D6F7EC" }
-                    GradientStop { position: 0.5; color: Ink.mint }
-                    GradientStop { position: 0.75; color: "#3E8C86" }
-                    GradientStop { position: 1.0; color: "#25405A" }
-                }
-                PathAngleArc {
-                    centerX: root.size / 2
-                    centerY: root.size / 2
-                    radiusX: root.size / 2
-                    radiusY: root.size / 2
-                    startAngle: 0
-                    sweepAngle: 360
-                }
-            }
+            color: Ink.mint
         }
     }
 

@@ -1,7 +1,14 @@
 #include "Soft.h"
 
+#include "Workers.h"
+
 #include <QBuffer>
 #include <QCache>
+#include <QFuture>
+#include <QHash>
+#include <QMutex>
+#include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
@@ -95,13 +102,10 @@ float noise(int x, int y)
 }
 } // namespace
 
-QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched)
+namespace {
+
+QImage makeDisc(const QColor &color, int diameter, double blurRadius, bool stretched)
 {
-    static QCache<QString, QImage> cache(64 * 1024); // KiB
-    diameter = std::max(1, diameter);
-    const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.rgba()).arg(diameter).arg(blurRadius).arg(stretched);
-    if (auto *hit = cache.object(key))
-        return *hit;
     const int e = reach(blurRadius);
     const int side = diameter + 2 * e;
     const double radius = diameter / 2.0;
@@ -153,17 +157,87 @@ QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched
             line[x] = qPremultiply(qRgba(red, green, blue, level));
         }
     }
-    cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
     return img;
 }
 
-QImage shadow(QSize size, double cornerRadius, double blurRadius, double opacity)
+
+// Images made once and kept by key, up to a size; some are made ahead on a worker. Drawn by
+// the render thread, prepared from the main one.
+class Made
 {
-    static QCache<QString, QImage> cache(16 * 1024); // KiB
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
-                            .arg(size.width()).arg(size.height()).arg(cornerRadius).arg(blurRadius).arg(opacity);
-    if (auto *hit = cache.object(key))
-        return *hit;
+public:
+    explicit Made(qsizetype kib) : m_made(kib) {}
+
+    // The image of `key`, made by `make` unless kept or being made (then waited for). Ahead:
+    // started on a worker instead, and a null image returned.
+    QImage get(const QString &key, const std::function<QImage()> &make, bool ahead)
+    {
+        QFuture<QImage> pending;
+        {
+            QMutexLocker locked(&m_lock);
+            if (auto *hit = m_made.object(key))
+                return ahead ? QImage() : *hit;
+            pending = m_making.value(key);
+            if (ahead) {
+                if (!pending.isValid())
+                    m_making.insert(key, QtConcurrent::run(pool(), [this, key, make] {
+                                        const QImage image = make();
+                                        QMutexLocker done(&m_lock);
+                                        keep(key, image);
+                                        m_making.remove(key);
+                                        return image;
+                                    }));
+                return {};
+            }
+        }
+        if (pending.isValid())
+            return pending.result();
+        const QImage image = make();
+        QMutexLocker locked(&m_lock);
+        keep(key, image);
+        return image;
+    }
+
+private:
+    static QThreadPool *pool()
+    {
+        static Workers workers(1);
+        return workers.get();
+    }
+    void keep(const QString &key, const QImage &image)
+    {
+        m_made.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+
+    QMutex m_lock;
+    QCache<QString, QImage> m_made;
+    QHash<QString, QFuture<QImage>> m_making;
+};
+
+QImage discMade(const QColor &color, int diameter, double blurRadius, bool stretched, bool ahead)
+{
+    static Made discs(64 * 1024);
+    diameter = std::max(1, diameter);
+    const QString key = QStringLiteral("%1/%2/%3/%4").arg(color.rgba()).arg(diameter).arg(blurRadius).arg(stretched);
+    return discs.get(key, [=] { return makeDisc(color, diameter, blurRadius, stretched); }, ahead);
+}
+
+} // namespace
+
+QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched)
+{
+    return discMade(color, diameter, blurRadius, stretched, false);
+}
+
+void prepareDisc(const QColor &color, int diameter, double blurRadius, bool stretched)
+{
+    (void)discMade(color, diameter, blurRadius, stretched, true);
+}
+
+namespace {
+
+QImage makeShadow(QSize size, double cornerRadius, double blurRadius, double opacity)
+{
     const int e = reach(blurRadius);
     QImage img(size.width() + 2 * e, size.height() + 2 * e, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -174,9 +248,27 @@ QImage shadow(QSize size, double cornerRadius, double blurRadius, double opacity
         p.setBrush(QColor(0, 0, 0, int(std::lround(255 * std::clamp(opacity, 0.0, 1.0)))));
         p.drawRoundedRect(QRectF(e, e, size.width(), size.height()), cornerRadius, cornerRadius);
     }
-    img = blurred(img, blurRadius);
-    cache.insert(key, new QImage(img), std::max<qsizetype>(1, img.sizeInBytes() / 1024));
-    return img;
+    return blurred(img, blurRadius);
+}
+
+QImage shadowMade(QSize size, double cornerRadius, double blurRadius, double opacity, bool ahead)
+{
+    static Made shadows(16 * 1024);
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5")
+                            .arg(size.width()).arg(size.height()).arg(cornerRadius).arg(blurRadius).arg(opacity);
+    return shadows.get(key, [=] { return makeShadow(size, cornerRadius, blurRadius, opacity); }, ahead);
+}
+
+} // namespace
+
+QImage shadow(QSize size, double cornerRadius, double blurRadius, double opacity)
+{
+    return shadowMade(size, cornerRadius, blurRadius, opacity, false);
+}
+
+void prepareShadow(QSize size, double cornerRadius, double blurRadius, double opacity)
+{
+    (void)shadowMade(size, cornerRadius, blurRadius, opacity, true);
 }
 
 namespace {

@@ -19,11 +19,17 @@ namespace Soft {
 // A disc of the given diameter and colour, blurred: the image is diameter + 2·reach square and
 // the disc's centre is the image's centre. Cached. Dithered in a fine regular pattern, or,
 // when the image is to be stretched (where that pattern would show), in noise.
+// Safe from any thread.
 [[nodiscard]] QImage disc(const QColor &color, int diameter, double blurRadius, bool stretched = false);
+// Starts making that disc on a worker, so a later disc() with the same arguments finds it made
+// or waits only for the rest. Call on the main thread.
+void prepareDisc(const QColor &color, int diameter, double blurRadius, bool stretched = false);
 
 // A rounded rectangle of the given size and corner radius in black at the given opacity,
 // blurred: the image is size + 2·reach on each axis. Cached.
+// Safe from any thread; prepareShadow starts making one on a worker, as prepareDisc does.
 [[nodiscard]] QImage shadow(QSize size, double cornerRadius, double blurRadius, double opacity);
+void prepareShadow(QSize size, double cornerRadius, double blurRadius, double opacity);
 
 // A picture read from a local file, qrc or data URL, scaled to cover `cover` (cropping the
 // rest, centred) and blurred; a null image when it cannot be read. Cached.

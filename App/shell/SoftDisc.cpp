@@ -18,6 +18,7 @@ void SoftDisc::setColor(const QColor &color)
         return;
     m_color = color;
     Q_EMIT colorChanged();
+    prepare();
     update();
 }
 
@@ -27,25 +28,50 @@ void SoftDisc::setBlur(double blur)
         return;
     m_blur = blur;
     Q_EMIT blurChanged();
+    prepare();
     update();
 }
 
 void SoftDisc::geometryChange(const QRectF &now, const QRectF &before)
 {
     QQuickItem::geometryChange(now, before);
-    if (now.size() != before.size())
+    if (now.size() != before.size()) {
+        prepare();
         update();
+    }
 }
 
-QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+void SoftDisc::componentComplete()
 {
-    auto *node = static_cast<QSGImageNode *>(old);
+    QQuickItem::componentComplete();
+    prepare();
+}
+
+SoftDisc::Cut SoftDisc::cut() const
+{
     // Whole pixels: the image is made for one size and drawn unscaled, or, for a wide blur,
     // at half the size or less and stretched (smoothly) over it: such a glow has no detail that
     // fine, and a window-sized one would otherwise hold megabytes twice over (the image and its
     // texture).
     const int coarse = std::max(1, int(m_blur / 40));
-    const int diameter = int(std::lround(std::min(width(), height()) / coarse));
+    return {int(std::lround(std::min(width(), height()) / coarse)), coarse};
+}
+
+void SoftDisc::prepare()
+{
+    // Made on a worker while the rest of the screen is built, rather than by the render thread
+    // while the window waits for its frame. Not while properties are still being set.
+    if (!isComponentComplete() || m_color.alpha() == 0)
+        return;
+    const Cut c = cut();
+    if (c.diameter > 0)
+        Soft::prepareDisc(m_color, c.diameter, m_blur / c.coarse, c.coarse > 1);
+}
+
+QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(old);
+    const auto [diameter, coarse] = cut();
     if (diameter <= 0 || m_color.alpha() == 0) {
         delete node;
         m_drawn.clear();

@@ -29,8 +29,18 @@ Q_SIGNALS:
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &now, const QRectF &before) override;
+    void componentComplete() override;
 
 private:
+    // The image's diameter, and how many times it is stretched.
+    struct Cut
+    {
+        int diameter;
+        int coarse;
+    };
+    [[nodiscard]] Cut cut() const;
+    void prepare();
+
     QColor m_color = Qt::white;
     double m_blur = 0;
     QString m_drawn; // key of the image the node shows

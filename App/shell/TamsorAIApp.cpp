@@ -70,6 +70,14 @@ void prepare()
     // which still wins): its own set-up would do no more here.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Small images (icons, marks) share one texture, sized by default at one and a half times
+    // the window: 2048 × 1024 pixels, 8 MB held from the first icon on, and in main memory
+    // where OpenGL is drawn in software. 512 × 512 holds every icon a screen shows; an image
+    // that no longer fits gets a texture of its own.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
     readyForWebViews();
 }
 

@@ -2,6 +2,7 @@
 // on screen.
 #include "Ink.h"
 #include "Motion.h"
+#include "Pearl.h"
 #include "Soft.h"
 #include "Symbols.h"
 
@@ -12,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <QThread>
 
 using Scheme = Appearance::Scheme;
 
@@ -262,6 +264,74 @@ private Q_SLOTS:
             const int below = 150 + size.height() + 8;
             QVERIFY2(lightest(image, QRect(150 + size.width() / 2, below, 1, 1)) < 250, "shadow under the card");
             QVERIFY2(lightest(image, QRect(150 + size.width() + 4, 150 + size.height() / 2, 1, 1)) < 254, "shadow beside it");
+        }
+    }
+
+    // Images made ahead on a worker while the render thread may already ask for them: every
+    // one comes out whole and right, and is made once (the same pixels on each later request).
+    void imagesMadeAheadAreMadeOnce()
+    {
+        const QColor indigo(79, 70, 229, 56);
+        const QList<int> diameters{80, 81, 120, 200, 240, 33};
+        for (const int d : diameters) {
+            Soft::prepareDisc(indigo, d, 30, d % 2 == 0);
+            Soft::prepareShadow(QSize(d, d / 2 + 10), 12, 22, 0.45);
+        }
+        // Asked for at once from another thread, in the opposite order.
+        QList<QImage> discs, shadows;
+        std::unique_ptr<QThread> render(QThread::create([&] {
+            for (auto it = diameters.crbegin(); it != diameters.crend(); ++it) {
+                discs.prepend(Soft::disc(indigo, *it, 30, *it % 2 == 0));
+                shadows.prepend(Soft::shadow(QSize(*it, *it / 2 + 10), 12, 22, 0.45));
+            }
+        }));
+        render->start();
+        QVERIFY(render->wait(20000));
+        for (int i = 0; i < diameters.size(); ++i) {
+            const int d = diameters.at(i);
+            const QImage &disc = discs.at(i);
+            QCOMPARE(disc.size(), QSize(d + 2 * Soft::reach(30), d + 2 * Soft::reach(30)));
+            const int c = disc.width() / 2;
+            // Full strength in the middle, but for a disc too small for its blur to reach it.
+            const int middle = disc.pixelColor(c, c).alpha();
+            QVERIFY2(d >= 80 ? std::abs(middle - 56) <= 1 : middle > 20 && middle < 56, qPrintable(QString::number(middle)));
+            QCOMPARE(disc.pixelColor(0, 0).alpha(), 0);
+            QVERIFY(Soft::disc(indigo, d, 30, d % 2 == 0).constBits() == disc.constBits());
+            const QImage &shadow = shadows.at(i);
+            QCOMPARE(shadow.size(), QSize(d + 2 * Soft::reach(22), d / 2 + 10 + 2 * Soft::reach(22)));
+            QCOMPARE(shadow.pixelColor(0, 0).alpha(), 0);
+            QVERIFY(Soft::shadow(QSize(d, d / 2 + 10), 12, 22, 0.45).constBits() == shadow.constBits());
+        }
+        // Preparing what is already made changes nothing.
+        const QImage made = Soft::disc(indigo, 80, 30, true);
+        Soft::prepareDisc(indigo, 80, 30, true);
+        QVERIFY(Soft::disc(indigo, 80, 30, true).constBits() == made.constBits());
+    }
+
+    // The orb's pearl: a smooth disc lit from its upper left, dark at its lower right edge,
+    // nothing outside it, its edge smoothed.
+    void pearlIsLitFromTheUpperLeft()
+    {
+        const QColor mint(17, 180, 134);
+        for (const int d : {44, 88}) {
+            const QImage pearl = Pearl::image(d, mint);
+            QCOMPARE(pearl.size(), QSize(d, d));
+            QCOMPARE(pearl.pixelColor(0, 0).alpha(), 0);
+            QCOMPARE(pearl.pixelColor(d - 1, d - 1).alpha(), 0);
+            const QColor light = pearl.pixelColor(int(0.34 * d), int(0.28 * d));
+            QVERIFY2(light.red() > 240 && light.green() > 240 && light.blue() > 240, qPrintable(light.name()));
+            // Half way out from the light the pearl has its own colour.
+            const QColor middle = pearl.pixelColor(int(0.34 * d + 0.375 * d * 0.6), int(0.28 * d + 0.375 * d * 0.8));
+            QVERIFY2(std::abs(middle.green() - 180) < 30 && middle.red() < 100, qPrintable(middle.name()));
+            const QColor shade = pearl.pixelColor(int(0.8 * d), int(0.8 * d));
+            QVERIFY2(shade.alpha() == 255 && shade.green() < 120 && shade.red() < 80, qPrintable(shade.name()));
+            // The rim is smoothed: some pixel on it is partly covered.
+            bool partly = false;
+            for (int x = 0; x < d / 2 && !partly; ++x) {
+                const int a = pearl.pixelColor(x, d / 2).alpha();
+                partly = a > 0 && a < 255;
+            }
+            QVERIFY(partly);
         }
     }
 

@@ -17,6 +17,7 @@ Item {
     Component { id: thinking; Thinking { width: 400 } }
     Component { id: chips; FlowChips { width: 400 } }
     Component { id: back; BackButton {} }
+    Component { id: spinner; Spinner { size: 22; color: "#112233" } }
     Component {
         id: pressable
         T.AbstractButton {
@@ -108,6 +109,30 @@ Item {
             const m = createTemporaryObject(maker, top, { provider: "council" })
             // Three marks 0.8 high, each overlapping the next by 0.3 of the height.
             compare(m.implicitWidth, 3 * 24 - 2 * 9)
+        }
+    }
+
+    TestCase {
+        name: "Spinner"
+        when: windowShown
+
+        // A hidden spinner has no ring; shown, it turns one in its own size and colour.
+        function test_ringOnlyWhileShown() {
+            const sp = createTemporaryObject(spinner, top, { visible: false })
+            const holder = sp.children[0]
+            compare(holder.item, null)
+            sp.visible = true
+            tryVerify(() => holder.item !== null)
+            const ring = holder.item
+            compare(ring.size, 22)
+            verify(same(ring.color, "#112233"))
+            compare(ring.width, 22)
+            sp.color = "#445566"
+            sp.size = 30
+            verify(same(ring.color, "#445566"))
+            compare(ring.size, 30)
+            const before = ring.rotation
+            tryVerify(() => ring.rotation !== before, 2000, "the ring turns")
         }
     }
 
