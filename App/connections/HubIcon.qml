@@ -25,7 +25,7 @@ Item {
         id: mark
         anchors.fill: parent
         anchors.margins: root.logo !== "" ? 7 : 8
-        source: root.logo !== "" ? "qrc:/qt/qml/Tamsor/Shell/icons/marks/" + root.logo + ".svg" : root.hub.favicon(root.site)
+        source: root.logo !== "" ? Symbols.mark(root.logo) : root.hub.favicon(root.site)
         sourceSize: Qt.size(64, 64)
         asynchronous: root.logo === ""
         fillMode: Image.PreserveAspectFit

@@ -6,11 +6,38 @@ import Tamsor.Shell
 // A menu of the window's menu bar drawn with the kit: a rounded card with its shadow, rows
 // that light up under the pointer or the keyboard, and each row's keys at its trailing edge
 // (an Action says them with a `keys` property of its own, as the desktop writes them).
+//
+// Its rows are made the first time it opens, not with the window (the style's rows would cost
+// the first frame): `entries` lists Actions, and "-" for a separator line. A menu whose rows
+// come from elsewhere makes them once `rowsWanted` is true.
 Menu {
     id: menu
     padding: 6
     topPadding: 8
     bottomPadding: 8
+
+    property var entries: []
+    // True from the moment the menu first starts to open.
+    property bool rowsWanted: false
+    onAboutToShow: {
+        if (rowsWanted)
+            return
+        rowsWanted = true
+        for (const entry of entries) {
+            if (entry === "-")
+                addItem(separator.createObject(menu))
+            else
+                addAction(entry)
+        }
+    }
+    property Component separator: Component {
+        MenuSeparator {
+            contentItem: Rectangle {
+                implicitHeight: 1
+                color: Ink.rule
+            }
+        }
+    }
 
     background: Item {
         implicitWidth: 240

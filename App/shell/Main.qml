@@ -60,30 +60,28 @@ ApplicationWindow {
         AppMenu {
             objectName: "appMenu"
             title: "Tamsor"
-            Action {
-                objectName: "about"
-                text: window.t("About Tamsor", "عن تامسور")
-                onTriggered: window.showAbout()
-            }
-            Action {
-                objectName: "checkForUpdates"
-                text: window.t("Check for Updates…", "ابحث عن تحديثات…")
-                onTriggered: root.tasks.checkForUpdates()
-            }
-            MenuSeparator {
-                contentItem: Rectangle {
-                    implicitHeight: 1
-                    color: Ink.rule
-                }
-            }
-            Action {
-                objectName: "quit"
-                // The keys themselves are the window's Quit shortcut below.
-                property string keys: "Ctrl+Q"
-                text: window.t("Quit Tamsor", "إنهاء تامسور")
-                onTriggered: Qt.quit()
-            }
+            entries: [aboutAction, updateAction, "-", quitAction]
         }
+    }
+    Action {
+        id: aboutAction
+        objectName: "about"
+        text: window.t("About Tamsor", "عن تامسور")
+        onTriggered: window.showAbout()
+    }
+    Action {
+        id: updateAction
+        objectName: "checkForUpdates"
+        text: window.t("Check for Updates…", "ابحث عن تحديثات…")
+        onTriggered: root.tasks.checkForUpdates()
+    }
+    Action {
+        id: quitAction
+        objectName: "quit"
+        // The keys themselves are the window's Quit shortcut below.
+        property string keys: "Ctrl+Q"
+        text: window.t("Quit Tamsor", "إنهاء تامسور")
+        onTriggered: Qt.quit()
     }
 
     // Ctrl+Q quits from anywhere in the window, also while a sheet or dialog is up.

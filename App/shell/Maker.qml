@@ -39,7 +39,7 @@ Item {
     implicitWidth: shape === "council" ? 3 * 0.8 * size - 2 * 0.3 * size : size
 
     function markSource(which) {
-        return "qrc:/qt/qml/Tamsor/Shell/icons/marks/logo-" + which + ".svg"
+        return Symbols.mark("logo-" + which)
     }
 
     IconImage {

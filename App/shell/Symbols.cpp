@@ -1,9 +1,28 @@
 #include "Symbols.h"
 
+#include <QDir>
+#include <cmath>
 #include <QFile>
+#include <QPainter>
+#include <QQuickImageProvider>
+#include <QSvgRenderer>
 
 namespace {
-constexpr auto folder = "qrc:/qt/qml/Tamsor/Shell/icons/";
+constexpr auto folder = "image://kit/";
+constexpr auto resources = ":/qt/qml/Tamsor/Shell/icons/";
+
+class KitImages : public QQuickImageProvider
+{
+public:
+    KitImages() : QQuickImageProvider(QQuickImageProvider::Image) {}
+    QImage requestImage(const QString &id, QSize *size, const QSize &requestedSize) override
+    {
+        const QImage image = Symbols::draw(id, requestedSize);
+        if (size)
+            *size = image.size();
+        return image;
+    }
+};
 struct Loaded
 {
     QHash<QString, QString> files;
@@ -80,6 +99,47 @@ QUrl Symbols::url(const QString &name, bool bold)
     return QUrl(QLatin1String(folder) + sub + icon.file + QLatin1String(".svg"));
 }
 
+QUrl Symbols::markUrl(const QString &name)
+{
+    return QUrl(QLatin1String(folder) + QLatin1String("marks/") + name + QLatin1String(".svg"));
+}
+
+QString Symbols::file(const QUrl &url)
+{
+    if (url.scheme() != QLatin1String("image") || url.host() != QLatin1String("kit"))
+        return {};
+    // Only the kit's own icons: no way out of their folder.
+    const QString path = QDir::cleanPath(url.path());
+    if (!path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1String("/..")) || path.contains(QLatin1String("/../")))
+        return {};
+    return QLatin1String(resources) + path.mid(1);
+}
+
+QImage Symbols::draw(const QString &path, QSize requested)
+{
+    const QString resource = file(QUrl(QLatin1String(folder) + path));
+    if (resource.isEmpty())
+        return {};
+    QSvgRenderer svg(resource);
+    if (!svg.isValid())
+        return {};
+    const QSize own = svg.defaultSize();
+    QSize size = requested;
+    if (size.width() <= 0 && size.height() <= 0)
+        size = own;
+    else if (size.width() <= 0)
+        size.setWidth(own.height() > 0 ? int(std::lround(double(size.height()) * own.width() / own.height())) : size.height());
+    else if (size.height() <= 0)
+        size.setHeight(own.width() > 0 ? int(std::lround(double(size.width()) * own.height() / own.width())) : size.width());
+    if (size.isEmpty())
+        return {};
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+    return image;
+}
+
 bool Symbols::mirrors(const QString &name)
 {
     // Arrows and chevrons that point "forward" or "backward"; media controls keep their direction.
@@ -89,8 +149,10 @@ bool Symbols::mirrors(const QString &name)
     return parts.contains(QLatin1String("forward")) || parts.contains(QLatin1String("backward"));
 }
 
-Symbols *Symbols::create(QQmlEngine *, QJSEngine *)
+Symbols *Symbols::create(QQmlEngine *engine, QJSEngine *)
 {
+    if (engine && !engine->imageProvider(QStringLiteral("kit")))
+        engine->addImageProvider(QStringLiteral("kit"), new KitImages);
     static Symbols instance;
     QJSEngine::setObjectOwnership(&instance, QJSEngine::CppOwnership);
     return &instance;

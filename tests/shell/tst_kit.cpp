@@ -109,19 +109,61 @@ private Q_SLOTS:
             const bool fillable = cols.size() > 2 && cols[2] == QLatin1String("fill");
             for (bool bold : {false, true}) {
                 const auto url = Symbols::url(name, bold);
-                QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+                QVERIFY2(QFile::exists(Symbols::file(url)), qPrintable(url.toString()));
             }
             if (fillable) {
                 const auto url = Symbols::url(name + QLatin1String(".fill"), false);
                 QVERIFY2(url.path().contains(QLatin1String("/fill/")), qPrintable(url.toString()));
-                QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
+                QVERIFY2(QFile::exists(Symbols::file(url)), qPrintable(url.toString()));
             }
             ++rows;
         }
         QVERIFY(rows > 100);
         QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tamsor/Shell/icons/LICENSE.lucide")));
         for (const char *mark : {"claude", "openai", "gemini"})
-            QVERIFY(QFile::exists(QStringLiteral(":/qt/qml/Tamsor/Shell/icons/marks/logo-%1.svg").arg(QLatin1String(mark))));
+            QVERIFY(QFile::exists(Symbols::file(Symbols::markUrl(QLatin1String("logo-") + QLatin1String(mark)))));
+    }
+
+    // The kit's image source serves the kit's icons only, at the size asked for.
+    void kitImages_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("symbol") << "image://kit/regular/check.svg" << ":/qt/qml/Tamsor/Shell/icons/regular/check.svg";
+        QTest::newRow("mark") << "image://kit/marks/logo-openai.svg" << ":/qt/qml/Tamsor/Shell/icons/marks/logo-openai.svg";
+        QTest::newRow("inner dots") << "image://kit/regular/./x/../check.svg" << ":/qt/qml/Tamsor/Shell/icons/regular/check.svg";
+        QTest::newRow("up and out") << "image://kit/../symbols.tsv" << "";
+        QTest::newRow("further out") << "image://kit/regular/../../../Shell/Main.qml" << "";
+        QTest::newRow("escaped") << "image://kit/%2E%2E/%2E%2E/x" << "";
+        QTest::newRow("other source") << "image://photos/regular/check.svg" << "";
+        QTest::newRow("a file") << "qrc:/qt/qml/Tamsor/Shell/icons/regular/check.svg" << "";
+    }
+    void kitImages()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, file);
+        QCOMPARE(Symbols::file(QUrl(address)), file);
+    }
+
+    void kitImagesDrawAtTheSizeAskedFor()
+    {
+        const QString mark = Symbols::markUrl(QStringLiteral("logo-openai")).path().mid(1);
+        QVERIFY(!mark.isEmpty());
+        const QImage own = Symbols::draw(mark, QSize());
+        QVERIFY(!own.isNull());
+        for (const QSize asked : {QSize(26, 26), QSize(64, 64), QSize(40, 0), QSize(0, 40)}) {
+            const QImage image = Symbols::draw(mark, asked);
+            const QSize expected(asked.width() > 0 ? asked.width() : int(std::lround(40.0 * own.width() / own.height())),
+                                 asked.height() > 0 ? asked.height() : int(std::lround(40.0 * own.height() / own.width())));
+            QCOMPARE(image.size(), expected);
+            bool drawn = false;
+            for (int y = 0; y < image.height() && !drawn; ++y)
+                for (int x = 0; x < image.width() && !drawn; ++x)
+                    drawn = qAlpha(image.pixel(x, y)) > 0;
+            QVERIFY(drawn);
+        }
+        QVERIFY(Symbols::draw(QStringLiteral("regular/no-such-icon.svg"), QSize(20, 20)).isNull());
+        QVERIFY(Symbols::draw(QStringLiteral("../symbols.tsv"), QSize(20, 20)).isNull());
     }
 
     void mirroring_data()

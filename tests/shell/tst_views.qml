@@ -19,6 +19,14 @@ Item {
     Component { id: back; BackButton {} }
     Component { id: spinner; Spinner { size: 22; color: "#112233" } }
     Component {
+        id: appMenu
+        AppMenu {
+            entries: [one, "-", two]
+        }
+    }
+    T.Action { id: one; text: "One" }
+    T.Action { id: two; text: "Two"; property string keys: "Ctrl+T" }
+    Component {
         id: pressable
         T.AbstractButton {
             width: 120
@@ -133,6 +141,37 @@ Item {
             compare(ring.size, 30)
             const before = ring.rotation
             tryVerify(() => ring.rotation !== before, 2000, "the ring turns")
+        }
+    }
+
+    TestCase {
+        name: "AppMenu"
+        when: windowShown
+
+        // The rows are made when the menu first opens, once: the actions in order, the
+        // separator between, an action's keys at its row's end.
+        function test_rowsOnFirstOpen() {
+            const menu = createTemporaryObject(appMenu, top)
+            compare(menu.count, 0)
+            menu.open()
+            tryCompare(menu, "opened", true)
+            compare(menu.count, 3)
+            compare(menu.itemAt(0).text, "One")
+            verify(menu.itemAt(1) instanceof T.MenuSeparator)
+            compare(menu.itemAt(2).text, "Two")
+            compare(findChild(menu.itemAt(2), "keys").text, "Ctrl+T")
+            // Sized for its rows as it opens, and a row takes a click.
+            tryVerify(() => menu.height >= 3 * 30 && menu.width >= 200, 2000, "menu " + menu.width + "x" + menu.height)
+            const last = menu.itemAt(2)
+            const spy = createTemporaryQmlObject("import QtQuick; import QtTest; SignalSpy { signalName: \"triggered\" }", top)
+            spy.target = two
+            wait(50)
+            mouseClick(last)
+            compare(spy.count, 1)
+            tryCompare(menu, "visible", false)
+            menu.open()
+            tryCompare(menu, "opened", true)
+            compare(menu.count, 3)
         }
     }
 
