@@ -79,9 +79,9 @@ void Lift::componentComplete()
 void Lift::prepare()
 {
     // Made on a worker while the rest of the screen is built, not by the render thread while
-    // the window waits for its frame.
+    // the window waits for its first frame (and not once it is on screen, as for SoftDisc).
     const int w = int(std::lround(width())), h = int(std::lround(height()));
-    if (!isComponentComplete() || w <= 0 || h <= 0)
+    if (!isComponentComplete() || w <= 0 || h <= 0 || (window() && window()->isExposed()))
         return;
     const bool dark = Appearance::shared().dark();
     const double r = std::clamp(m_radius, 0.0, std::min(w, h) / 2.0);

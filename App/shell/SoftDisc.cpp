@@ -60,8 +60,10 @@ SoftDisc::Cut SoftDisc::cut() const
 void SoftDisc::prepare()
 {
     // Made on a worker while the rest of the screen is built, rather than by the render thread
-    // while the window waits for its frame. Not while properties are still being set.
-    if (!isComponentComplete() || m_color.alpha() == 0)
+    // while the window waits for its first frame. Not while properties are still being set,
+    // nor once the window is on screen: a window being resized would queue a glow for every
+    // size it passes through; the render thread makes the one it draws.
+    if (!isComponentComplete() || m_color.alpha() == 0 || (window() && window()->isExposed()))
         return;
     const Cut c = cut();
     if (c.diameter > 0)
