@@ -201,7 +201,8 @@ public:
 private:
     static QThreadPool *pool()
     {
-        static Workers workers(1);
+        // Two: the aura's two glows are made side by side.
+        static Workers workers(2);
         return workers.get();
     }
     void keep(const QString &key, const QImage &image)
