@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "Lang.h"
 #include "RecentPhotos.h"
+#include "Text.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
@@ -35,10 +36,11 @@ QVariantMap mapOf(const QVariant &value)
 }
 
 // A file's last path component, as the user named it.
+// On one line: the name goes into the request text and into notes.
 QString nameOf(const QUrl &url)
 {
     const auto name = url.fileName();
-    return name.isEmpty() ? url.toString() : name;
+    return Text::oneLine(name.isEmpty() ? url.toString() : name);
 }
 
 // A picture, judged by its name alone.
@@ -351,7 +353,7 @@ QString Brief::docsText() const
     QString out;
     for (const auto &u : m_uploads->items())
         if (u.text)
-            out += QStringLiteral("\n\n") + label + QStringLiteral(" (") + u.name + QStringLiteral("):\n") + *u.text;
+            out += QStringLiteral("\n\n") + label + QStringLiteral(" (") + Text::oneLine(u.name) + QStringLiteral("):\n") + *u.text;
     return out;
 }
 
@@ -479,12 +481,15 @@ QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizety
     QStringList notes;
     for (const auto &url : files.mid(0, kMostFiles)) {
         if (pictureByName(url)) {
-            const QList<QUrl> one{url};
-            const auto photos = co_await Photos::load(one, 1);
+            const Photos::Loaded made = co_await Photos::loadOne(url, 1);
             if (!self)
                 co_return QStringList();
-            if (!photos.isEmpty()) {
-                appendPhoto(photos.first(), key, nameOf(url), true);
+            if (made.photo) {
+                appendPhoto(*made.photo, key, nameOf(url), true);
+                continue;
+            }
+            if (made.refused) {
+                notes << Photos::refusedNote(nameOf(url));
                 continue;
             }
         }

@@ -101,8 +101,9 @@ QString docs(const QVariantList &files)
 {
     const auto label = tr2(QStringLiteral("The attached document"), QStringLiteral("المستند المرفق"));
     QString text;
+    // A name is one line, so it can never start a header of its own.
     for (const auto &file : files)
-        text += QStringLiteral("\n\n") + label + QStringLiteral(" (") + field(file, "name").toString()
+        text += QStringLiteral("\n\n") + label + QStringLiteral(" (") + Text::oneLine(field(file, "name").toString())
               + QStringLiteral("):\n") + field(file, "text").toString();
     return text;
 }

@@ -6,11 +6,12 @@
 #include "RecentPhotos.h"
 #include "Text.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QMimeDatabase>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 namespace AttachPick {
 
@@ -57,6 +58,18 @@ void attach(const Holder &holder, const AttachedPhoto &photo)
 
 } // namespace
 
+// A picture refused as too large to read is told of; one that is no picture is passed over.
+bool attached(const Holder &holder, const QUrl &url, const Photos::Loaded &made)
+{
+    if (made.photo) {
+        attach(holder, *made.photo);
+        return true;
+    }
+    if (made.refused)
+        holder.say(Photos::refusedNote(DocReader::nameOf(url.toLocalFile())));
+    return made.refused;
+}
+
 QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
 {
     for (const QUrl &url : urls) {
@@ -64,12 +77,10 @@ QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, q
             co_return;
         if (holder.photoCount() >= maxPhotos)
             continue; // not loaded
-        const QList<QUrl> one{url};
-        const QList<AttachedPhoto> made = co_await Photos::load(one, scale);
+        const Photos::Loaded made = co_await Photos::loadOne(url, scale);
         if (!owner)
             co_return;
-        if (!made.isEmpty())
-            attach(holder, made.first());
+        attached(holder, url, made);
     }
 }
 
@@ -88,14 +99,11 @@ QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qr
         if (!owner)
             co_return;
         if (isPicture(url)) {
-            const QList<QUrl> one{url};
-            const QList<AttachedPhoto> made = co_await Photos::load(one, scale);
+            const Photos::Loaded made = co_await Photos::loadOne(url, scale);
             if (!owner)
                 co_return;
-            if (!made.isEmpty()) {
-                attach(holder, made.first());
+            if (attached(holder, url, made))
                 continue;
-            }
             // A picture that doesn't decode is read as a document.
         }
         if (holder.documents().size() >= maxDocuments) {
@@ -103,9 +111,14 @@ QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qr
             co_return;
         }
         const qsizetype room = std::max<qsizetype>(0, DocReader::budget - textHeld(holder.documents()));
-        const DocReader::Doc doc = co_await DocReader::read(url, room);
+        // The read is called off when the composer goes away meanwhile.
+        const auto gone = std::make_shared<std::atomic<bool>>(false);
+        const QMetaObject::Connection watch = QObject::connect(owner, &QObject::destroyed, [gone] { *gone = true; });
+        const DocReader::Stop stop = [gone] { return gone->load(); };
+        const DocReader::Doc doc = co_await DocReader::read(url, room, stop);
         if (!owner)
             co_return;
+        QObject::disconnect(watch);
         if (doc.note)
             holder.say(*doc.note);
         if (doc.text.isEmpty())
@@ -119,7 +132,7 @@ QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qr
         const qsizetype left = DocReader::budget - textHeld(held);
         if (left <= 0)
             continue;
-        const QVariantMap document{{QStringLiteral("name"), QFileInfo(url.path()).fileName()},
+        const QVariantMap document{{QStringLiteral("name"), DocReader::nameOf(url.toLocalFile())},
                                    {QStringLiteral("text"), Text::prefixUtf16(doc.text, left)}};
         holder.addDocument(document);
     }

@@ -1,11 +1,12 @@
 #include "AttachedPhoto.h"
+#include "Lang.h"
+#include "Picture.h"
 #include "Workers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QThreadPool>
@@ -116,47 +117,46 @@ namespace Photos {
 
 namespace {
 
-QImage read(const QString &path, int longest)
+// Upright, shrunk to longest where the decoder can, and within the bounds of Picture.
+Picture::Read read(const QString &path, int longest)
 {
-    const QFileInfo info(path);
-    if (!info.isFile())
-        return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    // A bound on what one picture may take while decoding (in MB); a decoder that is asked for
-    // more gives up rather than taking the machine's memory.
-    reader.setAllocationLimit(512);
-    const QSize full = reader.size();
-    if (full.isValid()) {
-        const int side = std::max(full.width(), full.height());
-        const qint64 area = qint64(full.width()) * full.height();
-        int target = side;
-        if (longest > 0 && side > longest)
-            target = longest; // the recipe would shrink it to this anyway
-        if (area > kMostPixels)
-            target = std::min(target, int(side * std::sqrt(double(kMostPixels) / double(area))));
-        if (target < side) {
-            const double f = double(target) / side;
-            reader.setScaledSize(QSize(std::max(1, int(std::lround(full.width() * f))),
-                                       std::max(1, int(std::lround(full.height() * f)))));
-        }
-    }
-    QImage image = reader.read();
-    return image;
+    return Picture::readFile(path, longest);
 }
 
 } // namespace
 
 QImage decode(const QString &path)
 {
-    return read(path, 0);
+    return read(path, 0).image;
+}
+
+Loaded loadNow(const QString &path, qreal scale)
+{
+    // Decoded straight at the size the recipe draws, so a large photo is never whole in memory.
+    const Picture::Read picture = read(path, pixels(kPhotoSide * sane(scale)));
+    return {attachable(picture.image, scale), picture.refused};
 }
 
 std::optional<AttachedPhoto> fromFile(const QString &path, qreal scale)
 {
-    // Decoded straight at the size the recipe draws, so a large photo is never whole in memory.
-    const QImage image = read(path, pixels(kPhotoSide * sane(scale)));
-    return attachable(image, scale);
+    return loadNow(path, scale).photo;
+}
+
+QString refusedNote(const QString &name)
+{
+    return tr2(name + QStringLiteral(" can't be attached: the picture is too large to read."),
+               QStringLiteral("تعذّر إرفاق ") + name + QStringLiteral(": الصورة أكبر من أن تُقرأ."));
+}
+
+QCoro::Task<Loaded> loadOne(QUrl file, qreal scale)
+{
+    auto out = std::make_shared<Loaded>();
+    if (file.isLocalFile()) {
+        const QString path = file.toLocalFile();
+        QFuture<void> work = QtConcurrent::run(Photos::workers(), [path, scale, out] { *out = loadNow(path, scale); });
+        co_await work;
+    }
+    co_return *out;
 }
 
 QCoro::Task<QList<AttachedPhoto>> load(QList<QUrl> files, qreal scale)
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<AttachedPhoto>> redrawFile(QString path, int longest, 
 {
     auto out = std::make_shared<std::optional<AttachedPhoto>>();
     QFuture<void> work = QtConcurrent::run(
-        Photos::workers(), [path, longest, quality, out] { *out = redrawn(read(path, longest), longest, quality); });
+        Photos::workers(), [path, longest, quality, out] { *out = redrawn(read(path, longest).image, longest, quality); });
     co_await work;
     co_return *out;
 }
@@ -213,7 +213,7 @@ QCoro::Task<QList<QImage>> decodeAll(QStringList paths, int longest)
     QList<QFuture<void>> work;
     for (qsizetype i = 0; i < paths.size(); ++i) {
         const QString path = paths.at(i);
-        work.append(QtConcurrent::run(Photos::workers(), [path, longest, out, i] { (*out)[std::size_t(i)] = read(path, longest); }));
+        work.append(QtConcurrent::run(Photos::workers(), [path, longest, out, i] { (*out)[std::size_t(i)] = read(path, longest).image; }));
     }
     for (auto &future : work)
         co_await future;

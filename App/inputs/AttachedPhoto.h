@@ -44,16 +44,27 @@ namespace Photos {
 // The photo workers: decoding and encoding pictures for attachment.
 [[nodiscard]] QThreadPool *workers();
 
-// The largest picture decoded at full size, in pixels; a larger one is decoded already shrunk
-// (by the decoder where it can), so a 48-megapixel photo never needs its whole size in memory.
-inline constexpr qint64 kMostPixels = 50'000'000;
+// Every picture file is decoded within the bounds of Picture (App/platform/Picture.h): refused
+// above its pixel counts, else decoded already shrunk to the size it is drawn at.
 
 // A picture file decoded upright (its orientation tag applied). Only regular files are read;
-// a null image when the file can't be read or decoded.
+// a null image when the file can't be read, can't be decoded or is refused.
 [[nodiscard]] QImage decode(const QString &path);
 
 // A picture file through the recipe (on the calling thread).
 [[nodiscard]] std::optional<AttachedPhoto> fromFile(const QString &path, qreal scale = 1);
+
+// One picture file through the recipe, and whether it was refused as too large to read (rather
+// than not being a picture).
+struct Loaded
+{
+    std::optional<AttachedPhoto> photo;
+    bool refused = false;
+};
+[[nodiscard]] Loaded loadNow(const QString &path, qreal scale = 1);
+QCoro::Task<Loaded> loadOne(QUrl file, qreal scale);
+// The note for a refused picture, in the interface language: name as the user knows it.
+[[nodiscard]] QString refusedNote(const QString &name);
 
 // Picked files through the recipe, in the order given; files that don't give a photo are left
 // out. Work runs on the photo workers; the result arrives on the calling thread.

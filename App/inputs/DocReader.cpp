@@ -2,11 +2,13 @@
 #include "DocPdf.h"
 #include "Office.h"
 #include "Rtf.h"
+#include "XML.h"
 #include "Zip.h"
 
 #include "service/Lang.h"
 
 #include "Files.h"
+#include "Text.h"
 #include "Workers.h"
 
 #include <QCoreApplication>
@@ -18,7 +20,8 @@
 
 #include <QCoro/QCoroFuture>
 
-
+#include <algorithm>
+#include <atomic>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -47,11 +50,22 @@ Doc tooBig(const QString &name, bool arabic)
     return noted(arabic, name + u" is too big (over 40 MB)."_s, name + u" كبير جدًا (أكثر من 40 ميغابايت)."_s);
 }
 
+Doc tooBigUnpacked(const QString &name, bool arabic)
+{
+    return noted(arabic, name + u" is too big: it unpacks to over 80 MB."_s,
+                 name + u" كبير جدًا: يتجاوز 80 ميغابايت بعد فكّ ضغطه."_s);
+}
+
+bool blank(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
+}
+
 // The raw text of the data by the lower-case extension, and a note when there is one.
-Doc words(const QByteArray &data, const QString &ext, const QString &name, qsizetype room, bool arabic)
+Doc words(const QByteArray &data, const QString &ext, const QString &name, qsizetype room, bool arabic, const Stop &stop)
 {
     if (ext == u"pdf"_s)
-        return pdf(data, name, arabic);
+        return pdf(data, name, arabic, stop);
     if (ext == u"docx"_s || ext == u"xlsx"_s || ext == u"pptx"_s) {
         // Password-protected and older Office files are compound documents.
         if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")))
@@ -60,24 +74,40 @@ Doc words(const QByteArray &data, const QString &ext, const QString &name, qsize
         auto zip = Zip::open(data);
         if (!zip)
             return {};
-        if (ext == u"docx"_s)
-            return {Office::word(*zip, room), std::nullopt};
-        if (ext == u"xlsx"_s)
-            return {Office::sheet(*zip, room, arabic), std::nullopt};
-        return {Office::slides(*zip, room, arabic), std::nullopt};
+        const QString text = ext == u"docx"_s   ? Office::word(*zip, room)
+                             : ext == u"xlsx"_s ? Office::sheet(*zip, room, arabic)
+                                                : Office::slides(*zip, room, arabic);
+        // Nothing came of it because a part was more than the archive may give.
+        if (zip->overAllowance() && blank(text))
+            return tooBigUnpacked(name, arabic);
+        return {text, std::nullopt};
     }
     if (ext == u"rtf"_s)
         return {Rtf::text(data), std::nullopt};
     return {plainText(data), std::nullopt};
 }
 
+// Set when the application is ending, so a long read gives up and its worker is free.
+std::atomic<bool> quitting{false};
+
 QThreadPool *workers()
 {
     static Workers pool(2);
+    // The end of the application waits for running reads: they are called off by quitting.
+    static const bool watched = [] {
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] { quitting = true; });
+        return true;
+    }();
+    Q_UNUSED(watched);
     return pool.get();
 }
 
 } // namespace
+
+QString nameOf(const QString &path)
+{
+    return Text::oneLine(QFileInfo(path).fileName());
+}
 
 qsizetype room(const QStringList &attached, qsizetype elsewhere)
 {
@@ -97,9 +127,9 @@ QString cut(const QString &trimmed, qsizetype room)
     return out;
 }
 
-Doc readNow(const QString &path, qsizetype room, bool arabic)
+Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop)
 {
-    const QString name = QFileInfo(path).fileName();
+    const QString name = nameOf(path);
     if (room < 1)
         return noted(arabic, u"No room left for "_s + name + u". Remove a document first."_s,
                      u"لا مساحة لـ "_s + name + u". أزل مستندًا أولًا."_s);
@@ -113,8 +143,12 @@ Doc readNow(const QString &path, qsizetype room, bool arabic)
         case Files::Load::Read:
             break;
         }
-        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic);
+        const XML::Watch watch([&stop] { return stop && stop(); });
+        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic, stop);
         data.clear();
+        // Called off: what was read so far is of no use to anyone.
+        if (stop && stop())
+            return {};
         const QString text = raw.text.trimmed();
         if (text.isEmpty()) {
             if (raw.note)
@@ -130,20 +164,22 @@ Doc readNow(const QString &path, qsizetype room, bool arabic)
     }
 }
 
-QCoro::Task<Doc> read(QUrl url, qsizetype room)
+QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop)
 {
     const bool arabic = Lang::arabic();
     if (room < 1)
         co_return readNow(url.isLocalFile() ? url.toLocalFile() : url.fileName(), room, arabic);
     if (!url.isLocalFile())
-        co_return cannotOpen(url.fileName(), arabic);
+        co_return cannotOpen(Text::oneLine(url.fileName()), arabic);
     const QString path = url.toLocalFile();
     if (!QCoreApplication::instance())
-        co_return readNow(path, room, arabic);
+        co_return readNow(path, room, arabic, stop);
     // The result is handed over through shared storage, so a worker that never ran (its pool
     // ended first) still leaves a result with a note.
-    auto out = std::make_shared<Doc>(cannotOpen(QFileInfo(path).fileName(), arabic));
-    QFuture<void> work = QtConcurrent::run(workers(), [path, room, arabic, out] { *out = readNow(path, room, arabic); });
+    auto out = std::make_shared<Doc>(cannotOpen(nameOf(path), arabic));
+    QThreadPool *pool = workers();
+    const Stop called = [stop] { return quitting.load() || (stop && stop()); };
+    QFuture<void> work = QtConcurrent::run(pool, [path, room, arabic, out, called] { *out = readNow(path, room, arabic, called); });
     co_await work;
     co_return *out;
 }

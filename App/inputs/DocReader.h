@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace DocReader {
@@ -28,6 +29,14 @@ struct Doc
     std::optional<QString> note; // one message about the file, when there is something to say
 };
 
+// Asked now and then during a read; once it says true the read is called off (its result is
+// then of no use). Called on the reader's thread.
+using Stop = std::function<bool()>;
+
+// The name of a picked file as requests and notes show it: its last path component, on one
+// line (control characters replaced).
+[[nodiscard]] QString nameOf(const QString &path);
+
 // The room left for the next document: the budget less the texts already attached (and any
 // document text the request carries elsewhere). Never below 0.
 [[nodiscard]] qsizetype room(const QStringList &attached, qsizetype elsewhere = 0);
@@ -40,11 +49,12 @@ struct Doc
 // the patterns of the type and of the types that inherit it.
 [[nodiscard]] QStringList nameFilters();
 
-// Reads one picked file (a local file address) for at most room UTF-16 units of text.
-QCoro::Task<Doc> read(QUrl url, qsizetype room);
+// Reads one picked file (a local file address) for at most room UTF-16 units of text. The read
+// is called off when stop says so, and when the application ends.
+QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop = {});
 
 // The same work on the calling thread, with the language given (tests, benchmarks, workers).
-[[nodiscard]] Doc readNow(const QString &path, qsizetype room, bool arabic);
+[[nodiscard]] Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop = {});
 
 // The steps, open to the tests.
 // Trimmed of white space, then the first room units; a high surrogate left alone at the cut

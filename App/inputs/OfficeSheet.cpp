@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -38,31 +39,102 @@ const char *afterPlus(const char *begin, const char *end)
     return begin;
 }
 
+// A text kept only as far as any cut can reach (limit + 1 units), with one stand-in character
+// after that when more non-white text followed: shown in a cell it then fills the room just as
+// the whole text would, without the whole text being held (or copied into every cell that
+// names it).
+class Capped
+{
+public:
+    explicit Capped(qsizetype limit) : m_keep(limit >= unlimited ? unlimited : limit + 1) {}
+
+    void clear()
+    {
+        m_text.clear();
+        m_more = false;
+    }
+    void append(QStringView text)
+    {
+        const qsizetype room = std::max<qsizetype>(m_keep - m_text.size(), 0);
+        if (text.size() <= room) {
+            m_text.append(text);
+            return;
+        }
+        m_text.append(text.left(room));
+        if (!m_more) {
+            for (QChar c : text.mid(room))
+                if (!c.isSpace()) {
+                    m_more = true;
+                    break;
+                }
+        }
+    }
+    [[nodiscard]] const QString &text() const { return m_text; }
+    // The text as kept, with the stand-in when more followed.
+    [[nodiscard]] QString done() const { return m_more ? m_text + u'\u2026' : m_text; }
+
+private:
+    qsizetype m_keep;
+    QString m_text;
+    bool m_more = false;
+};
+
+// The shared strings as one text and where each non-empty one ends in it: a workbook can list
+// millions of strings (most of them empty, or a letter each), and a list of strings would cost
+// dozens of bytes for each.
+class SharedStrings
+{
+public:
+    void append(QStringView s)
+    {
+        if (!s.isEmpty()) {
+            m_pool.append(s);
+            m_index.append(quint32(m_count));
+            m_end.append(quint32(m_pool.size()));
+        }
+        ++m_count;
+    }
+    [[nodiscard]] qsizetype size() const { return m_count; }
+    // The string at index i (empty when i is outside the list).
+    [[nodiscard]] QString at(qint64 i) const
+    {
+        if (i < 0 || i >= m_count)
+            return {};
+        const auto found = std::lower_bound(m_index.cbegin(), m_index.cend(), quint32(i));
+        if (found == m_index.cend() || *found != quint32(i))
+            return {};
+        const qsizetype k = found - m_index.cbegin();
+        const qsizetype from = k == 0 ? 0 : m_end.at(k - 1);
+        return m_pool.mid(from, m_end.at(k) - from);
+    }
+
+private:
+    QString m_pool;
+    QList<quint32> m_index; // of each non-empty string, ascending
+    QList<quint32> m_end;   // where it ends in the pool
+    qsizetype m_count = 0;
+};
+
 struct Book
 {
-    QStringList shared;
+    SharedStrings shared;
     QList<bool> dated; // one flag per cell format
     bool system1904 = false;
     QList<std::pair<QString, QString>> sheets; // name, member
 };
 
-// Shared strings. Each is kept only as far as any cut can reach (limit + 1 units), with one
-// stand-in character after that when more non-white text followed: a cell showing it then
-// fills the room just as the whole string would, without the whole string being copied into
-// every cell that names it.
+// Shared strings, each kept only as far as a cut can reach (see Capped).
 void readShared(Zip &zip, Book &book, qsizetype limit)
 {
     const auto part = zip.file(QStringLiteral("xl/sharedStrings.xml"));
     if (!part)
         return;
-    const qsizetype keep = limit >= unlimited ? unlimited : limit + 1;
-    QString current;
-    bool on = false, phonetic = false, more = false;
+    Capped current(limit);
+    bool on = false, phonetic = false;
     XML xml(
         [&](QStringView name, const XML::Attributes &) {
             if (name == u"si") {
                 current.clear();
-                more = false;
             } else if (name == u"rPh") {
                 phonetic = true;
             } else if (name == u"t") {
@@ -70,27 +142,12 @@ void readShared(Zip &zip, Book &book, qsizetype limit)
             }
         },
         [&](QStringView text) {
-            if (!on)
-                return;
-            const qsizetype room = keep - current.size();
-            if (text.size() <= room) {
+            if (on)
                 current.append(text);
-                return;
-            }
-            current.append(text.left(std::max<qsizetype>(room, 0)));
-            if (!more) {
-                for (QChar c : text.mid(std::max<qsizetype>(room, 0)))
-                    if (!c.isSpace()) {
-                        more = true;
-                        break;
-                    }
-            }
         },
         [&](QStringView name) {
             if (name == u"si") {
-                if (more)
-                    current.append(u'\u2026');
-                book.shared.append(current);
+                book.shared.append(current.done());
             } else if (name == u"rPh") {
                 phonetic = false;
             } else if (name == u"t") {
@@ -128,42 +185,61 @@ void readStyles(Zip &zip, Book &book)
     xml.parse(*part);
 }
 
+// Longest sheet name kept (the programs that write workbooks allow 31 characters).
+constexpr qsizetype kSheetName = 255;
+
 void readSheets(Zip &zip, Book &book)
 {
-    QHash<QString, QString> targets;
-    if (const auto part = zip.file(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
-        // Targets only ever name members of this package; nothing becomes a file path.
-        XML xml([&](QStringView name, const XML::Attributes &a) {
-            if (name != u"Relationship" || !a.has(u"Id") || !a.has(u"Target"))
-                return;
-            const QStringView target = a.value(u"Target");
-            targets.insert(a.value(u"Id").toString(),
-                           target.startsWith(u'/') ? target.mid(1).toString() : QStringLiteral("xl/") + target.toString());
-        });
-        xml.parse(*part);
-    }
+    // The workbook first: which relationships its sheets name. Each name once (a later sheet
+    // of the same relationship would only read the same member again), and no more of them
+    // than the package has members.
+    QList<std::pair<QString, QString>> named; // name, relationship
+    QSet<QString> wanted;
     if (const auto part = zip.file(QStringLiteral("xl/workbook.xml"))) {
-        // A member is read once, under the first name that points at it; once every target
-        // is named, the rest of the list can only repeat them.
-        QSet<QString> named;
-        const qsizetype distinct = QSet<QString>(targets.cbegin(), targets.cend()).size();
+        const qsizetype most = zip.entries().size();
         XML *self = nullptr;
         XML xml([&](QStringView name, const XML::Attributes &a) {
             if (name == u"workbookPr") {
                 const QStringView flag = a.value(u"date1904");
                 book.system1904 = flag == u"1" || flag == u"true";
             } else if (name == u"sheet") {
-                const auto found = targets.constFind(a.value(u"id").toString());
-                if (found != targets.constEnd() && !named.contains(*found)) {
-                    named.insert(*found);
-                    book.sheets.append({a.value(u"name").toString(), *found});
-                    if (named.size() == distinct)
-                        self->stop();
-                }
+                const QString id = a.value(u"id").toString();
+                if (wanted.contains(id))
+                    return;
+                wanted.insert(id);
+                named.append({a.value(u"name").left(kSheetName).toString(), id});
+                if (wanted.size() >= most)
+                    self->stop();
             }
         });
         self = &xml;
         xml.parse(*part);
+    }
+    // Then where those relationships lead; the others are not kept.
+    QHash<QString, QString> targets;
+    if (!wanted.isEmpty()) {
+        if (const auto part = zip.file(QStringLiteral("xl/_rels/workbook.xml.rels"))) {
+            // Targets only ever name members of this package; nothing becomes a file path.
+            XML xml([&](QStringView name, const XML::Attributes &a) {
+                if (name != u"Relationship" || !a.has(u"Id") || !a.has(u"Target"))
+                    return;
+                const QString id = a.value(u"Id").toString();
+                if (!wanted.contains(id))
+                    return;
+                const QStringView target = a.value(u"Target");
+                targets.insert(id, target.startsWith(u'/') ? target.mid(1).toString() : QStringLiteral("xl/") + target.toString());
+            });
+            xml.parse(*part);
+        }
+    }
+    // A member is read once, under the first name that points at it.
+    QSet<QString> members;
+    for (const auto &[title, id] : std::as_const(named)) {
+        const auto found = targets.constFind(id);
+        if (found == targets.constEnd() || members.contains(*found))
+            continue;
+        members.insert(*found);
+        book.sheets.append({title, *found});
     }
     if (book.sheets.isEmpty()) {
         for (const auto &[number, member] : numbered(zip, QStringLiteral("xl/worksheets/sheet")))
@@ -175,7 +251,7 @@ QString display(const Book &book, QStringView type, qint64 style, const QString 
 {
     if (type == u"s") {
         const auto index = wholeNumber(value);
-        return index && *index >= 0 && *index < book.shared.size() ? book.shared.at(*index) : QString();
+        return index ? book.shared.at(*index) : QString();
     }
     if (type == u"b")
         return value == u"1" ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
@@ -213,7 +289,8 @@ QString sheet(Zip &zip, qsizetype limit, bool arabic)
         int col = 0;
         QString type;
         qint64 style = 0;
-        QString value;
+        // Long enough for any number a date could be read from.
+        Capped value(std::max<qsizetype>(limit, 512));
         bool inValue = false;
         XML *self = nullptr;
         XML xml(
@@ -240,7 +317,7 @@ QString sheet(Zip &zip, qsizetype limit, bool arabic)
                 }
                 if (name != u"c")
                     return;
-                QString shown = display(book, type, style, value);
+                QString shown = display(book, type, style, value.done());
                 if (shown.isEmpty() || col > 299)
                     return;
                 // The row's line is written as its cells arrive: the same text as joining

@@ -1,7 +1,8 @@
 #pragma once
 // What the document reader needs of a PDF library and a text recognizer. The implementation
-// (QtPdf and Tesseract, both large) lives in a library of its own (tamsor_pdfengine) that is loaded the first time a PDF is
-// read, so nothing else pays for them. One engine reads one document on one thread.
+// (QtPdf and Tesseract, both large) lives only in the PDF helper program (tamsor-pdfread), so
+// the app never maps them and a document that runs away takes the helper down, not the app.
+// One engine reads one document on one thread.
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -21,9 +22,5 @@ public:
     [[nodiscard]] virtual QString scan(int page) = 0;
 };
 
-class PdfEngineFactory
-{
-public:
-    virtual ~PdfEngineFactory() = default;
-    [[nodiscard]] virtual std::unique_ptr<PdfEngine> make() = 0;
-};
+// The real engine (pdf/PdfEngine.cpp, in the helper only).
+[[nodiscard]] std::unique_ptr<PdfEngine> makePdfEngine();

@@ -2,13 +2,13 @@
 
 #include "AttachedPhoto.h"
 #include "Files.h"
+#include "Picture.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -48,16 +48,18 @@ public:
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
             return {};
         const int side = std::clamp(requested.isValid() ? std::max(requested.width(), requested.height()) : 78, 8, 1024);
-        QImageReader reader(m_dir + QLatin1Char('/') + name);
-        reader.setAutoTransform(true);
-        const QSize full = reader.size();
-        if (full.isValid()) {
-            // Decoded already shrunk to cover the square, its middle cut out.
+        QFile file(m_dir + QLatin1Char('/') + name);
+        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            return {};
+        // Decoded already shrunk to cover the square (within the bounds of any outside
+        // picture), its middle cut out below.
+        const QSize full = Picture::inspect(&file).size;
+        int longest = side;
+        if (full.isValid() && !full.isEmpty()) {
             const QSize covering = full.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-            reader.setScaledSize(covering);
-            reader.setScaledClipRect(QRect((covering.width() - side) / 2, (covering.height() - side) / 2, side, side));
+            longest = std::max(covering.width(), covering.height());
         }
-        QImage picture = reader.read();
+        QImage picture = Picture::read(&file, longest).image;
         if (picture.isNull())
             return {};
         if (picture.size() != QSize(side, side)) {
@@ -196,7 +198,7 @@ QCoro::Task<QVariantList> RecentPhotos::photosOf(QList<QUrl> files)
             const QByteArray bytes = Files::read(path);
             if (bytes.isEmpty())
                 return std::nullopt;
-            const QImage preview = QImage::fromData(bytes);
+            const QImage preview = Picture::readBytes(bytes, 0).image;
             if (preview.isNull())
                 return std::nullopt;
             AttachedPhoto photo;

@@ -7,7 +7,9 @@
 
 #include <unicode/ucnv.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace Rtf {
 
@@ -154,9 +156,22 @@ private:
         if (bytes.isEmpty())
             return;
         if (!converter) {
-            converter = std::make_unique<Converter>(codePageName(codePage).constData());
-            if (!converter->c)
-                converter = std::make_unique<Converter>("windows-1252");
+            // One converter per code page for the whole document: a document that switches
+            // pages between every byte opens each page once, not once a byte.
+            // Pages ICU doesn't know share the Western one.
+            Converter *&known = converters[codePage];
+            if (!known) {
+                auto made = std::make_unique<Converter>(codePageName(codePage).constData());
+                if (made->c) {
+                    known = made.get();
+                    opened.push_back(std::move(made));
+                } else {
+                    if (!western)
+                        western = std::make_unique<Converter>("windows-1252");
+                    known = western.get();
+                }
+            }
+            converter = known;
         }
         if (converter->c) {
             UErrorCode status = U_ZERO_ERROR;
@@ -177,7 +192,7 @@ private:
         flushBytes();
         if (page != codePage) {
             codePage = page;
-            converter.reset();
+            converter = nullptr;
         }
     }
 
@@ -333,7 +348,10 @@ private:
     int excess = 0;
     int pendingSkip = 0;
     int codePage = 1252;
-    std::unique_ptr<Converter> converter;
+    std::vector<std::unique_ptr<Converter>> opened;
+    std::unique_ptr<Converter> western;
+    std::map<int, Converter *> converters; // by code page, from opened or western
+    Converter *converter = nullptr;        // the current page's
     QByteArray bytes;
     QString out;
 };

@@ -10,8 +10,9 @@
 // declaration is left out before the stream reader sees it (a part never needs one, and its
 // entities are how a few hundred bytes expand to gigabytes), so a reference to an entity other
 // than the five predefined ones ends the pass. Elements nested deeper than depthCap fold into
-// the one at the cap: their starts and ends are not reported, their text is. Nothing external
-// is ever fetched.
+// the one at the cap: their starts and ends are not reported, their text is. A long run of
+// characters is reported in pieces of at most 64 KB, so holding one costs no more than that.
+// Nothing external is ever fetched.
 #include <QByteArray>
 #include <QStringView>
 #include <QXmlStreamAttributes>
@@ -51,11 +52,29 @@ public:
     // colons, stays as it is.
     [[nodiscard]] static QStringView bare(QStringView qualified);
 
-    // The part as the stream reader is given it: without document type declarations and
-    // without the tags of elements deeper than the cap (their content kept). The part itself
-    // when nothing is left out, or when it is not in an encoding that keeps markup in ASCII
-    // bytes (UTF-16, UTF-32): the pass then ends at such a declaration or depth instead.
+    // The part as the stream reader is given it: without document type declarations, without
+    // the tags of elements deeper than the cap (their content kept), and with long runs of
+    // characters broken by empty comments. The part itself when nothing is changed, or when it
+    // is not in an encoding that keeps markup in ASCII bytes (UTF-16, UTF-32): the pass then
+    // ends at such a declaration or depth instead.
     [[nodiscard]] static QByteArray shaped(const QByteArray &part);
+
+    // While one lives, every pass on its thread ends once stopped() says so (looked at every
+    // thousand or so events), so a long read can be called off from another thread.
+    class Watch
+    {
+    public:
+        explicit Watch(std::function<bool()> stopped);
+        ~Watch();
+        Watch(const Watch &) = delete;
+        Watch &operator=(const Watch &) = delete;
+        // Whether the innermost watch of this thread says stop.
+        [[nodiscard]] static bool stopped();
+
+    private:
+        std::function<bool()> m_stopped;
+        const std::function<bool()> *m_outer;
+    };
 
 private:
     Open m_open;

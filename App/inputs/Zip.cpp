@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace {
 constexpr quint32 endSignature = 0x06054b50;
@@ -69,9 +70,50 @@ std::optional<Zip> Zip::open(const QByteArray &data)
         zip.m_entries.insert(name, Entry{*method, *packed, *full, *at});
         p += 46 + qint64(*nameLength) + qint64(*extraLength) + qint64(*commentLength);
     }
+    zip.dropOverlapping();
     if (zip.m_entries.isEmpty())
         return std::nullopt;
     return zip;
+}
+
+void Zip::dropOverlapping()
+{
+    // Each member's bytes, from its local header to the end of its data as the directory gives
+    // it (just the fixed header when the local header can't be read).
+    struct Span
+    {
+        qint64 from, to;
+        QString name;
+    };
+    std::vector<Span> spans;
+    spans.reserve(std::size_t(m_entries.size()));
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        const Entry &e = it.value();
+        const auto nameLength = u16(e.at + 26), extraLength = u16(e.at + 28);
+        qint64 to = e.at + 30;
+        if (nameLength && extraLength)
+            to += qint64(*nameLength) + qint64(*extraLength) + std::max<qint64>(e.packed, 0);
+        spans.push_back({e.at, to, it.key()});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.from < b.from; });
+    // A member that starts before an earlier one ends overlaps it: both go.
+    std::vector<bool> overlapping(spans.size(), false);
+    qint64 reach = -1;
+    std::size_t owner = 0;
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (spans[i].from < reach) {
+            overlapping[i] = true;
+            overlapping[owner] = true;
+        }
+        if (spans[i].to > reach) {
+            reach = spans[i].to;
+            owner = i;
+        }
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (overlapping[i])
+            m_entries.remove(spans[i].name);
+    }
 }
 
 std::optional<QByteArray> Zip::file(const QString &name)
@@ -86,10 +128,17 @@ std::optional<QByteArray> Zip::file(const QString &name)
     if (!nameLength || !extraLength)
         return std::nullopt;
     // Refused before anything is allocated for it.
-    if (e.full <= 0 || e.full > m_left)
+    if (e.full <= 0)
         return std::nullopt;
+    if (e.full > m_left) {
+        m_overAllowance = true;
+        return std::nullopt;
+    }
     const qint64 start = e.at + 30 + qint64(*nameLength) + qint64(*extraLength);
     if (e.packed <= 0 || start + e.packed > qint64(b.size()))
+        return std::nullopt;
+    // Stored bytes are given as they are: their size is the size charged.
+    if (e.method == 0 && e.packed != e.full)
         return std::nullopt;
     // Charged before decoding: a member that then fails still used up its share.
     m_left -= e.full;

@@ -26,13 +26,19 @@ public:
     };
 
     // The archive in data, or nothing when it holds no readable central directory or no member
-    // could be listed. ZIP64, encrypted and split archives are not read.
+    // could be listed. ZIP64, encrypted and split archives are not read. Members whose bytes
+    // (local header and data) overlap another's are not listed: in a sound archive each member
+    // has bytes of its own, and shared ones would be charged once and given many times.
     [[nodiscard]] static std::optional<Zip> open(const QByteArray &data);
 
     // The bytes of the member named name (exactly as stored, case-sensitive), or nothing when it
     // is absent, damaged, empty, beyond the allowance left, or uses another method. A member that
-    // passes the checks is charged its declared size before it is decoded.
+    // passes the checks is charged its declared size before it is decoded. A stored member's
+    // two sizes must agree, so what it gives is what it is charged.
     [[nodiscard]] std::optional<QByteArray> file(const QString &name);
+
+    // Whether a member was refused because it would have gone past the allowance.
+    [[nodiscard]] bool overAllowance() const { return m_overAllowance; }
 
     [[nodiscard]] const QHash<QString, Entry> &entries() const { return m_entries; }
     // Decompressed bytes this archive may still give.
@@ -42,8 +48,10 @@ private:
     explicit Zip(const QByteArray &data) : b(data) {}
     [[nodiscard]] std::optional<quint32> u16(qint64 at) const;
     [[nodiscard]] std::optional<quint32> u32(qint64 at) const;
+    void dropOverlapping();
 
     QByteArray b;
     QHash<QString, Entry> m_entries;
     qint64 m_left = allowance;
+    bool m_overAllowance = false;
 };

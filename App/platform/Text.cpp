@@ -39,4 +39,15 @@ QString prefixUtf16(const QString &s, qsizetype n)
     return s.left(n);
 }
 
+QString oneLine(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+            c = QChar(QChar::ReplacementCharacter);
+    }
+    return out;
+}
+
 } // namespace Text

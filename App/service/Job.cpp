@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "Lang.h"
 #include "PendingJobs.h"
+#include "Picture.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
@@ -130,7 +131,7 @@ JobMediaOutcome writeMedia(const MediaWork &work)
     out.video = keep(work.video, work.videoPath);
     out.picture = keep(work.image, work.picturePath);
     if (const auto bytes = decode(work.partial))
-        out.partial = QImage::fromData(*bytes);
+        out.partial = Picture::readBytes(*bytes, 0).image;
     return out;
 }
 } // namespace

@@ -123,9 +123,135 @@ heavy = {
 for name, data in heavy.items():
     put("office", name, b"\xff" + data)
 
+
+def stored_zip(records):
+    """A ZIP of stored members from (name, data, declared size, index of the record whose local
+    header it shares or None), every central record as given."""
+    import struct, zlib as z
+    out, central, at = b"", b"", {}
+    for i, (name, data, full, shared) in enumerate(records):
+        name = name.encode()
+        if shared is None:
+            at[i] = len(out)
+            out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 0, 0, 0, z.crc32(data), len(data), full, len(name), 0)
+            out += name + data
+        else:
+            at[i] = at[shared]
+            data = records[shared][1]
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 0, 0, 0, z.crc32(data), len(data), full,
+                               len(name), 0, 0, 0, 0, 0, at[i]) + name
+    end = struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(records), len(records), len(central), len(out), 0)
+    return out + central + end
+
+
+def deflated_zip(members):
+    """A ZIP of raw DEFLATE members from (name, compressed bytes, declared size)."""
+    import struct
+    out, central, offsets = b"", b"", []
+    for name, body, full in members:
+        name = name.encode()
+        offsets.append(len(out))
+        out += struct.pack("<IHHHHHIIIHH", 0x04034b50, 20, 0, 8, 0, 0, 0, len(body), full, len(name), 0) + name + body
+    for (name, body, full), at in zip(members, offsets):
+        name = name.encode()
+        central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014b50, 20, 20, 0, 8, 0, 0, 0, len(body), full,
+                               len(name), 0, 0, 0, 0, 0, at) + name
+    return out + central + struct.pack("<IHHHHIIH", 0x06054b50, 0, 0, len(members), len(members), len(central), len(out), 0)
+
+
+def deflate_repeated(prefix, unit, count, suffix):
+    """Raw DEFLATE of prefix + unit * count + suffix without the whole text in memory."""
+    import zlib as z
+    c = z.compressobj(9, z.DEFLATED, -15)
+    per = max(1, (1 << 20) // len(unit))
+    out = c.compress(prefix) + c.flush(z.Z_FULL_FLUSH)
+    block = c.compress(unit * per) + c.flush(z.Z_FULL_FLUSH) if count >= per else b""
+    out += block * (count // per)
+    return out + c.compress(unit * (count % per) + suffix) + c.flush()
+
+
+# Shapes the allowance let through but that still cost far more than it: one slide's bytes listed
+# under thousands of names (stored sizes that disagree with the bytes), one run of text or one
+# cell as long as the allowance, a stream that inflates far past its declared size, millions of
+# shared strings, hundreds of thousands of relationships.
+slide = b"<p:sld><p:cSld><p:spTree>" + b"<a:p/>" * 10000 + b"</p:spTree></p:cSld></p:sld>"
+listed = [("ppt/slides/slide1.xml", slide, 1, None)] + [("ppt/slides/slide%d.xml" % i, b"", 1, 0) for i in range(2, 3001)]
+put("zip", "shared-local", stored_zip(listed))
+put("zip", "stored-sizes", stored_zip([("a.xml", b"Hello, archive.", 3, None), ("b.xml", b"abc", 1000, None)]))
+put("office", "pptx-listed", b"\x40" + stored_zip(listed))
+head, tail = b"<w:document><w:body><w:p><w:r><w:t>", b"</w:t></w:r></w:p></w:body></w:document>"
+run = deflate_repeated(head, b"a" * 1000000, 79, tail)
+put("office", "docx-one-run", b"\xff" + deflated_zip([("word/document.xml", run, len(head) + 79000000 + len(tail))]))
+endless = deflate_repeated(head, b"a" * (1 << 20), 1024, tail)
+put("office", "docx-endless", b"\xff" + deflated_zip([("word/document.xml", endless, 80000000)]))
+book_parts = [("xl/workbook.xml", b'<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>'),
+              ("xl/_rels/workbook.xml.rels", b'<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')]
+
+
+def raw_deflate(data):
+    import zlib as z
+    c = z.compressobj(9, z.DEFLATED, -15)
+    return c.compress(data) + c.flush()
+
+
+def book_zip(parts, sheet, shared=None):
+    """A .xlsx of the workbook parts, one worksheet (compressed bytes, size) and shared strings."""
+    members = [(n, raw_deflate(d), len(d)) for n, d in parts] + [("xl/worksheets/sheet1.xml",) + sheet]
+    return deflated_zip(members + ([("xl/sharedStrings.xml",) + shared] if shared else []))
+
+
+def one_row(cells):
+    data = b"<worksheet><sheetData><row>" + cells + b"</row></sheetData></worksheet>"
+    return raw_deflate(data), len(data)
+
+
+for name, unit, count in (("xlsx-empty-shared", b"<si/>", 15900000), ("xlsx-letter-shared", b"<si><t>a</t></si>", 4700000)):
+    last = b"<si><t>last</t></si></sst>"
+    shared = (deflate_repeated(b"<sst>", unit, count - 1, last), 5 + len(unit) * (count - 1) + len(last))
+    put("office", name, b"\xff" + book_zip(book_parts, one_row(b'<c r="A1" t="s"><v>%d</v></c>' % (count - 1)), shared))
+cell_head = b'<worksheet><sheetData><row><c r="A1" t="str"><v>'
+cell_tail = b"</v></c></row></sheetData></worksheet>"
+put("office", "xlsx-long-cell", b"\xff" + book_zip(book_parts, (deflate_repeated(cell_head, b"7" * 1000000, 79, cell_tail),
+                                                                len(cell_head) + 79000000 + len(cell_tail))))
+rels = b'<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>' + b"".join(
+    b'<Relationship Id="r%d" Target="worksheets/never-named-%d.xml"/>' % (i, i) for i in range(150000)) + b"</Relationships>"
+put("office", "xlsx-rels", b"\xff" + book_zip([book_parts[0], ("xl/_rels/workbook.xml.rels", rels)], one_row(b'<c r="A1"><v>7</v></c>')))
+
 put("rtf", "doc", r"{\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial;}}{\*\generator x}\f0 Hello \b bold\b0\par "
                   r"caf\'e9 \u1605?\u1585? {\pict\bin4 abcd}\tab end\line}")
 put("rtf", "deep", "{\\rtf1 " + "{" * 300 + "x" + "}" * 300 + "}")
+# A code page switch before every byte: each page's converter is opened once.
+put("rtf", "page-switches", "{\\rtf1\\ansi " + "\\ansicpg1251 \\'e0\\ansicpg1253 \\'e1" * 25000 + "}")
+
+# Pictures: headers that promise more than a decoder should take on (refused from the header),
+# an SVG whose entities expand to gigabytes, and small sound ones.
+def png_header(w, h, depth, colour, interlaced):
+    import struct, zlib as z
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", z.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, 0, 0, int(interlaced)))
+            + chunk(b"IDAT", z.compress(b"\0" * 4096)) + chunk(b"IEND", b""))
+
+
+def progressive_jpeg(w, h):
+    import struct
+    def seg(marker, data):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+    return (b"\xff\xd8" + seg(0xDB, b"\0" + b"\1" * 64)
+            + seg(0xC2, struct.pack(">BHHB", 8, h, w, 3) + b"\x01\x22\x00\x02\x11\x00\x03\x11\x00")
+            + seg(0xC4, b"\0\1" + b"\0" * 15 + b"\0") + seg(0xDA, b"\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00")
+            + b"\0" * 64 + b"\xff\xd9")
+
+
+put("picture", "png-interlaced", png_header(11000, 11000, 8, 6, True))
+put("picture", "png-16bit", png_header(8000, 8000, 16, 6, False))
+put("picture", "png-small", png_header(40, 30, 8, 2, False))
+put("picture", "jpeg-progressive", progressive_jpeg(20000, 20000))
+put("picture", "jpeg-progressive-60000", progressive_jpeg(60000, 60000))
+put("picture", "svg-entities", '<?xml version="1.0"?>\n<!DOCTYPE svg [<!ENTITY e "' + "x" * 4000
+    + '">]>\n<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><text>' + "&e;" * 100000 + "</text></svg>\n")
+put("picture", "svg-plain", '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200">'
+                            '<rect width="300" height="200" fill="red"/></svg>')
 put("plaintext", "utf8", "Hello, مرحبا\n\tcafé")
 put("plaintext", "utf16", "\ufeffHello, مرحبا".encode("utf-16-le"))
 put("plaintext", "latin1", "café crème brûlée, déjà vu".encode("latin-1"))

@@ -1,5 +1,6 @@
 // The Office readers: any package gives text, and a limit never changes what the text is up
-// to that limit.
+// to that limit (compared with a read whose limit is far larger: a package may hold eighty
+// million characters of text, more than a run under the memory limit can keep).
 #include "DocReader.h"
 #include "Fuzz.h"
 #include "Office.h"
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     };
     for (const Reader read : readers) {
         Zip whole = *zip, limited = *zip;
-        const QString all = read(whole, Office::unlimited);
+        const QString all = read(whole, qsizetype(1) << 20);
         const QString some = read(limited, limit);
         Fuzz::check(DocReader::cut(some.trimmed(), limit) == DocReader::cut(all.trimmed(), limit),
                     "a limit changed the text before it");

@@ -1,6 +1,6 @@
-// The ZIP reader: any bytes, every member read; a DEFLATE member gives exactly its declared
-// size and a stored one its packed bytes, so an archive never gives more than its allowance of
-// decompressed bytes beside the bytes it holds.
+// The ZIP reader: any bytes, every member read; every member gives exactly its declared size
+// (stored or DEFLATE), so an archive never gives more than its allowance, however many records
+// point at the same bytes.
 #include "Fuzz.h"
 #include "Zip.h"
 
@@ -16,10 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::check(zip->left() >= 0, "allowance below zero");
         if (!bytes)
             continue;
-        Fuzz::check(bytes->size() == (it->method == 0 ? it->packed : it->full), "a member's size is not its record's");
-        if (it->method != 0)
-            given += bytes->size();
+        Fuzz::check(bytes->size() == it->full, "a member's size is not its record's");
+        given += bytes->size();
     }
-    Fuzz::check(given <= Zip::allowance, "more than the allowance decompressed");
+    Fuzz::check(given <= Zip::allowance, "more than the allowance given");
     return 0;
 }

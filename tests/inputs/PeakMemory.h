@@ -1,9 +1,12 @@
 #pragma once
 // Runs work in a forked child and reports the text it gave and the most memory it added while
 // running (peak resident size over the size it started with), so a test can bound what one
-// read costs without that cost landing in the test's own process. Linux only.
+// read costs without that cost landing in the test's own process. Linux only. The global thread
+// pool's threads are ended first: a child has none of its parent's threads, and Qt's drawing
+// code would hand work to pool threads that exist only in the parent.
 #include <QByteArray>
 #include <QString>
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <fcntl.h>
@@ -42,6 +45,7 @@ inline qint64 statusKiB(const char *field)
 // Nothing when the child could not be made or ended without answering.
 inline std::optional<Result> measure(const std::function<QString()> &work)
 {
+    QThreadPool::globalInstance()->waitForDone();
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return std::nullopt;

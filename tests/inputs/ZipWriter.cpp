@@ -42,6 +42,16 @@ ZipLayout writeZip(const QList<ZipMember> &members, const ZipOptions &options)
     };
     QList<Written> written;
     for (const ZipMember &m : members) {
+        if (m.localOf) {
+            Written w = written.at(*m.localOf);
+            w.method = m.method.value_or(w.method);
+            w.packed = m.packed.value_or(w.packed);
+            w.full = m.full.value_or(w.full);
+            layout.local.append(layout.local.at(*m.localOf));
+            layout.body.append(layout.body.at(*m.localOf));
+            written.append(w);
+            continue;
+        }
         const QByteArray body = m.body ? *m.body : (m.deflate ? rawDeflate(m.data) : m.data);
         Written w;
         w.method = m.method.value_or(m.deflate ? 8 : 0);

@@ -21,6 +21,9 @@ struct ZipMember
     std::optional<QByteArray> body; // the bytes written as the member's data, instead of data
     QByteArray extra;     // central and local extra field
     QByteArray comment;   // central file comment
+    // No local header or data of its own: the central record points at those of the member
+    // with this index (which must come earlier).
+    std::optional<int> localOf;
 };
 
 struct ZipLayout

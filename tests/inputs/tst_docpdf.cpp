@@ -6,7 +6,9 @@
 #include "Programs.h"
 #include "DocPdf.h"
 #include "DocReader.h"
+#include "HostileFixture.h"
 #include "PdfFixture.h"
+#include "PeakMemory.h"
 #include "Settings.h"
 
 #include <QBuffer>
@@ -61,25 +63,6 @@ public:
     }
 };
 
-// Counts the pages a real engine is asked for.
-class CountingEngine : public PdfEngine
-{
-public:
-    explicit CountingEngine(std::unique_ptr<PdfEngine> real) : m_real(std::move(real)) {}
-    int textsRead = 0;
-    Opened open(const QByteArray &data) override { return m_real->open(data); }
-    int pageCount() override { return m_real->pageCount(); }
-    QString pageText(int page) override
-    {
-        ++textsRead;
-        return m_real->pageText(page);
-    }
-    QString scan(int page) override { return m_real->scan(page); }
-
-private:
-    std::unique_ptr<PdfEngine> m_real;
-};
-
 } // namespace
 
 class TestDocPdf : public QObject
@@ -116,13 +99,17 @@ private Q_SLOTS:
     void cutNoteReplacesScannedNote();
     void password_data();
     void password();
+    void runaways_data();
+    void runaways();
+    void calledOff();
 };
 
 void TestDocPdf::textPages()
 {
     const QString path = write(u"REPORT.PDF"_s, makePdf({{{u"Alpha page one"_s}}, {{u"Beta page two"_s, u"second line"_s}}}));
     const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(path), 1000));
-    QVERIFY(loaded("libQt6Pdf"));
+    // Read by the helper: the app never maps the PDF library.
+    QVERIFY(!loaded("libQt6Pdf"));
     QCOMPARE(doc.note.value_or(QString()), QString());
     QVERIFY2(doc.text.contains(u"Alpha page one"_s), qPrintable(doc.text));
     QVERIFY(doc.text.contains(u"\n\nBeta page two"_s));
@@ -184,6 +171,14 @@ void TestDocPdf::notesOverAnEngine()
 void TestDocPdf::gatheringStops()
 {
     // 60 pages of about 4,000 units each: gathering stops after the page that passes 180,000.
+    FakeEngine engine;
+    engine.pages = QStringList(60, QString(4000, u'w'));
+    const DocReader::Doc doc = DocReader::pdf(engine, {}, u"long.pdf"_s, false);
+    QVERIFY2(doc.text.size() > DocReader::budget, qPrintable(QString::number(doc.text.size())));
+    QCOMPARE(engine.textsRead, 46);
+    QVERIFY(!doc.note);
+
+    // The same through the helper, on a real document: the cut note.
     QList<Page> pages;
     for (int p = 0; p < 60; ++p) {
         QStringList lines;
@@ -192,14 +187,6 @@ void TestDocPdf::gatheringStops()
         pages.append({lines});
     }
     const QByteArray data = makePdf(pages, 5);
-    PdfEngineFactory *factory = DocReader::pdfEngines();
-    QVERIFY(factory);
-    CountingEngine engine(factory->make());
-    const DocReader::Doc doc = DocReader::pdf(engine, data, u"long.pdf"_s, false);
-    QVERIFY2(doc.text.size() > DocReader::budget, qPrintable(QString::number(doc.text.size())));
-    QVERIFY2(engine.textsRead < 60, qPrintable(QString::number(engine.textsRead)));
-    QVERIFY(doc.text.size() - DocReader::budget < 6000);
-    QVERIFY(!doc.note);
 
     // Through the reader: the cut note.
     const DocReader::Doc read = DocReader::readNow(write(u"long.pdf"_s, data), DocReader::budget, false);
@@ -294,6 +281,52 @@ void TestDocPdf::password()
     Settings::set(u"lang"_s, u"en"_s);
     QCOMPARE(doc.text, QString());
     QCOMPARE(doc.note.value_or(QString()), note);
+}
+
+// Documents that take the PDF library gigabytes or minutes: forms drawn within forms, a page a
+// billion points wide. They are read by the helper, so the app's own memory hardly moves (each
+// read runs in a child of the test whose added peak is bounded); a helper past its limits is
+// ended, and what came before it stays.
+void TestDocPdf::runaways_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("forms six deep") << Hostile::pdfForms(6) << u"en"_s << QString()
+                                    << u"x.pdf couldn't be read: it takes more memory or time than a document may."_s;
+    QTest::newRow("forms seven deep, in Arabic")
+        << Hostile::pdfForms(7) << u"ar"_s << QString() << u"تعذّرت قراءة x.pdf: يحتاج ذاكرة أو وقتًا أكثر مما يُسمح به لمستند."_s;
+    QTest::newRow("a page before the forms")
+        << Hostile::pdfForms(7, true) << u"en"_s << u"First page"_s
+        << u"x.pdf couldn't be read from page 2 on: it takes more memory or time than a document may."_s;
+    QTest::newRow("a page a billion points wide") << Hostile::pdfWidePage(1e9) << u"en"_s << u"Wide"_s << QString();
+}
+
+void TestDocPdf::runaways()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QString, lang);
+    QFETCH(QString, text);
+    QFETCH(QString, note);
+    const QString path = write(u"x.pdf"_s, data);
+    const auto got = PeakMemory::measure([&] {
+        const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, lang == u"ar"_s);
+        return doc.text + u'\n' + doc.note.value_or(QString());
+    });
+    QVERIFY(got);
+    QCOMPARE(got->text, text + u'\n' + note);
+    QVERIFY2(got->addedKiB < 40 * 1024, qPrintable(QString::number(got->addedKiB / 1024) + u" MB"_s));
+}
+
+// A read called off ends the helper and gives nothing.
+void TestDocPdf::calledOff()
+{
+    const QString path = write(u"called-off.pdf"_s, makePdf({{{u"Words that are never read"_s}}}));
+    const DocReader::Doc doc = DocReader::readNow(path, 1000, false, [] { return true; });
+    QCOMPARE(doc.text, QString());
+    QCOMPARE(DocReader::readNow(path, 1000, false).text, u"Words that are never read"_s);
 }
 
 QTEST_MAIN(TestDocPdf)

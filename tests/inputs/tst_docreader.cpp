@@ -71,6 +71,7 @@ private Q_SLOTS:
     void encodings_data();
     void encodings();
     void roomAndTypes();
+    void calledOff();
 };
 
 void TestDocReader::notes_data()
@@ -141,6 +142,13 @@ void TestDocReader::notes_data()
                                  << (ar ? u"تعذّرت قراءة أي كلمات في b.xlsx."_s : u"Couldn't read any words in b.xlsx."_s);
         row("a PDF that is not one") << lang << "REPORT.PDF" << QByteArray("%PDF-nonsense") << qsizetype(100) << ""
                                      << (ar ? u"تعذّرت قراءة أي كلمات في REPORT.PDF."_s : u"Couldn't read any words in REPORT.PDF."_s);
+        // A part more than the package may unpack to: the file is too big, not wordless.
+        row("a package past what it may unpack")
+            << lang << "big.docx" << zipOf({{.name = "word/document.xml", .data = "x", .full = 80'000'001}}) << qsizetype(100)
+            << "" << (ar ? u"big.docx كبير جدًا: يتجاوز 80 ميغابايت بعد فكّ ضغطه."_s : u"big.docx is too big: it unpacks to over 80 MB."_s);
+        row("a name with a line break is one line")
+            << lang << "two\nlines.txt" << QByteArray() << qsizetype(100) << ""
+            << (ar ? u"تعذّرت قراءة أي كلمات في two\uFFFDlines.txt."_s : u"Couldn't read any words in two\uFFFDlines.txt."_s);
     }
 }
 
@@ -234,6 +242,17 @@ void TestDocReader::roomAndTypes()
         QVERIFY2(filters.first().contains(QLatin1String(glob)), glob);
     // Types that inherit plain text come with it (source files, logs, Markdown).
     QVERIFY(filters.first().contains(u"*.md"_s) || filters.first().contains(u"*.log"_s));
+}
+
+// A read called off gives nothing, without reading the package to its end.
+void TestDocReader::calledOff()
+{
+    const QString path = file(u"long.docx"_s, OfficeFixture::docx(OfficeFixture::paragraphs(QStringList(20'000, u"words"_s))));
+    int asked = 0;
+    const DocReader::Doc doc = DocReader::readNow(path, 1'000'000, false, [&asked] { return ++asked > 2; });
+    QCOMPARE(doc.text, QString());
+    QVERIFY2(asked < 10, qPrintable(QString::number(asked)));
+    QVERIFY(DocReader::readNow(path, 1'000'000, false).text.startsWith(u"words\nwords"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDocReader)

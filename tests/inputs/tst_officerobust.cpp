@@ -2,6 +2,8 @@
 // in the directory, the local headers, the DEFLATE data and the XML (a seeded, bounded set),
 // and XML that tries entity expansion or outside files. Every read gives text or nothing and
 // ends; run it under tools/testing/asan.sh too.
+#include "DocReader.h"
+#include "HostileFixture.h"
 #include "Office.h"
 #include "OfficeFixture.h"
 #include "PeakMemory.h"
@@ -9,6 +11,8 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 using namespace OfficeFixture;
 
@@ -192,15 +196,19 @@ void TestOfficeRobust::hostileXml()
     QCOMPARE(text, expected);
 }
 
-// Small packages that cost gigabytes when read naively: one entity expanded a hundred
-// thousand times, elements nested millions deep, one sheet named over and over. Each read
-// runs in a child whose added peak memory is bounded; the text is what was read before the
-// first reference to an undeclared entity, or all of it.
+// Small packages that cost gigabytes (or hours) when read naively: one entity expanded a
+// hundred thousand times, elements nested millions deep, one sheet named over and over, one
+// slide listed under thousands of names, one run of text or one cell as long as the allowance,
+// a stream that inflates far past its declared size, millions of shared strings or
+// relationships. Each read runs in a child whose added peak memory is bounded (a package that
+// inflates to the allowance of 80 MB holds that once, and little more); the text, cut to the
+// limit, is what was read before the first reference to an undeclared entity, or all of it.
 void TestOfficeRobust::costBounded_data()
 {
     QTest::addColumn<QByteArray>("package");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("mostMB");
 
     const QByteArray dtd = "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
     QByteArray refs;
@@ -213,14 +221,14 @@ void TestOfficeRobust::costBounded_data()
         << zipOf({{.name = "word/document.xml",
                    .data = dtd + "<w:document><w:body><w:p><w:r><w:t>before</w:t></w:r></w:p><w:p><w:r><w:t>" + refs
                            + "</w:t></w:r></w:p></w:body></w:document>"}})
-        << int(Kind::Word) << "before";
+        << int(Kind::Word) << "before" << 100;
     QTest::newRow("xlsx: an entity in a cell")
         << zipOf({{.name = "xl/workbook.xml", .data = workbook},
                   {.name = "xl/_rels/workbook.xml.rels", .data = rels},
                   {.name = "xl/worksheets/sheet1.xml",
                    .data = dtd + "<worksheet><sheetData><row><c r=\"A1\" t=\"inlineStr\"><is><t>before</t></is></c>"
                                  "<c r=\"B1\" t=\"inlineStr\"><is><t>" + refs + "</t></is></c></row></sheetData></worksheet>"}})
-        << int(Kind::Sheet) << "[Sheet S]\nbefore";
+        << int(Kind::Sheet) << "[Sheet S]\nbefore" << 100;
     QTest::newRow("xlsx: an entity in a shared string")
         << zipOf({{.name = "xl/workbook.xml", .data = workbook},
                   {.name = "xl/_rels/workbook.xml.rels", .data = rels},
@@ -228,12 +236,12 @@ void TestOfficeRobust::costBounded_data()
                   {.name = "xl/worksheets/sheet1.xml",
                    .data = "<worksheet><sheetData><row><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
                            "</row></sheetData></worksheet>"}})
-        << int(Kind::Sheet) << "[Sheet S]\nbefore";
+        << int(Kind::Sheet) << "[Sheet S]\nbefore" << 100;
     QTest::newRow("pptx: an entity on a slide")
         << zipOf({{.name = "ppt/slides/slide1.xml",
                    .data = dtd + "<p:sld><a:p><a:r><a:t>before</a:t></a:r></a:p><a:p><a:r><a:t>" + refs
                            + "</a:t></a:r></a:p></p:sld>"}})
-        << int(Kind::Slides) << "[Slide 1]\nbefore";
+        << int(Kind::Slides) << "[Slide 1]\nbefore" << 100;
 
     // Deeper elements fold into the one at the cap: their text is still read.
     const int deep = 3'000'000;
@@ -242,7 +250,7 @@ void TestOfficeRobust::costBounded_data()
                    .data = "<w:document><w:body><w:p><w:r><w:t>top</w:t></w:r></w:p><w:p><w:r><w:t>"
                            + QByteArray("<a>").repeated(deep) + "deep" + QByteArray("</a>").repeated(deep)
                            + "</w:t></w:r></w:p><w:p><w:r><w:t>after</w:t></w:r></w:p></w:body></w:document>"}})
-        << int(Kind::Word) << "top\ndeep\nafter";
+        << int(Kind::Word) << "top\ndeep\nafter" << 100;
 
     QTest::newRow("xlsx: one sheet named a hundred thousand times")
         << zipOf({{.name = "xl/workbook.xml",
@@ -251,7 +259,25 @@ void TestOfficeRobust::costBounded_data()
                   {.name = "xl/_rels/workbook.xml.rels", .data = rels},
                   {.name = "xl/worksheets/sheet1.xml",
                    .data = "<worksheet><sheetData><row><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>"}})
-        << int(Kind::Sheet) << "[Sheet S]\n7";
+        << int(Kind::Sheet) << "[Sheet S]\n7" << 100;
+
+    // Every record one slide's bytes: shared bytes are listed for no member at all.
+    QTest::newRow("pptx: one slide listed under 2,000 names")
+        << Hostile::pptxOneSlideListed(2'000, 64 << 10, 1) << int(Kind::Slides) << "(no archive)" << 100;
+    const QString letters(100'000, u'a');
+    QTest::newRow("docx: one run of 79 million letters")
+        << Hostile::docxOneRun(79'000'000) << int(Kind::Word) << letters << 130;
+    QTest::newRow("docx: a stream of 4 GiB declared at 80 MB")
+        << Hostile::docxEndlessRun(qint64(4) << 30, 80'000'000) << int(Kind::Word) << letters << 130;
+    QTest::newRow("xlsx: one cell of 79 million digits")
+        << Hostile::xlsxLongCell(79'000'000) << int(Kind::Sheet) << u"[Sheet S]\n"_s + QString(100'000 - 10, u'7') << 130;
+    QTest::newRow("xlsx: 15.9 million empty shared strings")
+        << Hostile::xlsxSharedStrings(15'900'000, "<si/>", "last") << int(Kind::Sheet) << "[Sheet S]\nlast" << 130;
+    QTest::newRow("xlsx: 4.7 million one-letter shared strings")
+        << Hostile::xlsxSharedStrings(4'700'000, "<si><t>a</t></si>", "last") << int(Kind::Sheet) << "[Sheet S]\nlast"
+        << 200;
+    QTest::newRow("xlsx: 780,000 relationships")
+        << Hostile::xlsxRelationships(780'000) << int(Kind::Sheet) << "[Sheet S]\n7" << 130;
 }
 
 void TestOfficeRobust::costBounded()
@@ -259,6 +285,7 @@ void TestOfficeRobust::costBounded()
     QFETCH(QByteArray, package);
     QFETCH(int, kind);
     QFETCH(QString, expected);
+    QFETCH(int, mostMB);
     const auto got = PeakMemory::measure([&] {
         auto zip = Zip::open(package);
         if (!zip)
@@ -274,9 +301,8 @@ void TestOfficeRobust::costBounded()
         return QString();
     });
     QVERIFY(got);
-    QCOMPARE(got->text, expected);
-    // The packages inflate to at most ten megabytes; reading one adds a few times that at most.
-    QVERIFY2(got->addedKiB < 100 * 1024, qPrintable(QString::number(got->addedKiB / 1024) + QStringLiteral(" MB")));
+    QCOMPARE(DocReader::cut(got->text.trimmed(), 100'000), expected);
+    QVERIFY2(got->addedKiB < mostMB * 1024, qPrintable(QString::number(got->addedKiB / 1024) + QStringLiteral(" MB")));
 }
 
 QTEST_GUILESS_MAIN(TestOfficeRobust)

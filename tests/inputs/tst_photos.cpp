@@ -3,7 +3,9 @@
 // and the camera picker's worker, and the paste button.
 #include "AttachedPhoto.h"
 #include "Capture.h"
+#include "HostileFixture.h"
 #include "MediaFixture.h"
+#include "PeakMemory.h"
 #include "Pasteboard.h"
 #include "RecentPhotos.h"
 #include "VideoFrame.h"
@@ -174,6 +176,65 @@ private Q_SLOTS:
         const QImage image = decoded(*photo);
         QCOMPARE(image.size(), QSize(1600, 1200));
         QVERIFY(reddish(image.pixelColor(200, 600)));
+    }
+
+    // Pictures whose headers promise more than a decoder should take on are refused from the
+    // header; what remains is decoded, whole where the format asks for it. Each read runs in a
+    // child of the test whose added peak memory is bounded.
+    void picturesWithinBounds_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("outcome");
+
+        QImage picture(3000, 2000, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray progressive;
+        {
+            QBuffer buffer(&progressive);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            writer.write(picture);
+        }
+        const QByteArray plainSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">"
+                                    "<rect width=\"300\" height=\"200\" fill=\"red\"/></svg>";
+
+        QTest::newRow("SVG with entities") << u"bomb.svg"_s << Hostile::svgEntities() << u"refused"_s;
+        QTest::newRow("SVG with a document type alone")
+            << u"typed.svg"_s << "<?xml version=\"1.0\"?><!DOCTYPE svg>" + plainSvg << u"refused"_s;
+        QTest::newRow("interlaced PNG, 11000 square") << u"i.png"_s << Hostile::pngHeader(11000, 11000, 8, 6, true) << u"refused"_s;
+        QTest::newRow("16-bit PNG, 8000 square") << u"d.png"_s << Hostile::pngHeader(8000, 8000, 16, 6, false) << u"refused"_s;
+        QTest::newRow("progressive JPEG, 20000 square") << u"p.jpg"_s << Hostile::progressiveJpeg(20000, 20000) << u"refused"_s;
+        QTest::newRow("progressive JPEG, 60000 square") << u"p.jpg"_s << Hostile::progressiveJpeg(60000, 60000) << u"refused"_s;
+        QTest::newRow("plain PNG past 100 megapixels") << u"n.png"_s << Hostile::pngHeader(12000, 12000, 8, 6, false) << u"refused"_s;
+        QTest::newRow("plain SVG") << u"plain.svg"_s << plainSvg << u"300x200"_s;
+        QTest::newRow("interlaced PNG, 1000 square") << u"i.png"_s << Hostile::pngWhole(1000, 1000, 8, 6, true) << u"1000x1000"_s;
+        QTest::newRow("16-bit PNG, 2000 square") << u"d.png"_s << Hostile::pngWhole(2000, 2000, 16, 6, false) << u"1600x1600"_s;
+        QTest::newRow("progressive JPEG, 3000 by 2000") << u"p.jpg"_s << progressive << u"1600x1067"_s;
+    }
+
+    void picturesWithinBounds()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const auto got = PeakMemory::measure([&] {
+            const Photos::Loaded loaded = Photos::loadNow(path);
+            if (loaded.refused)
+                return u"refused"_s;
+            if (!loaded.photo)
+                return u"nothing"_s;
+            return u"%1x%2"_s.arg(loaded.photo->preview.width()).arg(loaded.photo->preview.height());
+        });
+        QVERIFY(got);
+        QTEST(got->text, "outcome");
+        QVERIFY2(got->addedKiB < 200 * 1024, qPrintable(QString::number(got->addedKiB / 1024) + u" MB"_s));
     }
 
     void loaderKeepsTheOrder()

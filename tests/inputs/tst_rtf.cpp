@@ -33,6 +33,9 @@ void TestRtf::text_data()
     QTest::newRow("\\'e3 under \\ansicpg1256") << QByteArray("{\\rtf1\\ansi\\ansicpg1256 \\'e3\\'d1\\'cd\\'c8\\'c7}")
                                                << u"\u0645\u0631\u062D\u0628\u0627"_s;
     QTest::newRow("\\'e9 under the default page") << QByteArray("{\\rtf1\\ansi caf\\'e9}") << u"café"_s;
+    QTest::newRow("code pages switched between bytes")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg1251 \\'e0\\ansicpg1253 \\'e1\\ansicpg1251 \\'e0\\ansicpg99999 \\'e9\\ansicpg1253 \\'e1}")
+        << u"\u0430\u03B1\u0430\u00E9\u03B1"_s;
     QTest::newRow("escaped characters") << QByteArray("{\\rtf1 \\{braces\\} and \\\\ back\\~space}")
                                         << u"{braces} and \\ back\u00A0space"_s;
     QTest::newRow("skipped destinations")

@@ -36,6 +36,7 @@ class TestZip : public QObject
 private Q_SLOTS:
     void reads_data();
     void reads();
+    void allowanceRefusalIsTold();
 };
 
 void TestZip::reads_data()
@@ -114,9 +115,8 @@ void TestZip::reads_data()
     QTest::newRow("size 0") << zipOf({{.name = "e.xml", .data = "", .deflate = false}, b}) << true
                             << QStringList{"e.xml", "b.xml"} << QByteArrayList{{}, "bee"} << all - 3;
     QTest::newRow("over the allowance, then a smaller one")
-        << zipOf({{.name = "big", .data = "x", .deflate = false, .full = 50'000'000},
-                  {.name = "bigger", .data = "y", .deflate = false, .full = 40'000'000}, b})
-        << true << QStringList{"big", "bigger", "b.xml"} << QByteArrayList{"x", {}, "bee"} << all - 50'000'003;
+        << zipOf({{.name = "big", .data = "x", .full = 50'000'000}, {.name = "bigger", .data = "y", .full = 40'000'000}, b})
+        << true << QStringList{"big", "bigger", "b.xml"} << QByteArrayList{{}, {}, "bee"} << all - 50'000'003;
     QTest::newRow("beyond everything at once")
         << zipOf({{.name = "huge", .data = hello, .full = 80'000'001}, a}) << true << QStringList{"huge", "a.xml"}
         << QByteArrayList{{}, hello} << all - hello.size();
@@ -148,10 +148,24 @@ void TestZip::reads_data()
         << QByteArrayList{{}} << all;
     QTest::newRow("packed 0") << zipOf({{.name = "p", .data = hello, .packed = 0}}) << true << QStringList{"p"}
                               << QByteArrayList{{}} << all;
-    QTest::newRow("stored: the packed bytes, whatever the size says")
+    // A stored member gives what it is charged: one that says it is smaller than its bytes
+    // would give more than the allowance counts.
+    QTest::newRow("stored: sizes that disagree give nothing and cost nothing")
         << zipOf({{.name = "s", .data = hello, .deflate = false, .full = 3},
-                  {.name = "t", .data = "abc", .deflate = false, .full = 1000}})
-        << true << QStringList{"s", "t"} << QByteArrayList{hello, "abc"} << all - 1003;
+                  {.name = "t", .data = "abc", .deflate = false, .full = 1000}, b})
+        << true << QStringList{"s", "t", "b.xml"} << QByteArrayList{{}, {}, "bee"} << all - 3;
+    // Members share no bytes: records pointing at one local header, or data running into the
+    // next member, are not listed at all.
+    QTest::newRow("records sharing one local header")
+        << zipOf({{.name = "one", .data = hello, .deflate = false}, {.name = "two", .localOf = 0},
+                  {.name = "three", .localOf = 0}, b})
+        << true << QStringList{"one", "two", "three", "b.xml"} << QByteArrayList{{}, {}, {}, "bee"} << all - 3;
+    QTest::newRow("only records sharing one local header")
+        << zipOf({{.name = "one", .data = hello, .deflate = false}, {.name = "two", .localOf = 0}}) << false
+        << QStringList() << QByteArrayList() << all;
+    QTest::newRow("data running into the next member")
+        << zipOf({{.name = "into", .data = hello, .packed = 60}, a, b}) << true << QStringList{"into", "a.xml", "b.xml"}
+        << QByteArrayList{{}, {}, "bee"} << all - 3;
     QTest::newRow("bytes before the archive")
         << [&] {
                ZipOptions before;
@@ -181,6 +195,20 @@ void TestZip::reads()
             QCOMPARE(got.value_or(QByteArray("<nothing>")), expected[i]);
     }
     QCOMPARE(zip->left(), left);
+}
+
+// The reader can tell "more than the archive may give" from a damaged member, so the document
+// reader can say the file is too big.
+void TestZip::allowanceRefusalIsTold()
+{
+    auto zip = Zip::open(zipOf({{.name = "small", .data = "x", .full = 1}, {.name = "big", .data = "y", .full = 80'000'001},
+                                {.name = "short", .data = "z", .full = 5}}));
+    QVERIFY(zip);
+    QVERIFY(zip->file(QStringLiteral("small")));
+    QVERIFY(!zip->file(QStringLiteral("short")));
+    QVERIFY(!zip->overAllowance());
+    QVERIFY(!zip->file(QStringLiteral("big")));
+    QVERIFY(zip->overAllowance());
 }
 
 QTEST_GUILESS_MAIN(TestZip)

@@ -169,6 +169,24 @@ private Q_SLOTS:
         QCOMPARE(Text::prefixUtf16(s, -1), QString());
     }
 
+    // Outside names go into requests on one line: controls and separators become U+FFFD;
+    // other characters (bidirectional marks, emoji, Arabic) stay.
+    void namesOnOneLine_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << QStringLiteral("report.pdf") << QStringLiteral("report.pdf");
+        QTest::newRow("line feeds and a return") << QStringLiteral("a\n\nb\r.txt") << QStringLiteral("a\uFFFD\uFFFDb\uFFFD.txt");
+        QTest::newRow("tab, escape, delete, C1") << QStringLiteral("a\tb\x1b\x7f\u0085.txt") << QStringLiteral("a\uFFFDb\uFFFD\uFFFD\uFFFD.txt");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c") << QStringLiteral("a\uFFFDb\uFFFDc");
+        QTest::newRow("marks, emoji and Arabic stay") << QStringLiteral("\u200Eتقرير 😀.pdf") << QStringLiteral("\u200Eتقرير 😀.pdf");
+    }
+    void namesOnOneLine()
+    {
+        QFETCH(QString, name);
+        QTEST(Text::oneLine(name), "expected");
+    }
+
     void atomicWriteReplacesWholeOrNotAtAll()
     {
         QTemporaryDir dir;

@@ -30,13 +30,14 @@ for t in $targets; do
         -artifact_prefix="$dir/found/$t-")
   case $t in
     markdown|inline) format=markdown ;; rtf) format=rtf ;; zip|office|archive) format=zip ;;
-    eventlines|plaintext) format="" ;; *) format=json ;;
+    eventlines|plaintext|picture) format="" ;; *) format=json ;;
   esac
   [ -n "$format" ] && args+=(-dict="$root/tests/fuzz/dict/$format.dict")
   case $t in markdown|inline) args+=(-max_len=40000) ;; esac
-  # A package or an archive of a few hundred kilobytes must not cost gigabytes to read: the
-  # stored seeds hold entity bombs, deep nesting and link chains that once did.
-  case $t in office|archive) args=("${args[@]/-rss_limit_mb=2048/-rss_limit_mb=512}") ;; esac
+  # A package, an archive or a picture of a few hundred kilobytes must not cost gigabytes to
+  # read: the stored seeds hold entity bombs, deep nesting, link chains, endless runs of text
+  # and picture headers that once did.
+  case $t in office|archive|picture) args=("${args[@]/-rss_limit_mb=2048/-rss_limit_mb=512}") ;; esac
   echo "== fuzz_$t for ${seconds}s"
   "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "$root/tests/fuzz/corpus/$t" 2>&1 \
     | grep -v -e '^#[0-9]' -e '^"' -e 'dictionary\. ###' || { echo "fuzz_$t FAILED: see $dir/found/"; exit 1; }

@@ -1,5 +1,5 @@
-// The PDF engine: QtPdf for page texts and rendering, Tesseract for scanned pages. Built as a
-// library of its own that the document reader loads the first time it meets a PDF.
+// The PDF engine: QtPdf for page texts and rendering, Tesseract for scanned pages. Built into
+// the PDF helper program only.
 #include "PdfEngine.h"
 
 #include <QBuffer>
@@ -149,16 +149,9 @@ private:
     bool m_ocrTried = false;
 };
 
-class Factory : public PdfEngineFactory
-{
-public:
-    std::unique_ptr<PdfEngine> make() override { return std::make_unique<Engine>(); }
-};
-
 } // namespace
 
-extern "C" PdfEngineFactory *tamsor_pdfengine_factory()
+std::unique_ptr<PdfEngine> makePdfEngine()
 {
-    static Factory factory;
-    return &factory;
+    return std::make_unique<Engine>();
 }

@@ -1,0 +1,138 @@
+// What each hostile attachment costs to read: every shape of HostileFixture read as a user's pick
+// would be (documents through the document reader, pictures through the photo recipe), each
+// in a child process of its own under a 4 GB address-space limit and a 120 s alarm, reporting
+// the whole child's peak resident memory (peak_MB), the seconds taken, and what came of it.
+//   tools/testing/run-test.sh -- build/tests/inputs/bench_hostile [--benchmark_filter=pdf]
+#include "AttachedPhoto.h"
+#include "DocReader.h"
+#include "HostileFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTemporaryDir *folder()
+{
+    static QTemporaryDir dir;
+    return &dir;
+}
+
+QString write(const QString &name, const QByteArray &data)
+{
+    const QString path = folder()->filePath(name);
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(data);
+    return path;
+}
+
+qint64 peakKiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The outcome in one line: the text's length and the note, or how the child ended.
+void measured(benchmark::State &state, const QString &path, bool picture)
+{
+    for (auto _ : state) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
+            setrlimit(RLIMIT_AS, &limit);
+            ::alarm(120);
+            QString outcome;
+            if (picture) {
+                const auto photo = Photos::fromFile(path, 1);
+                outcome = photo ? u"photo %1x%2"_s.arg(photo->preview.width()).arg(photo->preview.height()) : u"no photo"_s;
+            } else {
+                const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, false);
+                outcome = u"%1 chars; %2"_s.arg(doc.text.size()).arg(doc.note.value_or(u"no note"_s));
+            }
+            const QByteArray out = QByteArray::number(peakKiB()) + '\n' + outcome.toUtf8();
+            (void)!::write(pipeFds[1], out.constData(), size_t(out.size()));
+            ::_exit(0);
+        }
+        ::close(pipeFds[1]);
+        QByteArray got;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, n);
+        ::close(pipeFds[0]);
+        int status = 0;
+        rusage usage{};
+        ::wait4(child, &status, 0, &usage);
+        const double seconds = double(clock.elapsed()) / 1000;
+        state.counters["seconds"] = seconds;
+        const qsizetype line = got.indexOf('\n');
+        if (line < 0) {
+            state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024;
+            state.SetLabel(WIFSIGNALED(status) ? "child ended by signal " + std::to_string(WTERMSIG(status))
+                                               : "child ended without an answer");
+            continue;
+        }
+        state.counters["peak_MB"] = double(got.left(line).toLongLong()) / 1024;
+        state.SetLabel(got.mid(line + 1).toStdString());
+    }
+}
+
+#define HOSTILE(name, file, picture, bytes)                                                                            \
+    void bm_##name(benchmark::State &state)                                                                            \
+    {                                                                                                                  \
+        static const QString path = write(QStringLiteral(file), bytes);                                                \
+        measured(state, path, picture);                                                                                \
+    }                                                                                                                  \
+    BENCHMARK(bm_##name)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+
+HOSTILE(pdf_forms5, "forms5.pdf", false, Hostile::pdfForms(5));
+HOSTILE(pdf_forms6, "forms6.pdf", false, Hostile::pdfForms(6));
+HOSTILE(pdf_forms7, "forms7.pdf", false, Hostile::pdfForms(7));
+HOSTILE(pdf_widePage, "wide.pdf", false, Hostile::pdfWidePage(1e9));
+HOSTILE(svg_entities, "entities.svg", true, Hostile::svgEntities());
+HOSTILE(png_interlaced, "interlaced.png", true, Hostile::pngWhole(11000, 11000, 8, 6, true));
+HOSTILE(png_16bit, "deep.png", true, Hostile::pngWhole(8000, 8000, 16, 6, false));
+HOSTILE(jpeg_progressive20000, "progressive.jpg", true, Hostile::progressiveJpeg(20000, 20000));
+HOSTILE(jpeg_progressive60000, "progressive60.jpg", true, Hostile::progressiveJpeg(60000, 60000));
+HOSTILE(rtf_pageSwitches, "switches.rtf", false, Hostile::rtfPageSwitches(2'000'000));
+HOSTILE(pptx_oneSlideListed, "listed.pptx", false, Hostile::pptxOneSlideListed(65'535, 1 << 20, 1));
+HOSTILE(docx_oneRun, "run.docx", false, Hostile::docxOneRun(79'000'000));
+HOSTILE(docx_endlessRun, "endless.docx", false, Hostile::docxEndlessRun(qint64(4) << 30, 80'000'000));
+HOSTILE(xlsx_emptyShared, "empty.xlsx", false, Hostile::xlsxSharedStrings(15'900'000, "<si/>", "last"));
+HOSTILE(xlsx_letterShared, "letters.xlsx", false, Hostile::xlsxSharedStrings(4'700'000, "<si><t>a</t></si>", "last"));
+HOSTILE(xlsx_longCell, "cell.xlsx", false, Hostile::xlsxLongCell(79'000'000));
+HOSTILE(xlsx_relationships, "rels.xlsx", false, Hostile::xlsxRelationships(780'000));
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
