@@ -3,6 +3,7 @@
 // through read() with a 5 ms timer on the main thread, whose longest gap is reported
 // (main_gap_ms): the main thread must never stall over 16 ms during a read.
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_docreader
+#include "BenchFiles.h"
 #include "DocReader.h"
 #include "PdfFixture.h"
 
@@ -10,9 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -20,20 +19,7 @@ using PdfFixture::Page;
 
 namespace {
 
-QTemporaryDir *folder()
-{
-    static QTemporaryDir dir;
-    return &dir;
-}
-
-QString write(const QString &name, const QByteArray &data)
-{
-    const QString path = folder()->filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(data);
-    return path;
-}
+using BenchFiles::write;
 
 void readWatched(benchmark::State &state, const QString &path, qsizetype room)
 {

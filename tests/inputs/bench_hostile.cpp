@@ -1,9 +1,11 @@
 // What each hostile attachment costs to read: every shape of HostileFixture read as a user's pick
 // would be (documents through the document reader, pictures through the photo recipe), each
 // in a child process of its own under a 4 GB address-space limit and a 120 s alarm, reporting
-// the whole child's peak resident memory (peak_MB), the seconds taken, and what came of it.
+// the whole child's peak resident memory (peak_MB), the largest peak of the processes it ran
+// (helper_MB: the PDF helper), the seconds taken, and what came of it.
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_hostile [--benchmark_filter=pdf]
 #include "AttachedPhoto.h"
+#include "BenchFiles.h"
 #include "DocReader.h"
 #include "HostileFixture.h"
 
@@ -12,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -23,20 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QTemporaryDir *folder()
-{
-    static QTemporaryDir dir;
-    return &dir;
-}
-
-QString write(const QString &name, const QByteArray &data)
-{
-    const QString path = folder()->filePath(name);
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(data);
-    return path;
-}
+using BenchFiles::write;
 
 qint64 peakKiB()
 {
@@ -73,7 +61,9 @@ void measured(benchmark::State &state, const QString &path, bool picture)
                 const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, false);
                 outcome = u"%1 chars; %2"_s.arg(doc.text.size()).arg(doc.note.value_or(u"no note"_s));
             }
-            const QByteArray out = QByteArray::number(peakKiB()) + '\n' + outcome.toUtf8();
+            rusage helpers{};
+            getrusage(RUSAGE_CHILDREN, &helpers);
+            const QByteArray out = QByteArray::number(peakKiB()) + ' ' + QByteArray::number(helpers.ru_maxrss) + '\n' + outcome.toUtf8();
             (void)!::write(pipeFds[1], out.constData(), size_t(out.size()));
             ::_exit(0);
         }
@@ -95,7 +85,9 @@ void measured(benchmark::State &state, const QString &path, bool picture)
                                                : "child ended without an answer");
             continue;
         }
-        state.counters["peak_MB"] = double(got.left(line).toLongLong()) / 1024;
+        const QList<QByteArray> peaks = got.left(line).split(' ');
+        state.counters["peak_MB"] = double(peaks.value(0).toLongLong()) / 1024;
+        state.counters["helper_MB"] = double(peaks.value(1).toLongLong()) / 1024;
         state.SetLabel(got.mid(line + 1).toStdString());
     }
 }

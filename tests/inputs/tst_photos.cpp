@@ -36,13 +36,14 @@ QImage halves(int w, int h)
     return image;
 }
 
-QByteArray jpeg(const QImage &image, int quality = 90)
+QByteArray jpeg(const QImage &image, int quality = 90, bool progressive = false)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
 }
@@ -189,14 +190,7 @@ private Q_SLOTS:
 
         QImage picture(3000, 2000, QImage::Format_RGB32);
         picture.fill(Qt::darkGreen);
-        QByteArray progressive;
-        {
-            QBuffer buffer(&progressive);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setProgressiveScanWrite(true);
-            writer.write(picture);
-        }
+        const QByteArray progressive = jpeg(picture, 90, true);
         const QByteArray plainSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"200\">"
                                     "<rect width=\"300\" height=\"200\" fill=\"red\"/></svg>";
 
