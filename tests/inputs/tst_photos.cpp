@@ -197,8 +197,8 @@ private Q_SLOTS:
         QTest::newRow("SVG with entities") << u"bomb.svg"_s << Hostile::svgEntities() << u"refused"_s;
         QTest::newRow("SVG with a document type alone")
             << u"typed.svg"_s << "<?xml version=\"1.0\"?><!DOCTYPE svg>" + plainSvg << u"refused"_s;
-        QTest::newRow("interlaced PNG, 11000 square") << u"i.png"_s << Hostile::pngHeader(11000, 11000, 8, 6, true) << u"refused"_s;
-        QTest::newRow("16-bit PNG, 8000 square") << u"d.png"_s << Hostile::pngHeader(8000, 8000, 16, 6, false) << u"refused"_s;
+        QTest::newRow("interlaced PNG, 11000 square") << u"i.png"_s << Hostile::pngWhole(11000, 11000, 8, 6, true) << u"refused"_s;
+        QTest::newRow("16-bit PNG, 8000 square") << u"d.png"_s << Hostile::pngWhole(8000, 8000, 16, 6, false) << u"refused"_s;
         QTest::newRow("progressive JPEG, 20000 square") << u"p.jpg"_s << Hostile::progressiveJpeg(20000, 20000) << u"refused"_s;
         QTest::newRow("progressive JPEG, 60000 square") << u"p.jpg"_s << Hostile::progressiveJpeg(60000, 60000) << u"refused"_s;
         QTest::newRow("plain PNG past 100 megapixels") << u"n.png"_s << Hostile::pngHeader(12000, 12000, 8, 6, false) << u"refused"_s;
