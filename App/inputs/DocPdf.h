@@ -19,7 +19,7 @@ static_assert(pdfGather == budget && scannedPages == PdfPages::scannedPages);
 
 // What the helper may take: address space, and time for opening the document, for one page's
 // text and for one page's text recognition (which stops itself after 60 s).
-inline constexpr qint64 pdfMemory = qint64(1) << 30;
+inline constexpr qint64 pdfMemory = qint64(512) << 20;
 inline constexpr std::chrono::milliseconds pdfOpening{10'000};
 inline constexpr std::chrono::milliseconds pdfPageText{5'000};
 inline constexpr std::chrono::milliseconds pdfPageScan{75'000};
