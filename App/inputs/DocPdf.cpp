@@ -47,12 +47,25 @@ Doc locked(const QString &name, bool arabic)
                               : name + u" has a password. Save a copy without it."_s};
 }
 
-// The helper's limits, set in the child before it runs the helper: its address space, and its
-// end when the thread that started it goes away.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true; // the sanitizer reserves terabytes of address space
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The helper's limits, set in the child before it runs the helper: its address space (except
+// in sanitizer builds), and its end when the thread that started it goes away.
 void limitHelper()
 {
     const rlimit memory{rlim_t(pdfMemory), rlim_t(pdfMemory)};
-    setrlimit(RLIMIT_AS, &memory);
+    if (!sanitized)
+        setrlimit(RLIMIT_AS, &memory);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
