@@ -56,8 +56,6 @@ void attach(const Holder &holder, const AttachedPhoto &photo)
     holder.addPhoto(photo.toMap());
 }
 
-} // namespace
-
 // A picture refused as too large to read is told of; one that is no picture is passed over.
 bool attached(const Holder &holder, const QUrl &url, const Photos::Loaded &made)
 {
@@ -69,6 +67,8 @@ bool attached(const Holder &holder, const QUrl &url, const Photos::Loaded &made)
         holder.say(Photos::refusedNote(DocReader::nameOf(url.toLocalFile())));
     return made.refused;
 }
+
+} // namespace
 
 QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
 {
