@@ -98,6 +98,11 @@ void StandIn::cut()
     control("POST", QStringLiteral("cut"));
 }
 
+void StandIn::open(const QString &gate)
+{
+    control("POST", QStringLiteral("open"), {{QStringLiteral("name"), gate}});
+}
+
 QList<StandIn::Request> StandIn::requestsTo(const QString &path) const
 {
     auto all = requests();

@@ -40,6 +40,8 @@ public:
     void reset();
     // Lets one stream held by a rule's "cut_when_told" make its cut.
     void cut();
+    // Opens the gate that answers of rules with "hold" wait for.
+    void open(const QString &gate);
     [[nodiscard]] QList<Request> requests() const;
     // The requests to exactly this path (with its query), in order.
     [[nodiscard]] QList<Request> requestsTo(const QString &path) const;
