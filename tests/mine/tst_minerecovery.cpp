@@ -201,7 +201,7 @@ private Q_SLOTS:
             QTRY_COMPARE(listedFrom(), QStringList{kOld});
             damage();
             QVERIFY(Pages::shared().items().size() == 1); // read now, while the pull waits
-            s.open(QStringLiteral("damaged"));
+            QVERIFY(s.open(QStringLiteral("damaged")));
         }
         QCoro::waitFor(std::move(run));
         QTRY_COMPARE(Settings::string("mine.since"), std::optional<QString>(QStringLiteral("N-full")));

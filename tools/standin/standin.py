@@ -9,7 +9,10 @@ Scripting (tests): rules are matched in order against each request; the first ma
   POST /__standin/reset     forget rules, recorded requests and demo state
   POST /__standin/cut       lets one stream held by "cut_when_told" make its cut
   GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body", "at"}, ...]}
-                            ("at": when it arrived, in seconds of a monotonic clock)
+                            ("at": when it arrived, in seconds of a monotonic clock;
+                            "answered": when a rule's answer to it had gone out)
+  POST /__standin/answered  {"path": "api/ai?action=me"}: answers once a request to that path
+                            (with its query, as sent) has had a rule's answer
 A rule:
   {"method": "POST", "path": "api/ai", "query": {"action": "run"}, "times": 1,
    "status": 200, "headers": {...}, "json": {...} | "body": "raw text" | "base64": "bytes",
@@ -88,6 +91,7 @@ STATE = {"rules": [], "requests": [], "logs": {}}
 CUTS = threading.Semaphore(0)  # one release per POST /__standin/cut
 GATES = {}  # name -> threading.Event, for "hold" and "opens"
 GATE_LOCK = threading.Lock()
+ANSWERED = threading.Condition(LOCK)  # told each time a rule's answer has gone out
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}, "context": {}}
 demo_build.bind(LOCK, DEMO)
 demo_mine.bind(LOCK, DEMO)
@@ -257,20 +261,26 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("__standin/"):
             return self._control(method, path[len("__standin/"):], body)
 
+        entry = {
+            "method": method,
+            "path": self.path.lstrip("/"),
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("utf-8", "replace"),
+            "at": time.monotonic(),
+        }
         with LOCK:
-            STATE["requests"].append({
-                "method": method,
-                "path": self.path.lstrip("/"),
-                "headers": {k: v for k, v in self.headers.items()},
-                "body": body.decode("utf-8", "replace"),
-                "at": time.monotonic(),
-            })
+            STATE["requests"].append(entry)
             rule = self._match(method, path, query)
 
         if rule is not None:
             if rule.get("log") and "events" in rule:
                 file_job_log(rule, body)
-            return self._answer(rule)
+            try:
+                return self._answer(rule)
+            finally:
+                with LOCK:
+                    entry["answered"] = time.monotonic()
+                    ANSWERED.notify_all()
         if path == "api/ai" and query.get("action") == "job_events":
             with LOCK:
                 logged = STATE["logs"].get(query.get("id", ""))
@@ -369,6 +379,12 @@ class Handler(BaseHTTPRequestHandler):
             if action == "open" and method == "POST":
                 gate(str(payload.get("name", ""))).set()
                 return self._send_json(200, {"ok": True})
+            if action == "answered" and method == "POST":
+                wanted = str(payload.get("path", ""))
+                # Bounded only so that a test that waits in vain fails instead of hanging.
+                seen = ANSWERED.wait_for(lambda: any(r["path"] == wanted and "answered" in r
+                                                     for r in STATE["requests"]), timeout=60)
+                return self._send_json(200 if seen else 504, {"answered": seen})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
             if action == "health":
