@@ -146,6 +146,7 @@ QList<StandIn::Request> StandIn::requests() const
         r.path = Json::str(item, QLatin1StringView("path"));
         r.body = Json::str(item, QLatin1StringView("body")).toUtf8();
         r.at = Json::number(item, QLatin1StringView("at"));
+        r.answered = Json::number(item, QLatin1StringView("answered"));
         const auto headers = Json::object(item, QLatin1StringView("headers"));
         for (auto it = headers.begin(); it != headers.end(); ++it)
             r.headers.insert(it.key().toLower(), it.value().toString());

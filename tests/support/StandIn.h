@@ -17,6 +17,7 @@ public:
         QHash<QString, QString> headers; // names in lower case
         QByteArray body;
         double at = 0; // arrival, seconds on the stand-in's monotonic clock
+        double answered = 0; // when a rule's answer had gone out, on the same clock; 0 before
         [[nodiscard]] QJsonObject json() const;
     };
 

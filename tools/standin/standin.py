@@ -275,12 +275,7 @@ class Handler(BaseHTTPRequestHandler):
         if rule is not None:
             if rule.get("log") and "events" in rule:
                 file_job_log(rule, body)
-            try:
-                return self._answer(rule)
-            finally:
-                with LOCK:
-                    entry["answered"] = time.monotonic()
-                    ANSWERED.notify_all()
+            return self._answer(rule, entry)
         if path == "api/ai" and query.get("action") == "job_events":
             with LOCK:
                 logged = STATE["logs"].get(query.get("id", ""))
@@ -310,7 +305,7 @@ class Handler(BaseHTTPRequestHandler):
             return rule
         return None
 
-    def _answer(self, rule):
+    def _answer(self, rule, entry=None):
         delay = float(rule.get("delay", 0) or 0)
         if delay > 0:
             time.sleep(delay)
@@ -321,6 +316,11 @@ class Handler(BaseHTTPRequestHandler):
         try:
             self._answer_now(rule)
         finally:
+            # Recorded before the gate opens: what the gate held is answered after this.
+            if entry is not None:
+                with LOCK:
+                    entry["answered"] = time.monotonic()
+                    ANSWERED.notify_all()
             if rule.get("opens"):
                 gate(rule["opens"]).set()
 
