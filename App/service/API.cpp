@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QThread>
 
 #ifndef TAMSOR_SERVICE_ORIGIN
@@ -205,6 +206,10 @@ QCoro::Task<QJsonObject> API::call(QString path, QString method, std::optional<Q
 QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::optional<QJsonObject> body,
                                              Cancellation cancel, bool objectOnly)
 {
+    QPointer<API> self(this);
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     auto built = request(path, method, body);
     const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body,
                                                     built.hasBody, cancel);
@@ -224,6 +229,10 @@ QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::
 
 QCoro::Task<QString> API::text(QString path, QJsonObject body, Cancellation cancel)
 {
+    QPointer<API> self(this);
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     auto built = request(path, QStringLiteral("POST"), body);
     const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel);
     if (answer.status >= 200 && answer.status <= 299)

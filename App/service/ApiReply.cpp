@@ -2,8 +2,10 @@
 
 #include "API.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <coroutine>
 
 namespace ApiReply {
 
@@ -49,6 +51,27 @@ bool answered(const QNetworkReply *reply)
 void throwTransport(const QNetworkReply *reply)
 {
     throw API::Transport(reply->error(), reply->errorString());
+}
+
+namespace {
+// Posted behind whatever is already queued for the thread (the network layer posts each answer
+// to it), so those events are delivered first.
+struct Posted
+{
+    QObject *context;
+    bool await_ready() const noexcept { return context == nullptr; }
+    void await_suspend(std::coroutine_handle<> resume) const
+    {
+        QMetaObject::invokeMethod(context, [resume] { resume.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<> answersFirst()
+{
+    const Posted turn{QCoreApplication::instance()};
+    co_await turn;
 }
 
 QCoro::Task<Answer> exchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb, QByteArray body,

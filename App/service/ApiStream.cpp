@@ -8,9 +8,14 @@
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
+#include <QPointer>
 
 QCoro::Task<> API::stream(QString path, QJsonObject body, EventHandler onEvent, Cancellation cancel)
 {
+    QPointer<API> self(this);
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     // Held only while waiting for the answer's head, ended on every path.
     ExtraTime grant(QStringLiteral("tamsor-job"));
     struct EndGrant

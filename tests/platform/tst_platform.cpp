@@ -231,19 +231,21 @@ private Q_SLOTS:
     }
 
     // A damaged settings file keeps every setting that still reads, is copied aside first, and
-    // reads with the opt-out of silent sign-in set (whether it was set is lost with it). The
-    // next write replaces the file whole with what was kept.
+    // reads with the opt-out of silent sign-in set (whether it was set is lost with it), and,
+    // when the sync's queue of unsent changes was lost, with everything kept to be queued
+    // again. The next write replaces the file whole with what was kept.
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QString>("damage"); // how the written file is spoilt
         QTest::addColumn<QStringList>("kept");
         QTest::addColumn<bool>("aside");
+        // The last one is the sync's queue of unsent changes.
         const QStringList all{QStringLiteral("a.lang"), QStringLiteral("b.count"), QStringLiteral("c.token"),
-                              QStringLiteral("d.list")};
+                              QLatin1String(Settings::syncQueue)};
         QTest::newRow("whole") << "none" << all << false;
         QTest::newRow("cut in the last setting") << "cut" << all.mid(0, 3) << true;
         QTest::newRow("one setting spoilt") << "spoil" << QStringList{QStringLiteral("a.lang"), QStringLiteral("c.token"),
-                                                                      QStringLiteral("d.list")}
+                                                                      QLatin1String(Settings::syncQueue)}
                                             << true;
         QTest::newRow("no JSON at all") << "garbage" << QStringList{} << true;
     }
@@ -256,7 +258,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("a.lang"), QStringLiteral("ar"));
         Settings::set(QStringLiteral("b.count"), qint64(7));
         Settings::set(QStringLiteral("c.token"), QStringLiteral("bar"));
-        Settings::set(QStringLiteral("d.list"), QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        Settings::set(QLatin1String(Settings::syncQueue), QStringList{QStringLiteral("x"), QStringLiteral("y")});
         Settings::sync();
         const auto path = Settings::store().fileName();
         Settings::reopenForTesting();
@@ -274,13 +276,17 @@ private Q_SLOTS:
 
         QStringList read;
         for (const auto &key : Settings::store().allKeys())
-            if (key != QLatin1String(Settings::barOptOut))
+            if (key != QLatin1String(Settings::barOptOut) && key != QLatin1String(Settings::syncQueuedAll))
                 read << key;
         read.sort();
         QCOMPARE(read, kept);
         if (kept.contains(QStringLiteral("b.count")))
             QCOMPARE(Settings::integer(QStringLiteral("b.count")), std::optional<qint64>(7));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);
+        // A lost queue has every kept item queued again by the next sync.
+        const auto queueLost = aside && !kept.contains(QLatin1String(Settings::syncQueue));
+        const auto queuedAll = queueLost ? std::optional<bool>(false) : std::nullopt;
+        QCOMPARE(Settings::boolean(QLatin1String(Settings::syncQueuedAll)), queuedAll);
         const auto copies = folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".bad-*")});
         QCOMPARE(copies.size(), aside ? 1 : 0);
         if (aside)
@@ -293,6 +299,7 @@ private Q_SLOTS:
         for (const auto &key : kept)
             QVERIFY2(Settings::contains(key), qPrintable(key));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);
+        QCOMPARE(Settings::boolean(QLatin1String(Settings::syncQueuedAll)), queuedAll);
         Settings::store().clear();
     }
 
