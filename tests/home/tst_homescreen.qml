@@ -359,7 +359,8 @@ Item {
             HomeTestKit.setting("profile", undefined)
             HomeTestKit.fakeCatalogue(JSON.stringify({
                 profiles: [{ key: "me", name: "Me", icon: "person" },
-                           { key: "business", name: "My business", icon: "briefcase" }],
+                           { key: "business", name: "My business", icon: "briefcase" },
+                           { key: "lab", name: "<b>R&D</b> lab", icon: "flask" }],
                 profile: { name: "", icon: "person" }
             }))
             const home = open("en")
@@ -376,6 +377,12 @@ Item {
             compare(home.profile, "business")
             compare(me.icon.source, Symbols.source("person", true))
             compare(business.icon.source, Symbols.source("checkmark", true))
+            // A profile's name is shown as written: no markup, and "&" is a letter.
+            mouseClick(button)
+            const lab = find(frame.Window.contentItem, i => i.objectName === "plainMenuLabel" && i.text === "<b>R&D</b> lab")
+            verify(lab !== null, "the name as written")
+            compare(lab.textFormat, Text.PlainText)
+            keyClick(Qt.Key_Escape)
         }
 
         // The points capsule follows the store; it opens the wallet, the menu button the menu.
