@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "Text.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +51,32 @@ std::exception_ptr runTask(Fn &&fn)
         QTest::qWait(5);
     return error;
 }
+// A reply that can say "finished" more than once, as an aborted reply does when the network
+// layer had already queued an error for it.
+class TwiceFinished : public QNetworkReply
+{
+public:
+    TwiceFinished() { open(QIODevice::ReadOnly); }
+    void finishNow()
+    {
+        setFinished(true);
+        Q_EMIT finished();
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+// Waits for the reply, then parks on a signal that only the test sends.
+QCoro::Task<> waitThenPark(QNetworkReply *reply, QObject *gate, int *stage)
+{
+    co_await Async::finished(reply);
+    *stage = 1;
+    co_await qCoro(gate, &QObject::objectNameChanged);
+    *stage = 2;
+}
+
 bool isCancelled(std::exception_ptr e)
 {
     if (!e)
@@ -332,6 +359,23 @@ private Q_SLOTS:
         QVERIFY(reply->isFinished());
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         reply->deleteLater();
+    }
+
+    // Only the first "finished" resumes the wait: a second one must not wake the frame again
+    // wherever it waits next (or after it has gone).
+    void aReplyFinishedTwiceResumesItsWaitOnce()
+    {
+        TwiceFinished reply;
+        QObject gate;
+        int stage = 0;
+        auto task = waitThenPark(&reply, &gate, &stage);
+        QCOMPARE(stage, 0);
+        reply.finishNow();
+        QCOMPARE(stage, 1);
+        reply.finishNow();
+        QCOMPARE(stage, 1);
+        gate.setObjectName(QStringLiteral("open"));
+        QTRY_COMPARE(stage, 2);
     }
 
     void onCancelRunsOnceAndAtOnceWhenAlreadyCancelled()
