@@ -6,7 +6,7 @@ import Tamsor.Shell
 // found so far as chips (not buttons).
 Card {
     id: root
-    // Every query so far, in arrival order.
+    // The queries so far, in arrival order (the last four are listed).
     property var searches: []
     // The sites found so far ({url, site}), one per host; shown only when `found`.
     property var sources: []
