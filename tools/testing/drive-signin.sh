@@ -85,4 +85,8 @@ demo_said '^Signed in ada@example.com$' || fail "the code field sent another cod
 # The home screen: the first refresh of the account has been answered.
 wait_for 60 demo_said '^Account of ada@example.com sent$' || fail "the home screen never asked for the account"
 snap 4-signed-in
+# A drive that goes on from the signed-in home screen (drive-answer.sh) is read in here.
+if [ -n "${TAMSOR_DRIVE_THEN:-}" ]; then
+  . "$TAMSOR_DRIVE_THEN"
+fi
 echo "code $code; app said:"; cat "$scratch/app.log"
