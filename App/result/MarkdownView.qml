@@ -148,7 +148,8 @@ Item {
         wrapMode: Text.Wrap
         horizontalAlignment: Text.AlignLeft
         font.pixelSize: 14
-        font.italic: true
+        // Arabic letters have no italic of their own: slanting them only blurs them.
+        font.italic: !Lang.arabic
         color: Ink.ink3
         text: Lang.t("This answer is too long to show in full. Copy, share or save it to read the rest.",
                      "هذه الإجابة أطول من أن تُعرض كاملة. انسخها أو شاركها أو احفظها لتقرأ الباقي.")

@@ -269,6 +269,13 @@ Item {
             verify(ending.visible)
             compare(ending.text, Lang.arabic ? "هذه الإجابة أطول من أن تُعرض كاملة. انسخها أو شاركها أو احفظها لتقرأ الباقي."
                                              : "This answer is too long to show in full. Copy, share or save it to read the rest.")
+            if (shotsDir !== "") {
+                // The last blocks and the ending, as the reader scrolls to them.
+                view.y = 24 - (ending.y + ending.height - root.height + 100)
+                waitForRendering(view)
+                grabImage(root).save(shotsDir + "/answer-held-back-" + Lang.current + ".png")
+                view.y = 24
+            }
             const dot = findChild(view, "liveDot")
             verify(dot.y >= ending.y + ending.height)
             compare(view.implicitHeight, dot.y + dot.height)

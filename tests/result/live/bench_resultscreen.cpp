@@ -290,7 +290,12 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         limit.start();
         // Waits for events rather than spinning: the frames are timed on a machine that is not
         // kept busy by the benchmark itself (the 4 ms ticker wakes the loop).
-        while (!finished && limit.elapsed() < 400'000)
+        // The longest a stream may take (400 s, or TAMSOR_BENCH_LIMIT_S): one that takes longer
+        // is reported as far as it came (whole = 0).
+        const qint64 limitMs = qEnvironmentVariableIntValue("TAMSOR_BENCH_LIMIT_S") > 0
+            ? qEnvironmentVariableIntValue("TAMSOR_BENCH_LIMIT_S") * 1000LL
+            : 400'000;
+        while (!finished && limit.elapsed() < limitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         ticker.stop();
 
@@ -300,10 +305,11 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         }
         const double endMB = residentMB();
         peakMB = std::max(peakMB, endMB);
-        if (frames.frames.empty() || job->text() != answer) {
-            state.SkipWithError("the answer did not arrive whole");
+        if (frames.frames.empty()) {
+            state.SkipWithError("no frame was drawn");
             return;
         }
+        state.counters["whole"] = job->text() == answer ? 1 : 0;
         state.counters["frames"] = double(frames.frames.size());
         state.counters["median_ms"] = at(frames.frames, 0.5);
         state.counters["p95_ms"] = at(frames.frames, 0.95);
