@@ -48,7 +48,7 @@ public:
     // How much of a text is shown at most, in characters; a "|" of a table row counts as
     // tableCellCost of them, since every cell is a view of its own.
     static constexpr qsizetype shownMost = 400'000;
-    static constexpr qsizetype tableCellCost = 100;
+    static constexpr qsizetype tableCellCost = 400;
 
     explicit MarkdownModel(QObject *parent = nullptr);
     ~MarkdownModel() override;

@@ -688,7 +688,7 @@ private Q_SLOTS:
         QVERIFY(streamed.heldBack());
         QCOMPARE(held.size(), 1);
         const QString shown = streamed.text();
-        QVERIFY(shown.size() <= MarkdownModel::shownMost && shown.size() > MarkdownModel::shownMost / 100);
+        QVERIFY(shown.size() <= MarkdownModel::shownMost && shown.size() > MarkdownModel::shownMost / MarkdownModel::tableCellCost);
         QVERIFY(text.startsWith(shown));
         QVERIFY(!shown.back().isHighSurrogate());
         QCOMPARE(describe(streamed.blocks()), describe(Markdown::blocks(shown)));

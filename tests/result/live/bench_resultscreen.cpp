@@ -261,6 +261,8 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         // The event loop's worst lateness while the text streams.
         QElapsedTimer loop;
         double stall = 0;
+        // The same from the request on, also while one event of the whole answer is handled.
+        double stallAll = 0;
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(4);
@@ -280,11 +282,14 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
                 peakMB = std::max(peakMB, residentMB());
             if (streaming && loop.isValid())
                 stall = std::max(stall, double(loop.nsecsElapsed()) / 1e6 - 4);
+            if (loop.isValid())
+                stallAll = std::max(stallAll, double(loop.nsecsElapsed()) / 1e6 - 4);
             loop.start();
         });
         ticker.start();
 
         bool finished = false;
+        const double cpuRunStart = processCpuMs();
         auto task = run(job.get(), &finished);
         QElapsedTimer limit;
         limit.start();
@@ -297,6 +302,16 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
             : 400'000;
         while (!finished && limit.elapsed() < limitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The screen drawn once the job ended: from the request to there.
+        {
+            bool drawn = false;
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; }, Qt::SingleShotConnection);
+            window->update();
+            while (!drawn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        const double totalSeconds = double(limit.elapsed()) / 1000;
+        const double cpuRunSeconds = (processCpuMs() - cpuRunStart) / 1000;
         ticker.stop();
 
         if (cpuEnd < 0) {
@@ -305,10 +320,6 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         }
         const double endMB = residentMB();
         peakMB = std::max(peakMB, endMB);
-        if (frames.frames.empty()) {
-            state.SkipWithError("no frame was drawn");
-            return;
-        }
         state.counters["whole"] = job->text() == answer ? 1 : 0;
         state.counters["frames"] = double(frames.frames.size());
         state.counters["median_ms"] = at(frames.frames, 0.5);
@@ -326,6 +337,9 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
             if (auto *model = view->property("blocks").value<QObject *>())
                 state.counters["shown_kb"] = double(model->property("text").toString().size()) / 1024;
         state.counters["stream_s"] = double(wallEnd - wallStart) / 1000;
+        state.counters["total_s"] = totalSeconds;
+        state.counters["stall_all_ms"] = stallAll;
+        state.counters["cpu_s"] = cpuRunSeconds;
         // Memory: the screen before the answer, what streaming added (at its end and at most),
         // and what stays once the screen and its job are gone (going home).
         const double kb = std::max<double>(1, double(answer.size()) / 1024);
@@ -374,7 +388,8 @@ BENCHMARK(BM_StreamLongParagraph)->Arg(50)->Iterations(1)->Unit(benchmark::kSeco
 // every 0.05 s) or in one event; their figures are stream_s, stall_ms, rss_peak_added_mb and
 // shown_kb. 0: a 1 MB line without blanks; 1: a 10 MB table; 2: a 10 MB code fence never
 // closed; 3: 1 MB of "[" in one event; 4: 50 MB in one event; 5: "*" × 100,000, a word,
-// "*" × 100,000.
+// "*" × 100,000. For one event, total_s (from the request to the screen drawn after it) and
+// stall_all_ms say what it cost.
 void BM_StreamShape(benchmark::State &state)
 {
     const Pace fast{16 * 1024, 0.05};
