@@ -11,7 +11,8 @@ Item {
     required property string code
     required property int level
     required property string marker
-    required property var cells
+    // A table's rows (TableRows), else null.
+    required property var rows
     required property string direction
     // A long paragraph's pieces (MarkdownPieces), else null.
     required property var pieces
@@ -46,10 +47,16 @@ Item {
     onHtmlChanged: changed()
     onCodeChanged: changed()
     onMarkerChanged: changed()
-    onCellsChanged: changed()
+    onRowsChanged: changed()
     onPiecesChanged: changed()
     Connections {
         target: block.pieces
+        enabled: !loader.item
+        function onRowsInserted() { block.changed() }
+        function onDataChanged() { block.changed() }
+    }
+    Connections {
+        target: block.rows
         enabled: !loader.item
         function onRowsInserted() { block.changed() }
         function onDataChanged() { block.changed() }
@@ -169,7 +176,7 @@ Item {
     Component {
         id: table
         TableBlock {
-            cells: block.cells
+            rows: block.rows
             rightToLeft: block.rightToLeft
             onLinkActivated: url => block.linkActivated(url)
         }

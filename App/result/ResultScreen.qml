@@ -208,9 +208,9 @@ Item {
                     objectName: "searching"
                     width: column.width
                     visible: derived.sections.indexOf("searching") >= 0
-                    searches: root.job ? root.job.searches : []
+                    searches: derived.recentSearches
                     sources: derived.uniqueSources
-                    found: root.job ? root.job.sources.length > 0 : false
+                    found: derived.foundSources
                 }
                 SourcesList {
                     objectName: "sources"

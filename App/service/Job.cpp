@@ -433,8 +433,9 @@ void Job::takeSearch(const QJsonObject &data)
         const auto url = httpsAddress(Json::str(item, QLatin1String("url")));
         if (url.isEmpty())
             continue;
-        if (std::any_of(m_sources.cbegin(), m_sources.cend(), [&](const Source &s) { return s.url == url; }))
+        if (m_sourceUrls.contains(url))
             continue;
+        m_sourceUrls.insert(url);
         auto title = Json::optStr(item, QLatin1String("title"));
         m_sources.append({title ? *title : url.host(QUrl::FullyEncoded), url});
         added = true;
@@ -576,6 +577,9 @@ void Job::setChecks(const QList<Check> &v)
 void Job::setSources(const QList<Source> &v)
 {
     m_sources = v;
+    m_sourceUrls.clear();
+    for (const auto &source : m_sources)
+        m_sourceUrls.insert(source.url);
     Q_EMIT sourcesChanged();
 }
 

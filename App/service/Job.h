@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -418,6 +419,8 @@ private:
     std::optional<int> m_left;
     QStringList m_searches;
     QList<Source> m_sources;
+    // The addresses among m_sources: a search event costs its own sources, not all before it.
+    QSet<QUrl> m_sourceUrls;
     QStringList m_next;
     std::optional<QString> m_error;
     std::optional<QString> m_errorCode;

@@ -413,6 +413,38 @@ private Q_SLOTS:
             got.append(QJsonArray{m.value("title").toString(), m.value("host").toString(), m.value("site").toString()});
         }
         QCOMPARE(got, expected);
+
+        // The screen's state follows the sources as they come, one search event at a time, and
+        // reads a list that was replaced whole (a kept result shown again) from its start.
+        Job streamed(QStringLiteral("x"));
+        ResultState state;
+        state.setJob(&streamed);
+        for (const auto &item : items) {
+            streamed.take(QStringLiteral("search"), o({{"sources", QJsonArray{item}}}));
+            QCOMPARE(state.uniqueSources(), ResultState::uniqueSources(streamed));
+        }
+        streamed.setSources({{QStringLiteral("Z"), QUrl(QStringLiteral("https://z.example/"))}});
+        QCOMPARE(state.uniqueSources(), ResultState::uniqueSources(streamed));
+        QCOMPARE(state.uniqueSources().size(), 1);
+    }
+
+    // The working card lists the last four searches, and shows chips once any source came.
+    void searchesWhileWorking()
+    {
+        Job job(QStringLiteral("x"));
+        ResultState state;
+        state.setJob(&job);
+        QCOMPARE(state.recentSearches(), QStringList());
+        QVERIFY(!state.foundSources());
+        QStringList all;
+        for (int i = 1; i <= 6; ++i) {
+            all << QStringLiteral("query %1").arg(i);
+            job.take(QStringLiteral("search"), o({{"query", all.last()}}));
+            QCOMPARE(state.recentSearches(), all.mid(std::max(0, i - 4)));
+        }
+        // A source without a host still counts as found (its chip is left out).
+        job.take(QStringLiteral("search"), o({{"sources", QJsonArray{o({{"url", "https:///nohost"}})}}}));
+        QCOMPARE(state.foundSources(), !job.sources().isEmpty());
     }
 
     void nextSteps_data()

@@ -40,13 +40,30 @@ Item {
             return s
         }
 
-        // Six searches: the third to the sixth are listed, oldest first.
+        // Six searches: the third to the sixth are listed, oldest first. Another search slides
+        // the list on by one row: the rows that stay are the same items.
         function test_lastFourSearches() {
             const s = createTemporaryObject(searchingComponent, window,
                                             { searches: ["1", "2", "3", "4", "5", "6"],
                                               sources: [{ url: "https://www.a.com/x", site: "a.com" }] })
-            compare(s.shown, ["3", "4", "5", "6"])
+            const rows = findChild(s, "searchRows")
+            const listed = () => {
+                const out = []
+                for (let i = 0; i < rows.count; ++i)
+                    out.push(rows.itemAt(i).text)
+                return out
+            }
+            compare(listed(), ["3", "4", "5", "6"])
             verify(findChild(s, "chip:a.com"))
+            const staying = rows.itemAt(1)
+            s.searches = ["3", "4", "5", "6", "7"]
+            compare(listed(), ["4", "5", "6", "7"])
+            verify(rows.itemAt(0) === staying)
+            // The same query twice is listed twice; a list that starts over is listed anew.
+            s.searches = ["5", "6", "7", "7"]
+            compare(listed(), ["5", "6", "7", "7"])
+            s.searches = ["other"]
+            compare(listed(), ["other"])
         }
 
         function test_sourceRowOpensItsPage() {
