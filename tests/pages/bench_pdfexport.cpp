@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QUuid>
+#include <functional>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -74,19 +75,19 @@ double settledMB()
     return residentMB();
 }
 
-void BM_ExportAgain(benchmark::State &state)
+// Runs `once` (an export, true when it worked) state.range(0) times and reports the memory.
+void exportsAgain(benchmark::State &state, const std::function<bool()> &once)
 {
-    const QString html = pageHtml();
     const int exports = int(state.range(0));
     for (auto _ : state) {
         const double before = settledMB();
-        if (!exportOnce(html)) {
+        if (!once()) {
             state.SkipWithError("the first export failed");
             return;
         }
         const double first = settledMB();
         for (int i = 1; i < exports; ++i) {
-            if (!exportOnce(html)) {
+            if (!once()) {
                 state.SkipWithError("an export failed");
                 return;
             }
@@ -98,12 +99,17 @@ void BM_ExportAgain(benchmark::State &state)
         state.counters["per_export_kb"] = (last - first) * 1024 / std::max(1, exports - 1);
     }
 }
+
+void BM_ExportAgain(benchmark::State &state)
+{
+    const QString html = pageHtml();
+    exportsAgain(state, [&html] { return exportOnce(html); });
+}
 BENCHMARK(BM_ExportAgain)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The make screen's exporter, export after export, against the stand-in.
 void BM_PageExportAgain(benchmark::State &state)
 {
-    const int exports = int(state.range(0));
     StandIn standIn;
     Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
     API::reopenForTesting();
@@ -127,25 +133,7 @@ void BM_PageExportAgain(benchmark::State &state)
         QCoreApplication::processEvents();
         return said.isEmpty();
     };
-    for (auto _ : state) {
-        const double before = settledMB();
-        if (!once()) {
-            state.SkipWithError("the first export failed");
-            return;
-        }
-        const double first = settledMB();
-        for (int i = 1; i < exports; ++i) {
-            if (!once()) {
-                state.SkipWithError("an export failed");
-                return;
-            }
-        }
-        const double last = settledMB();
-        state.counters["rss_before_mb"] = before;
-        state.counters["rss_first_mb"] = first - before;
-        state.counters["rss_later_added_mb"] = last - first;
-        state.counters["per_export_kb"] = (last - first) * 1024 / std::max(1, exports - 1);
-    }
+    exportsAgain(state, once);
 }
 BENCHMARK(BM_PageExportAgain)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
 
