@@ -98,6 +98,8 @@ Card {
                 horizontalAlignment: TextEdit.AlignLeft
                 EnterKey.type: Qt.EnterKeyGo
                 Accessible.name: placeholderText
+                // A long paste draws only the lines in view.
+                LongText.followsView: true
 
                 onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
                 onActiveFocusChanged: if (card.home) card.home.composing = activeFocus

@@ -22,10 +22,12 @@
 #include <QJSValue>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QQmlPropertyMap>
 #include <QTimer>
 #include <cmath>
+#include <cstdio>
 #include <malloc.h>
 
 using namespace std::chrono_literals;
@@ -127,11 +129,21 @@ void Home::go(Screen screen)
     if (!assign(m_screen, screen))
         return;
     Q_EMIT screenChanged();
+    // For drives of the real window (TAMSOR_FOCUS_LOG, tools/testing/drive-*): where the app is.
+    static const bool logged = qEnvironmentVariableIsSet("TAMSOR_FOCUS_LOG");
+    if (logged)
+        fprintf(stderr, "screen %s\n", QMetaEnum::fromType<Screen>().valueToKey(int(screen)));
     // A result, page or build screen can free many small blocks at once when it goes (a long
     // answer's rows, its text layouts and nodes), but the C library keeps the pages they sat in:
-    // once the screen has faded out and is gone, its pages go back to the system.
+    // once the screen has faded out and is gone, its pages go back to the system. The script
+    // engine's wrappers of its items (and what they hold) would stay until its next collection,
+    // which an idle home screen may not make for a long time: it collects first.
     if (left == Screen::Result || left == Screen::Make || left == Screen::Build)
-        QTimer::singleShot(2s, this, [] { malloc_trim(0); });
+        QTimer::singleShot(2s, this, [this] {
+            if (auto *engine = qmlEngine(this))
+                engine->collectGarbage();
+            malloc_trim(0);
+        });
 }
 
 void Home::back()

@@ -53,6 +53,8 @@ Rectangle {
         bottomPadding: 6
         clip: true
         Accessible.name: placeholderText
+        // A long paste draws only the lines in view.
+        LongText.followsView: true
         // Return sends; Shift+Return starts a new line.
         Keys.onReturnPressed: event => {
             if (event.modifiers & Qt.ShiftModifier)

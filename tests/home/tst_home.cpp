@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlComponent>
+#include <QJSValue>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QJsonArray>
@@ -203,6 +205,33 @@ private Q_SLOTS:
             home.resultEdit();
             QCOMPARE(home.screen(), to);
         }
+    }
+
+    // Once a result, page or build screen has gone, the script engine lets go of what only it
+    // held (the wrappers of the screen's items and all they kept): an idle home screen would
+    // otherwise keep a long answer's worth of them until something else made it collect.
+    void leavingAScreenLetsItsScriptGarbageGo_data()
+    {
+        QTest::addColumn<Screen>("left");
+        QTest::newRow("result") << Screen::Result;
+        QTest::newRow("make") << Screen::Make;
+        QTest::newRow("build") << Screen::Build;
+    }
+    void leavingAScreenLetsItsScriptGarbageGo()
+    {
+        QFETCH(Screen, left);
+        QQmlEngine engine;
+        Home home;
+        QQmlEngine::setContextForObject(&home, engine.rootContext());
+        home.go(left);
+        QPointer<QObject> litter = new QObject;
+        {
+            // Held by the script engine alone, and soon by nothing.
+            const QJSValue wrapper = engine.newQObject(litter);
+            QVERIFY(wrapper.isQObject());
+        }
+        home.go(Screen::Tabs);
+        QTRY_VERIFY_WITH_TIMEOUT(litter.isNull(), 20000);
     }
 
     void goNotifiesOnlyOnChange()
