@@ -19,7 +19,10 @@ Item {
         anchors.margins: 24
         spacing: 18
 
+        // Orb and title at the reading edge: the row spans the column, so it mirrors with it.
         Row {
+            objectName: "header"
+            width: parent.width
             spacing: 10
             Orb {
                 size: 30
@@ -72,11 +75,13 @@ Item {
                 radius: height / 2
                 color: Ink.dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.07)
             }
-            // The part left, from the leading edge.
+            // The part left, from the leading edge. `position` is the share left; the template's
+            // visualPosition is already mirrored, which would draw the share spent.
             contentItem: Item {
                 Rectangle {
+                    objectName: "pointsFill"
                     x: pointsBar.mirrored ? parent.width - width : 0
-                    width: parent.width * pointsBar.visualPosition
+                    width: parent.width * pointsBar.position
                     height: parent.height
                     radius: height / 2
                     color: Ink.mint

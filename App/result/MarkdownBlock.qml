@@ -57,13 +57,20 @@ Item {
     LayoutMirroring.enabled: rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // Marked measured after the load has returned: `active` reads `measured`, and changing it
+    // while the Loader is still taking its value would re-enter that binding.
+    function settle() {
+        if (loader.item)
+            measured = true
+    }
+
     Loader {
         id: loader
         width: block.width
         active: block.visible || !block.measured
         onLoaded: {
             block.keptHeight = item.implicitHeight
-            block.measured = true
+            Qt.callLater(block.settle)
         }
         sourceComponent: {
             switch (block.kind) {

@@ -15,6 +15,7 @@ need xvfb-run xvfb; need xdotool xdotool; need import imagemagick; need python3 
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
 # the PATH can take seconds to start on a loaded machine.
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
+. "$here/tools/testing/qml-warnings.sh"
 
 # A real window on the X server, whatever platform the caller's environment names.
 export QT_QPA_PLATFORM=xcb
@@ -86,3 +87,4 @@ demo_said '^Signed in ada@example.com$' || fail "the code field sent another cod
 wait_for 60 demo_said '^Account of ada@example.com sent$' || fail "the home screen never asked for the account"
 snap 4-signed-in
 echo "code $code; app said:"; cat "$scratch/app.log"
+no_qml_warnings "$scratch/app.log" || exit 1
