@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tamsor.Service
 import Tamsor.Shell
@@ -19,19 +20,22 @@ Item {
         anchors.margins: 24
         spacing: 18
 
-        // Orb and title at the reading edge: the row spans the column, so it mirrors with it.
-        Row {
+        // Orb and title at the reading edge: a layout across the column mirrors with it (a Row
+        // laid out right to left places its items from a width it had before it was sized).
+        RowLayout {
             objectName: "header"
             width: parent.width
             spacing: 10
             Orb {
                 size: 30
                 busy: false
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.alignment: Qt.AlignVCenter
             }
             Text {
                 textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.alignment: Qt.AlignVCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: Lang.t("Your points", "نقاطك")
                 font.pixelSize: 22
                 font.weight: Font.Black

@@ -195,13 +195,13 @@ private Q_SLOTS:
         // The header (orb and "Your points") stands at the reading edge too.
         auto *header = find(m_window->contentItem(), u"header"_s);
         QVERIFY(header);
-        auto *titleText = header->childItems().last();
-        const QRectF title = titleText->mapRectToScene(titleText->boundingRect());
+        auto *orb = header->childItems().first();
+        const QRectF mark = orb->mapRectToScene(orb->boundingRect());
         const QRectF whole = header->mapRectToScene(header->boundingRect());
         if (rightToLeft)
-            QVERIFY2(title.right() > whole.center().x(), "the title stays on the left in Arabic");
+            QVERIFY2(mark.right() > whole.right() - 2, "the header stays on the left in Arabic");
         else
-            QVERIFY(title.left() < whole.center().x());
+            QVERIFY(mark.left() < whole.left() + 2);
         shoot(u"wallet"_s);
         p.of = 0;
         Store::shared().setPoints(p);
