@@ -48,6 +48,8 @@ Item {
             textFormat: Text.PlainText
             objectName: "pointsLeft"
             visible: root.hasPoints
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.hasPoints ? Wallet.grouped(root.points.left) : ""
             font.pixelSize: 56
             font.weight: Font.Black

@@ -202,6 +202,11 @@ private Q_SLOTS:
             QVERIFY2(mark.right() > whole.right() - 2, "the header stays on the left in Arabic");
         else
             QVERIFY(mark.left() < whole.left() + 2);
+        // And so does the number: as wide as the column, drawn from its reading edge.
+        auto *number = find(m_window->contentItem(), u"pointsLeft"_s);
+        QVERIFY(number);
+        QCOMPARE(number->width(), header->width());
+        QCOMPARE(number->property("effectiveHorizontalAlignment").toInt(), int(rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         shoot(u"wallet"_s);
         p.of = 0;
         Store::shared().setPoints(p);
