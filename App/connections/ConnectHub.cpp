@@ -1,4 +1,5 @@
 #include "ConnectHub.h"
+#include "Favicons.h"
 
 #include "API.h"
 #include "Files.h"
@@ -115,6 +116,10 @@ ConnectHub::ConnectHub(QObject *parent)
     m_searchWait.setSingleShot(true);
     QObject::connect(&m_searchWait, &QTimer::timeout, this, [this] { find(); });
     QObject::connect(&m_poll, &QTimer::timeout, this, &ConnectHub::poll);
+    QObject::connect(&Favicons::shared(), &Favicons::arrived, this, [this] {
+        ++m_favicons;
+        Q_EMIT faviconsChanged();
+    });
 }
 
 ConnectHub::~ConnectHub()
@@ -675,6 +680,11 @@ QUrl ConnectHub::favicon(const QString &site)
     query.addQueryItem(QStringLiteral("sz"), QStringLiteral("128"));
     lookup.setQuery(query);
     return lookup;
+}
+
+QUrl ConnectHub::faviconShown(const QString &site)
+{
+    return Favicons::shared().shown(qmlEngine(this), site);
 }
 
 // --- The web sign-in ---

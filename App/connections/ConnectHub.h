@@ -92,6 +92,8 @@ class ConnectHub : public QObject
     Q_OBJECT
     QML_ELEMENT
 
+    // Counts the site icons that arrived; cards read it to ask for theirs again.
+    Q_PROPERTY(int favicons READ favicons NOTIFY faviconsChanged)
     // The search text; every change restarts the search.
     Q_PROPERTY(QString q READ q WRITE setQ NOTIFY qChanged)
     // The apps of the last successful search, in the service's order (AppInfo values).
@@ -143,6 +145,8 @@ public:
         std::chrono::milliseconds poll{30'000}; // between balance reads
     };
     static void setPaceForTesting(const Pace &pace);
+
+    [[nodiscard]] int favicons() const { return m_favicons; }
 
     // The verdict of the key-shape check.
     struct Verdict
@@ -239,11 +243,15 @@ public:
     // The icon of a site from the favicon lookup (the "faviconLookup" setting), asked for
     // 128-pixel icons; empty for a lookup that is not https or a site that is no host name.
     Q_INVOKABLE static QUrl favicon(const QString &site);
+    // The site's icon as a card shows it: a fetched picture's address, or empty while there is
+    // none (the card shows its stand-in symbol). Read again when `favicons` changes.
+    Q_INVOKABLE QUrl faviconShown(const QString &site);
 
     // An AppInfo from QML (an appInfo value or a plain object).
     [[nodiscard]] static AppInfo appOf(const QVariant &value);
 
 Q_SIGNALS:
+    void faviconsChanged();
     void qChanged();
     void appsChanged();
     void searchingChanged();
@@ -308,6 +316,7 @@ private:
 
     QTimer m_searchWait;
     QTimer m_poll;
+    int m_favicons = 0;
     Cancellation m_search; // the search in flight
     int m_searchRun = 0;
     int m_loads = 0;

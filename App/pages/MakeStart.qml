@@ -247,6 +247,10 @@ Column {
         spacing: 8
         Text {
             textFormat: Text.PlainText
+            objectName: "ideasTitle"
+            // As wide as the rows, so it stands at their reading edge.
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: Lang.t("Ideas for you", "أفكار لك")
             font.pixelSize: 12
             font.bold: true

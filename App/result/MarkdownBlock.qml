@@ -64,10 +64,20 @@ Item {
     LayoutMirroring.enabled: rightToLeft
     LayoutMirroring.childrenInherit: true
 
+    // The content is there while the block shows or still has to be measured. Taken over after
+    // the change that asked for it (delayed): the load marks the block measured, and a plain
+    // binding would be asked again while the Loader is still taking its value. Until then the
+    // Loader is active, so a new block is measured at once.
+    Binding {
+        target: loader
+        property: "active"
+        value: block.visible || !block.measured
+        delayed: true
+    }
+
     Loader {
         id: loader
         width: block.width
-        active: block.visible || !block.measured
         onLoaded: {
             block.keptHeight = item.implicitHeight
             block.measured = true

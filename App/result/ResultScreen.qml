@@ -164,7 +164,7 @@ Item {
                     objectName: "photo"
                     width: column.width
                     visible: derived.sections.indexOf("photo") >= 0
-                    photo: root.job ? root.job.photo : null
+                    photos: root.job ? root.job.photos : []
                     line: derived.photoLine
                 }
                 WorkingIndicator {

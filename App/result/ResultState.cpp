@@ -239,9 +239,14 @@ ResultState::Derived ResultState::derive(const Job &job, SourcesSeen *seen)
     }
 
     const auto used = job.photoUsed();
-    d.photoLine = !used ? tr2(QStringLiteral("Your photo"), QString::fromUtf8("صورتك"))
-                  : *used ? tr2(QStringLiteral("Your photo went in"), QString::fromUtf8("صورتك أُرسلت معه"))
-                          : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
+    if (job.photos().size() > 1)
+        d.photoLine = !used ? tr2(QStringLiteral("Your photos"), QString::fromUtf8("صورك"))
+                      : *used ? tr2(QStringLiteral("Your photos went in"), QString::fromUtf8("صورك أُرسلت معه"))
+                              : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
+    else
+        d.photoLine = !used ? tr2(QStringLiteral("Your photo"), QString::fromUtf8("صورتك"))
+                      : *used ? tr2(QStringLiteral("Your photo went in"), QString::fromUtf8("صورتك أُرسلت معه"))
+                              : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
 
     if (const auto score = job.checkScore()) {
         d.scoreText = QString::number(*score) + QStringLiteral("/10");

@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "Lang.h"
 #include "PendingJobs.h"
+#include "Text.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
@@ -168,7 +169,7 @@ Job::Job(const Kept &c, QObject *parent)
     : Job(c.id, c.brief, parent)
 {
     m_thread = c.thread;
-    m_title = c.title;
+    m_title = Text::shownTitle(c.title, c.brief, 60);
     m_prompt = c.prompt;
     m_text = c.text;
     // Read through the route dictionary like every other route: the display name is the model.
@@ -194,7 +195,7 @@ Job::Job(const PendingWork &work, QObject *parent)
 {
     if (work.thread)
         m_thread = *work.thread;
-    m_title = work.title;
+    m_title = Text::shownTitle(work.title, work.text, 60);
     m_started = work.date;
 }
 
@@ -546,8 +547,31 @@ TAMSOR_SETTER(StillTrying, stillTrying, bool)
 
 void Job::setPhoto(const QImage &v)
 {
-    if (assignImage(m_photo, v))
-        Q_EMIT photoChanged();
+    setPhotos(v.isNull() ? QList<QImage>() : QList<QImage>{v});
+}
+
+void Job::setPhotos(const QList<QImage> &v)
+{
+    QList<QImage> photos;
+    for (const auto &p : v)
+        if (!p.isNull())
+            photos << p;
+    const bool same = photos.size() == m_photos.size()
+        && std::equal(photos.cbegin(), photos.cend(), m_photos.cbegin(),
+                      [](const QImage &a, const QImage &b) { return a.cacheKey() == b.cacheKey(); });
+    if (same)
+        return;
+    m_photos = photos;
+    m_photo = photos.value(0);
+    Q_EMIT photoChanged();
+}
+
+QVariantList Job::qmlPhotos() const
+{
+    QVariantList out;
+    for (const auto &p : m_photos)
+        out << QVariant::fromValue(p);
+    return out;
 }
 
 void Job::setPreview(const QImage &v)

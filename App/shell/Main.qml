@@ -121,9 +121,18 @@ ApplicationWindow {
     // Kept once made, so an alert that goes away still plays its closing animation.
     Loader {
         id: promptLoader
+        // Set when an alert first shows (not on load: `active` would be asked again while the
+        // Loader is still taking its value).
         property bool made: false
-        active: made || UpdatePrompt.onScreen
-        onLoaded: made = true
+        active: made
+        Component.onCompleted: made = UpdatePrompt.onScreen
+        Connections {
+            target: UpdatePrompt
+            function onChanged() {
+                if (UpdatePrompt.onScreen)
+                    promptLoader.made = true
+            }
+        }
         sourceComponent: Component {
             T.Popup {
                 id: prompt

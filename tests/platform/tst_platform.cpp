@@ -185,6 +185,51 @@ private Q_SLOTS:
         QTEST(int(Text::graphemeCount(text)), "count");
     }
 
+    // Titles are cut between words, with "…", within the limit.
+    void shortenedTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fits") << QStringLiteral("How should a bakery sell") << 24 << QStringLiteral("How should a bakery sell");
+        QTest::newRow("cut inside a word goes back to its start")
+            << QStringLiteral("How should a small bakery sell market bread") << 34 << QStringLiteral("How should a small bakery sell…");
+        QTest::newRow("cut right after a word keeps it")
+            << QStringLiteral("How should a small bakery sell market bread") << 31 << QStringLiteral("How should a small bakery sell…");
+        QTest::newRow("no comma before the ellipsis")
+            << QStringLiteral("Plan a trip, cheap and slow") << 14 << QStringLiteral("Plan a trip…");
+        QTest::newRow("Arabic, its own comma dropped")
+            << QString::fromUtf8("خطة رحلة، رخيصة وبطيئة جدًا") << 12 << QString::fromUtf8("خطة رحلة…");
+        QTest::newRow("one long word is cut inside")
+            << QStringLiteral("Supercalifragilistic") << 8 << QStringLiteral("Superca…");
+        QTest::newRow("never half a character")
+            << QString::fromUtf8("👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧") << 2 << QString::fromUtf8("👨‍👩‍👧…");
+        QTest::newRow("zero") << QStringLiteral("ab") << 0 << QString();
+    }
+    void shortenedTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        const auto cut = Text::shortened(text, n);
+        QCOMPARE(cut, expected);
+        QVERIFY(Text::graphemeCount(cut) <= n);
+    }
+
+    // A title kept before: cut mid-word at 60 from its request, it shows cut at a word.
+    void shownTitles()
+    {
+        const QString asked = QStringLiteral("How should a small neighbourhood bakery sell market bread to offices nearby");
+        const QString kept = Text::prefixGraphemes(asked, 60);
+        QVERIFY(!kept.endsWith(QStringLiteral(" "))); // mid-word: "…bread to offi"
+        QCOMPARE(Text::shownTitle(kept, asked, 60), Text::shortened(asked, 60));
+        QVERIFY(Text::shownTitle(kept, asked, 60).endsWith(QString::fromUtf8("…")));
+        // Titles that were not cut from the request stay as they are.
+        QCOMPARE(Text::shownTitle(QStringLiteral("Market bread"), asked, 60), QStringLiteral("Market bread"));
+        QCOMPARE(Text::shownTitle(asked.left(20), asked.left(20), 60), asked.left(20));
+        QCOMPARE(Text::shownTitle(Text::shortened(asked, 60), asked, 60), Text::shortened(asked, 60));
+    }
+
     void utf16CutsNeverSplitASurrogatePair()
     {
         const QString face = QString::fromUtf8("😀"); // two UTF-16 units

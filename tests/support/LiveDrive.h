@@ -1,12 +1,60 @@
 #pragma once
 // What the real-window drives share: finding an item by its name, clicking its centre, typing
-// key by key and keeping a picture of the window.
+// key by key, keeping a picture of the window, and failing on any QML warning.
+#include <QCoreApplication>
 #include <QDir>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 namespace LiveDrive {
+
+namespace detail {
+inline QtMessageHandler &previousHandler()
+{
+    static QtMessageHandler previous = nullptr;
+    return previous;
+}
+
+// A warning of the QML engine or of a script it runs: logged under the "qml", "js" or
+// "qt.qml…" categories, or naming the QML or script file and line it comes from.
+inline bool qmlWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    const QByteArrayView category = context.category ? QByteArrayView(context.category) : QByteArrayView();
+    if (category == "qml" || category == "js" || category.startsWith("qt.qml"))
+        return true;
+    static const QRegularExpression where(QStringLiteral(R"(\.(qml|js|mjs):\d+(:\d+)?:? )"));
+    return where.match(message).hasMatch() || message.startsWith(QLatin1String("QML "));
+}
+
+inline void watch(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (auto *previous = previousHandler())
+        previous(type, context, message);
+    // Failed where it happened, so the log shows the step; a warning from another thread or
+    // outside a test function still shows in the log above.
+    if (qmlWarning(type, context, message) && QTest::currentTestFunction() && QCoreApplication::instance()
+        && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QTest::qFail(qPrintable(QStringLiteral("QML warning: ") + message), context.file ? context.file : "", context.line);
+}
+} // namespace detail
+
+// Fails the running test function on any QML warning (a binding loop, a failed lookup, a
+// Connections handler without its signal, a script error) from now on: each is a fault
+// waiting to show. LiveRoad's steps start it; every drive starts it before its window opens
+// (after QTest has set its own handler, which this one passes every message on to).
+inline void failOnQmlWarnings()
+{
+    static const bool installed = [] {
+        detail::previousHandler() = qInstallMessageHandler(detail::watch);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
 
 // Which items a search sees.
 enum class Seen {

@@ -15,6 +15,7 @@ need xvfb-run xvfb; need xdotool xdotool; need import imagemagick; need python3 
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
 # the PATH can take seconds to start on a loaded machine.
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
+. "$here/tools/testing/qml-warnings.sh"
 
 # A real window on the X server, whatever platform the caller's environment names.
 export QT_QPA_PLATFORM=xcb
@@ -92,3 +93,4 @@ if [ -n "${TAMSOR_DRIVE_THEN:-}" ]; then
   . "$TAMSOR_DRIVE_THEN"
 fi
 echo "code $code; app said:"; cat "$scratch/app.log"
+no_qml_warnings "$scratch/app.log" || exit 1

@@ -47,6 +47,7 @@ class TestUpdateLive : public QObject
 private Q_SLOTS:
     void checkOfferAndACorruptArchive()
     {
+        LiveDrive::failOnQmlWarnings();
         QVERIFY(m_standin.running());
         Settings::set(u"lang"_s, m_lang);
         Settings::set(u"apiBase"_s, m_standin.base().toString());
