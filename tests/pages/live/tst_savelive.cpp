@@ -13,6 +13,7 @@
 #include "Job.h"
 #include "JobRunner.h"
 #include "Lang.h"
+#include "Page.h"
 #include "Pages.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -158,7 +159,7 @@ private Q_SLOTS:
         qInfo() << "answer replaced after the question";
 
         // A page's PDF, saved under a new name from the PDF's share menu.
-        QVERIFY2(press(QStringLiteral("back")), "back");
+        QVERIFY2(press(QStringLiteral("backButton")), "backButton");
         QTRY_COMPARE(home->screen(), Home::Screen::Tabs);
         MakeRoad::makePage(window, home, *presser, s,
                            tr2(QStringLiteral("A trip to Lisbon"), QString::fromUtf8("رحلة إلى لشبونة")), 1);
@@ -174,7 +175,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!home->toast(), 10'000);
         QVERIFY2(press(QStringLiteral("menu:save")), "menu:save");
         // The name proposed is the page's, as a PDF.
-        const auto version = home->page()->page();
+        auto *page = qobject_cast<Page *>(home->page());
+        QVERIFY(page);
+        const auto version = page->page();
         QVERIFY(version);
         QCOMPARE(exported.fileName(), version->title + QStringLiteral(".pdf"));
         const auto pdfFolder = typeNameAndReturn(exported.fileName(), QStringLiteral("budget-copy.pdf"));
