@@ -46,7 +46,11 @@ T.Popup {
 
     function show() {
         _answered = false
-        folderList.folder = root.folder
+        // Shown again in the same folder: read anew, files may have come or gone since.
+        if (folderList.folder.toString() === root.folder.toString())
+            folderList.reload()
+        else
+            folderList.folder = root.folder
         problem = ""
         replacing = ""
         selection = []

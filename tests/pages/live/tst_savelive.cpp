@@ -125,14 +125,21 @@ private Q_SLOTS:
         const QByteArray answer = job->text().toUtf8();
         qInfo() << "answered";
 
-        // Saved with Return under the name typed.
+        // Saved with Return under the name typed; the file listed first is left alone. (The
+        // dialog opens in Documents, else the home folder: there is no Documents here.)
+        const auto first = QDir::home().filePath(QStringLiteral("a-first.pdf"));
+        QFile listed(first);
+        QVERIFY(listed.open(QIODevice::WriteOnly));
+        listed.write("%PDF listed first");
+        listed.close();
         saveAnswerFromTheMenu();
         const auto proposed = job->title() + QStringLiteral(".md");
         const auto folder = typeNameAndReturn(proposed, QStringLiteral("trip-plan.md"));
-        QVERIFY(!folder.isEmpty());
+        QCOMPARE(folder, QDir::homePath());
         const auto saved = QDir(folder).filePath(QStringLiteral("trip-plan.md"));
         QTRY_COMPARE(savedToasts, 1);
         QCOMPARE(bytesOf(saved), answer);
+        QCOMPARE(bytesOf(first), QByteArray("%PDF listed first"));
         qInfo() << "answer saved" << saved;
 
         // Again under the same name: "Replace?" declined keeps the file as it is...
