@@ -62,6 +62,8 @@ Item {
             }
             root.say(ok ? Lang.t("Copied", "نُسخ") : Lang.t("Couldn't copy it.", "تعذّر النسخ."))
         } else if (key === "save") {
+            if (saveChooser.shown)
+                return
             // What is saved is taken now: the owner may let go of its file or text while the
             // dialog is up.
             d.file = hasUrl ? url : ""
