@@ -166,7 +166,12 @@ void Home::back()
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
 {
-    return Text::graphemeCount(message) <= 40 ? 1800ms : 5000ms;
+    if (Text::graphemeCount(message) > 40)
+        return 5000ms;
+    // Sentence endings in English and Arabic ("؟" is the Arabic question mark).
+    static const QString endings = QStringLiteral(".!?\u061F\u2026");
+    const auto trimmed = message.trimmed();
+    return !trimmed.isEmpty() && endings.contains(trimmed.back()) ? 4000ms : 1800ms;
 }
 
 void Home::say(const QString &message)

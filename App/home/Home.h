@@ -350,7 +350,9 @@ public:
     // How say() waits: the app uses a timer; tests put in a clock they move by hand.
     using Wait = std::function<void(std::chrono::milliseconds, QObject *context, std::function<void()> then)>;
     void setWaitForTesting(Wait wait) { m_wait = std::move(wait); }
-    // How long a message stays: by its user-perceived characters.
+    // How long a message stays: a short notice ("Copied") 1.8 s; a sentence, which is how every
+    // failure is told ("Couldn't save it."), at least 4 s so it can be read; past 40
+    // user-perceived characters 5 s.
     [[nodiscard]] static std::chrono::milliseconds toastTime(const QString &message);
 
     // --- What the callbacks lead to ---

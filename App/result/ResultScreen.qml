@@ -58,7 +58,11 @@ Item {
     // Hands a text to another assistant's web app ("claude" or "chatgpt"): all of it to the
     // clipboard, as much as fits into the address that opens a new conversation there.
     function handOff(target, text) {
-        Handoff.send(target === "claude" ? Handoff.Claude : Handoff.ChatGPT, text)
+        handoff.send(target, text)
+    }
+    AssistantHandoff {
+        id: handoff
+        onSay: text => root.say(text)
     }
 
     ResultState {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Dialogs
 import Tamsor.Platform
 import Tamsor.Home
 import Tamsor.HomeTest
@@ -330,7 +329,7 @@ Item {
             sheet.chooseFiles()
             tryVerify(() => !home.attaching)
             tryVerify(() => home.pickingFile, 2000)
-            tryVerify(() => tools.item.fileDialog.visible)
+            tryVerify(() => tools.item.fileDialog.shown)
             tools.item.fileDialog.reject()
             tryVerify(() => !home.pickingFile)
             sheet.open()
@@ -342,7 +341,8 @@ Item {
             // first six on, in order, and ends the picking.
             const photos = tools.item.photoDialog
             compare(photos.currentFolder, Places.pictures())
-            compare(photos.fileMode, FileDialog.OpenFiles)
+            verify(photos.multiple)
+            verify(tools.item.fileDialog.multiple)
             compare(tools.item.fileDialog.currentFolder, Places.documents())
             sheet.open()
             sheet.chooseLibrary()

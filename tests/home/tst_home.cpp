@@ -257,6 +257,16 @@ private Q_SLOTS:
         QTest::newRow("41 toned emoji") << QString::fromUtf8("👍🏽").repeated(41) << qint64(5000);
         QTest::newRow("40 Arabic with marks") << QString::fromUtf8("بِ").repeated(40) << qint64(1800);
         QTest::newRow("41 Arabic with marks") << QString::fromUtf8("بِ").repeated(41) << qint64(5000);
+        // A failure is told as a sentence and stays long enough to be read; a bare notice of
+        // success stays short.
+        QTest::newRow("notice") << QStringLiteral("Saved") << qint64(1800);
+        QTest::newRow("Arabic notice") << QString::fromUtf8("نُسخ") << qint64(1800);
+        QTest::newRow("short failure") << QStringLiteral("Couldn't save it.") << qint64(4000);
+        QTest::newRow("Arabic failure") << QString::fromUtf8("تعذّر الحفظ.") << qint64(4000);
+        QTest::newRow("Arabic question") << QString::fromUtf8("أين الملف؟") << qint64(4000);
+        QTest::newRow("question") << QStringLiteral("Saved where?") << qint64(4000);
+        QTest::newRow("trailing space") << QStringLiteral("Couldn't open it. ") << qint64(4000);
+        QTest::newRow("long failure") << QStringLiteral("No app on this computer opens PDF files, sorry.") << qint64(5000);
     }
     void toastTime()
     {

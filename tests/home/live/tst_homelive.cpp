@@ -324,18 +324,8 @@ private Q_SLOTS:
             QTRY_VERIFY(home->pickingFile());
             // The file, as the dialog lists it: chosen with a double click.
             QQuickItem *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem * {
-                                          std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *i) -> QQuickItem * {
-                                              if (i->objectName().startsWith(QLatin1String("fileDialogDelegate"))
-                                                  && i->property("fileName").toString() == name && i->isVisible())
-                                                  return i;
-                                              for (auto *c : i->childItems())
-                                                  if (auto *f = look(c))
-                                                      return f;
-                                              return nullptr;
-                                          };
-                                          return look(window->contentItem());
-                                      }()),
+            QTRY_VERIFY_WITH_TIMEOUT((row = LiveDrive::find(window->contentItem(), QStringLiteral("entry:") + name,
+                                                            LiveDrive::Seen::VisibleBranch)),
                                      5000);
             QTest::qWait(300);
             if (attached == 0)
