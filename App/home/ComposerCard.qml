@@ -102,14 +102,8 @@ Card {
                 onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
                 onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
                 // Return goes (the text as typed); Shift+Return starts a new line.
-                Keys.onReturnPressed: event => {
-                    if (event.modifiers & Qt.ShiftModifier) {
-                        event.accepted = false
-                        return
-                    }
-                    card.composer.submit()
-                }
-                Keys.onEnterPressed: event => card.composer.submit()
+                Keyboard.sends: true
+                Keyboard.onSend: card.composer.submit()
                 // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)

@@ -3,8 +3,8 @@ import Tamsor.Shell
 
 // A presentation over the whole window (onboarding, the voice conversation): it rises a
 // little and fades in, and nothing under it takes the pointer. Its view is built only while
-// it is shown or fading away.
-Item {
+// it is shown or fading away, and has the keyboard while shown (its own Escape closes it).
+FocusScope {
     id: cover
     // The cover is presented.
     property bool shown: false
@@ -43,5 +43,18 @@ Item {
         id: view
         anchors.fill: parent
         active: cover.shown || cover.opacity > 0
+        onLoaded: cover.takeKeys()
     }
+
+    // The keyboard goes to the view itself, through the loaders that build it.
+    function takeKeys() {
+        if (!shown)
+            return
+        let target = view.item
+        while (target instanceof Loader && target.item)
+            target = target.item
+        if (target)
+            target.forceActiveFocus()
+    }
+    onShownChanged: takeKeys()
 }

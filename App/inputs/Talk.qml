@@ -26,12 +26,12 @@ Item {
         function onDismiss() { talk.dismiss() }
     }
     // Escape and Ctrl+W close the conversation, as its close button does.
-    Shortcut {
-        sequences: ["Escape", StandardKey.Close]
-        enabled: talk.visible
-        onActivated: talk.state.close()
+    Keyboard.closes: true
+    Keyboard.onClose: talk.state.close()
+    Component.onCompleted: {
+        state.shown()
+        forceActiveFocus() // the keyboard is the conversation's while it is up
     }
-    Component.onCompleted: state.shown()
     Component.onDestruction: state.gone()
 
     // A round button of the screen: a symbol in a lifted circle.

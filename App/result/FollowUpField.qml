@@ -54,13 +54,8 @@ Rectangle {
         clip: true
         Accessible.name: placeholderText
         // Return sends; Shift+Return starts a new line.
-        Keys.onReturnPressed: event => {
-            if (event.modifiers & Qt.ShiftModifier)
-                event.accepted = false
-            else
-                root.send()
-        }
-        Keys.onEnterPressed: root.send()
+        Keyboard.sends: true
+        Keyboard.onSend: root.send()
         // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
         Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
