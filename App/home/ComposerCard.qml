@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tamsor.Catalogue
@@ -27,6 +28,12 @@ Card {
            || Lang.t("Speech input isn't available on this computer.", "الإدخال الصوتي غير متاح على هذا الحاسوب."))
 
     // A capsule button of the action row: icon and text, 13 pt semibold, 34 pt high.
+    // The keyboard to the field, unless a cover is up (onboarding, the voice conversation).
+    function readyToType() {
+        if (card.home && !card.home.settingUp && !card.home.talking)
+            field.forceActiveFocus()
+    }
+
     component Pill: T.AbstractButton {
         id: pill
         property string symbol
@@ -107,12 +114,18 @@ Card {
                 // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                // The home screen opens ready to type.
-                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+                // The home screen opens ready to type (once no cover is up: onboarding has the
+                // keyboard while it shows).
+                Component.onCompleted: Qt.callLater(() => card.readyToType())
             }
         }
         Connections {
             target: card.home
+            function onSettingUpChanged() {
+                const at = card.Window.activeFocusItem
+                if (!card.home.settingUp && (!at || at === card.Window.contentItem))
+                    card.readyToType()
+            }
             function onComposingChanged() {
                 if (!card.home.composing && field.activeFocus)
                     field.focus = false

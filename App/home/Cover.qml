@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Tamsor.Shell
 
 // A presentation over the whole window (onboarding, the voice conversation): it rises a
@@ -46,10 +47,18 @@ FocusScope {
         onLoaded: cover.takeKeys()
     }
 
-    // The keyboard goes to the view itself, through the loaders that build it.
+    // The keyboard goes to the view itself, through the loaders that build it, and back to
+    // where it was when the cover goes.
+    property Item keysBefore: null
     function takeKeys() {
-        if (!shown)
+        if (!shown) {
+            if (keysBefore && keysBefore.visible)
+                keysBefore.forceActiveFocus()
+            keysBefore = null
             return
+        }
+        if (!keysBefore && Window.activeFocusItem && !contains(Window.activeFocusItem))
+            keysBefore = Window.activeFocusItem
         let target = view.item
         while (target instanceof Loader && target.item)
             target = target.item
@@ -57,4 +66,10 @@ FocusScope {
             target.forceActiveFocus()
     }
     onShownChanged: takeKeys()
+    function contains(item) {
+        for (let at = item; at; at = at.parent)
+            if (at === cover)
+                return true
+        return false
+    }
 }

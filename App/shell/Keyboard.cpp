@@ -9,14 +9,14 @@
 
 namespace {
 
-// Every attached object, for the default buttons and the declared modal popups.
+// Every attached object, for finding the default buttons.
 QList<QPointer<Keyboard>> &attached()
 {
     static QList<QPointer<Keyboard>> list;
     return list;
 }
 
-enum class Kind { Other, Return, Close };
+enum class Kind { Other, Return, Close, Tab };
 
 Kind kindOf(const QKeyEvent *event)
 {
@@ -26,6 +26,8 @@ Kind kindOf(const QKeyEvent *event)
         return Kind::Return;
     if (key == Qt::Key_Escape && mods == Qt::NoModifier)
         return Kind::Close;
+    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || (key == Qt::Key_Backtab && (mods & ~Qt::ShiftModifier) == 0))
+        return Kind::Tab;
     // Ctrl+W by name: not every platform theme binds the standard Close key.
     if ((key == Qt::Key_W && mods == Qt::ControlModifier) || event->matches(QKeySequence::Close))
         return Kind::Close;
@@ -99,26 +101,21 @@ QQuickItem *scopeAround(QQuickItem *item)
     return nullptr;
 }
 
-bool popupOpen(const QObject *popup)
+// With the focus outside every layer: the topmost open modal popup of the window, if any.
+Layer modalLayerIn(QQuickWindow *window)
 {
-    return popup->property("visible").toBool() && popup->property("modal").toBool();
-}
-
-// With the focus outside every layer: the open modal popup that declares a role, if any
-// (the last one made when there are several).
-Layer modalLayerIn(const QQuickWindow *window)
-{
-    const auto &list = attached();
-    for (auto it = list.crbegin(); it != list.crend(); ++it) {
-        Keyboard *keys = *it;
-        if (!keys)
+    const auto top = window->contentItem()->childItems();
+    for (auto *overlay : top) {
+        if (!overlay->inherits("QQuickOverlay"))
             continue;
-        QObject *owner = keys->parent();
-        if (!owner || !owner->inherits("QQuickPopup") || !popupOpen(owner))
-            continue;
-        QQuickItem *item = itemOfPopup(owner);
-        if (item && item->window() == window)
-            return {item, owner, keys};
+        const auto popups = overlay->childItems(); // in the order they opened
+        for (auto it = popups.crbegin(); it != popups.crend(); ++it) {
+            if (!isPopupItem(*it) || !(*it)->isVisible())
+                continue;
+            QObject *popup = popupOf(*it);
+            if (popup && popup->property("modal").toBool())
+                return {*it, popup, Keyboard::of(popup)};
+        }
     }
     return {};
 }
@@ -137,6 +134,28 @@ QQuickItem *defaultButtonOf(QQuickItem *scope, const QQuickWindow *window)
             return button;
     }
     return nullptr;
+}
+
+bool inside(const QQuickItem *item, const QQuickItem *outer)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        if (at == outer)
+            return true;
+    return false;
+}
+
+// Hands a key to the focused item and its parents below the scope, as the window would, and
+// says whether one of them took it.
+bool takenBelow(QQuickItem *focus, const QQuickItem *scope, QKeyEvent *key)
+{
+    for (QQuickItem *at = focus; at && at != scope; at = at->parentItem()) {
+        key->accept();
+        QCoreApplication::sendEvent(at, key);
+        if (key->isAccepted())
+            return true;
+    }
+    key->ignore();
+    return false;
 }
 
 void sendSpace(QQuickItem *button, QEvent::Type type)
@@ -158,7 +177,7 @@ public:
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
         auto *window = qobject_cast<QQuickWindow *>(receiver);
-        if (!window || m_delivering)
+        if (!window)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const Kind kind = kindOf(key);
@@ -167,6 +186,34 @@ public:
         QQuickItem *focus = window->activeFocusItem();
         if (!focus)
             focus = window->contentItem();
+
+        if (kind == Kind::Tab) {
+            // Tab goes round inside a layer that is not a popup (a popup does so itself): the
+            // window moves the focus as usual, and a move out of the layer comes back in.
+            const Layer layer = layerAround(focus);
+            if (type != QEvent::KeyPress || !layer.item || layer.popup || m_delivering)
+                return false;
+            const QPointer<QQuickItem> from = focus;
+            const QPointer<QQuickItem> inner = layer.item;
+            m_delivering = true;
+            QCoreApplication::sendEvent(window, key);
+            m_delivering = false;
+            QQuickItem *now = window->activeFocusItem();
+            if (!from || !inner || (now && now != inner && inside(now, inner)))
+                return true;
+            const bool forward = key->key() == Qt::Key_Tab;
+            QQuickItem *next = from;
+            for (int step = 0; step < 2000; ++step) {
+                next = next->nextItemInFocusChain(forward);
+                if (!next || next == from)
+                    break;
+                if (next != inner && inside(next, inner)) {
+                    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    break;
+                }
+            }
+            return true;
+        }
 
         if (kind == Kind::Close) {
             Layer layer = layerAround(focus);
@@ -237,13 +284,11 @@ public:
         if (type != QEvent::KeyPress || composing || shift)
             return false;
         // The focused item first; what it lets go presses the default button of its scope.
-        QQuickItem *button = defaultButtonOf(scopeAround(focus), window);
+        QQuickItem *scope = scopeAround(focus);
+        QQuickItem *button = defaultButtonOf(scope, window);
         if (!button)
             return false;
-        m_delivering = true;
-        QCoreApplication::sendEvent(window, key);
-        m_delivering = false;
-        if (!key->isAccepted() && !key->isAutoRepeat())
+        if (!takenBelow(focus, scope, key) && !key->isAutoRepeat())
             click(button);
         return true;
     }
@@ -269,8 +314,8 @@ private:
         // A popup that its policy keeps open (an alert with no way out) keeps the key.
     }
 
-    bool m_delivering = false;
     QPointer<QQuickItem> m_pressed;
+    bool m_delivering = false;
 };
 
 Rules *&rules()

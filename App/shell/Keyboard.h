@@ -5,8 +5,11 @@
 //   key go (a single-line field does), they press the default button of the focus's scope.
 // - In a field that sends, Return and Enter send; Shift with either starts a new line.
 // - Escape and Ctrl+W close the innermost layer around the focus: a popup (unless its close
-//   policy keeps it open), or an item that says it closes. With the focus outside every layer,
-//   an open modal popup that declares itself is the layer.
+//   policy keeps it open), or an item that says it closes. With the focus outside every layer
+//   (behind an alert, or lost when a cover over a sheet went), the topmost open modal popup is
+//   the layer, for Return too.
+// - Tab and Shift+Tab go round inside a layer that is not a popup (a cover, a screen pushed in a
+//   sheet), as they do inside a popup.
 // Roles are given in QML through the attached `Keyboard`:
 //   PressButton { Keyboard.isDefault: true }            the default button of its scope
 //   Column { Keyboard.scope: true }                     a small form with a default of its own

@@ -75,8 +75,10 @@ Item {
         function settle(view) {
             // The sheet's or cover's entrance has finished once it stops moving.
             waitForRendering(view)
-            tryVerify(() => { const at = view.mapToItem(null, 0, 0); const was = view.lastAt; view.lastAt = at
-                              return was !== undefined && was.x === at.x && was.y === at.y }, 3000, "at rest")
+            let was = null
+            tryVerify(() => { const at = view.mapToItem(null, 0, 0); const still = was !== null && was.x === at.x && was.y === at.y
+                              was = at
+                              return still && view.opacity === 1 }, 3000, "at rest")
         }
 
         // How each sheet or cover opens, what shows it and what "closed" means.
