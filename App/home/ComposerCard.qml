@@ -28,9 +28,10 @@ Card {
            || Lang.t("Speech input isn't available on this computer.", "الإدخال الصوتي غير متاح على هذا الحاسوب."))
 
     // A capsule button of the action row: icon and text, 13 pt semibold, 34 pt high.
-    // The keyboard to the field, unless a cover is up (onboarding, the voice conversation).
+    // The keyboard to the field, unless a sheet or a cover is up (the menu kept open across a
+    // language change, onboarding, the voice conversation).
     function readyToType() {
-        if (card.home && !card.home.settingUp && !card.home.talking)
+        if (card.home && card.home.sheet === "" && !card.home.settingUp && !card.home.talking)
             field.forceActiveFocus()
     }
 

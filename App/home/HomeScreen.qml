@@ -266,7 +266,8 @@ Item {
         return false
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Back", "Escape"]
+        // Ctrl+W too: on a pushed screen it closes the screen, as it closes a sheet.
+        sequences: [StandardKey.Back, "Back", "Escape", "Ctrl+W"]
         enabled: root.nothingOver && home.screen !== Home.Tabs && !root.popupHasKeys
         onActivated: home.back()
     }

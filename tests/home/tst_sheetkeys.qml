@@ -123,6 +123,26 @@ Item {
             return view
         }
 
+        // A pushed screen closes with Ctrl+W as it does with Escape.
+        function test_screensCloseWithCtrlW_data() {
+            return [
+                { tag: "result", open: h => h.showJob("Plan my week", "Monday: rest"), type: "ResultScreen" },
+                { tag: "studio", open: h => h.show("studio", { title: "Essay" }), type: "StudioScreen" },
+                { tag: "page", open: h => h.show("page", { studio: "essay" }), type: "MakeScreen" }
+            ]
+        }
+        function test_screensCloseWithCtrlW(data) {
+            Store.lang = "en"
+            HomeTestKit.setting("setupDone", true)
+            frame = createTemporaryObject(screenMaker, window)
+            waitForRendering(frame)
+            data.open(frame.home)
+            const screen = shown(data.type)
+            settle(screen)
+            keyClick(Qt.Key_W, Qt.ControlModifier)
+            tryCompare(frame.home, "screen", Home.Tabs)
+        }
+
         function test_keys_data() {
             const rows = []
             for (const lang of ["en", "ar"])

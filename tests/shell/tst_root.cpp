@@ -106,6 +106,17 @@ class TestRoot : public QObject
     }
 
     QQuickItem *root() { return window->findChild<QQuickItem *>(QStringLiteral("root")); }
+    // An item by name among the items drawn (popups live in the window's overlay).
+    static QQuickItem *itemNamed(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (auto *child : children)
+            if (auto *found = itemNamed(child, name))
+                return found;
+        return nullptr;
+    }
     RootTasks *tasks() { return qvariant_cast<RootTasks *>(root()->property("tasks")); }
     QQuickItem *tree() { return qvariant_cast<QQuickItem *>(root()->property("tree")); }
     QQuickItem *layer(const char *name) { return tree()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
@@ -431,7 +442,7 @@ private Q_SLOTS:
             QTRY_VERIFY(popup && popup->property("opened").toBool());
         }
         if (!focus.isEmpty()) {
-            auto *button = window->contentItem()->findChild<QQuickItem *>(focus);
+            auto *button = itemNamed(window->contentItem(), focus);
             QVERIFY(button);
             button->forceActiveFocus(Qt::TabFocusReason);
         }
@@ -478,14 +489,18 @@ private Q_SLOTS:
         QTRY_VERIFY(screenOf("homeLayer") && homeState());
         QVERIFY(QMetaObject::invokeMethod(homeState(), "openMenu"));
         const auto menuItem = [this](const char *name) -> QQuickItem * {
-            auto *menu = window->contentItem()->findChild<QQuickItem *>(QStringLiteral("MenuSheet"));
-            return menu ? menu->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+            auto *menu = itemNamed(window->contentItem(), QStringLiteral("MenuSheet"));
+            return menu ? itemNamed(menu, QString::fromLatin1(name)) : nullptr;
         };
+        const auto walletTitle = [&] {
+            auto *row = menuItem("walletRow");
+            return row && row->isVisible() ? row->property("text").toString() : QString();
+        };
+        const auto focusName = [this] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
         const QStringList titles{QStringLiteral("Points and plan"), QStringLiteral("النقاط والخطة")};
         for (int round = 0; round < 2; ++round) {
             const bool toArabic = round == 0;
-            QTRY_VERIFY(menuItem("walletRow"));
-            QCOMPARE(menuItem("walletRow")->property("text").toString(), titles.at(toArabic ? 0 : 1));
+            QTRY_COMPARE(walletTitle(), titles.at(toArabic ? 0 : 1));
             auto *segment = menuItem(toArabic ? "segment1" : "segment0");
             QVERIFY(segment);
             segment->forceActiveFocus(Qt::TabFocusReason);
@@ -494,10 +509,8 @@ private Q_SLOTS:
             QCOMPARE(store().lang(), toArabic ? QStringLiteral("ar") : QStringLiteral("en"));
             QVERIFY(tree() != oldTree);
             QCOMPARE(homeState()->property("sheet").toString(), QStringLiteral("menu"));
-            QTRY_VERIFY(menuItem("walletRow"));
-            QCOMPARE(menuItem("walletRow")->property("text").toString(), titles.at(toArabic ? 1 : 0));
-            QTRY_VERIFY(window->activeFocusItem());
-            QCOMPARE(window->activeFocusItem()->objectName(), toArabic ? QStringLiteral("segment1") : QStringLiteral("segment0"));
+            QTRY_COMPARE(walletTitle(), titles.at(toArabic ? 1 : 0));
+            QTRY_COMPARE(focusName(), toArabic ? QStringLiteral("segment1") : QStringLiteral("segment0"));
             shot(QStringLiteral("menu-after-language-") + store().lang());
         }
     }
