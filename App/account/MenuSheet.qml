@@ -18,6 +18,7 @@ Item {
     StackView {
         id: stack
         anchors.fill: parent
+        clip: true // pages slide within the sheet
         initialItem: menu
     }
 

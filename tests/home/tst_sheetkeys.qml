@@ -73,12 +73,20 @@ Item {
             return found
         }
         function settle(view) {
-            // The sheet's or cover's entrance has finished once it stops moving.
+            // At rest: every layer around it faded in, no stack moving, and the same place on
+            // three looks in a row.
             waitForRendering(view)
             let was = null
-            tryVerify(() => { const at = view.mapToItem(null, 0, 0); const still = was !== null && was.x === at.x && was.y === at.y
-                              was = at
-                              return still && view.opacity === 1 }, 3000, "at rest")
+            let still = 0
+            tryVerify(() => {
+                for (let at = view; at; at = at.parent)
+                    if (at.opacity !== 1 || at.busy === true)
+                        return false
+                const here = view.mapToItem(null, 0, 0)
+                still = was !== null && was.x === here.x && was.y === here.y ? still + 1 : 0
+                was = here
+                return still >= 2
+            }, 5000, "at rest")
         }
 
         // How each sheet or cover opens, what shows it and what "closed" means.
