@@ -56,6 +56,16 @@ Item {
                 radius: width / 2
                 color: round.fill
             }
+            // The focus ring, while Tab has brought the keyboard here.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: Ink.indigo
+                visible: round.visualFocus
+            }
         }
         contentItem: Item {
             Symbol {
