@@ -90,7 +90,6 @@ Item {
                 }
             }
             onClicked: dock.go(false)
-            Keys.onReturnPressed: dock.go(false)
             Press {}
         }
         T.AbstractButton {

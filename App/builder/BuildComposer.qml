@@ -167,6 +167,9 @@ Rectangle {
                         bottomPadding: 6
                         Accessible.name: placeholderText
                         onTextChanged: if (text !== root.input) root.inputEdited(text)
+                        // Return sends; Shift+Return starts a new line.
+                        Keyboard.sends: true
+                        Keyboard.onSend: root.send()
                     }
                 }
 

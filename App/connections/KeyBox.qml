@@ -29,6 +29,8 @@ Column {
 
     spacing: 8
     width: parent ? parent.width : implicitWidth
+    // A form of its own: Return in the field is "Check and save".
+    Keyboard.scope: true
 
     Rectangle {
         width: parent.width
@@ -135,6 +137,7 @@ Column {
         width: parent.width
         height: 46
         enabled: root.canSave
+        Keyboard.isDefault: true
         focusPolicy: Qt.StrongFocus
         Accessible.name: saveLabel.text
         onClicked: root.save()

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tamsor.Catalogue
@@ -27,6 +28,13 @@ Card {
            || Lang.t("Speech input isn't available on this computer.", "الإدخال الصوتي غير متاح على هذا الحاسوب."))
 
     // A capsule button of the action row: icon and text, 13 pt semibold, 34 pt high.
+    // The keyboard to the field, unless a sheet or a cover is up (the menu kept open across a
+    // language change, onboarding, the voice conversation).
+    function readyToType() {
+        if (card.home && card.home.sheet === "" && !card.home.settingUp && !card.home.talking)
+            field.forceActiveFocus()
+    }
+
     component Pill: T.AbstractButton {
         id: pill
         property string symbol
@@ -104,23 +112,23 @@ Card {
                 onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
                 onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
                 // Return goes (the text as typed); Shift+Return starts a new line.
-                Keys.onReturnPressed: event => {
-                    if (event.modifiers & Qt.ShiftModifier) {
-                        event.accepted = false
-                        return
-                    }
-                    card.composer.submit()
-                }
-                Keys.onEnterPressed: event => card.composer.submit()
+                Keyboard.sends: true
+                Keyboard.onSend: card.composer.submit()
                 // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                // The home screen opens ready to type.
-                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+                // The home screen opens ready to type (once no cover is up: onboarding has the
+                // keyboard while it shows).
+                Component.onCompleted: Qt.callLater(() => card.readyToType())
             }
         }
         Connections {
             target: card.home
+            function onSettingUpChanged() {
+                const at = card.Window.activeFocusItem
+                if (!card.home.settingUp && (!at || at === card.Window.contentItem))
+                    card.readyToType()
+            }
             function onComposingChanged() {
                 if (!card.home.composing && field.activeFocus)
                     field.focus = false

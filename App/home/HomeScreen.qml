@@ -266,7 +266,8 @@ Item {
         return false
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Back", "Escape"]
+        // Ctrl+W too: on a pushed screen it closes the screen, as it closes a sheet.
+        sequences: [StandardKey.Back, "Back", "Escape", "Ctrl+W"]
         enabled: root.nothingOver && home.screen !== Home.Tabs && !root.popupHasKeys
         onActivated: home.back()
     }
@@ -276,7 +277,41 @@ Item {
         onTapped: home.back()
     }
 
-    // The sheet: the menu, the wallet or the personal context, one at a time.
+    // A language change builds everything again: the open sheet (the menu, where the language
+    // is switched) stays open in the new language, with the keyboard on the same control.
+    function keepAcrossRebuild() {
+        if (home.sheet === "")
+            return null
+        const focused = Window.activeFocusItem
+        const inside = focused && sheetView.item && root.contains(sheetView.item, focused)
+        return { sheet: home.sheet, focus: inside ? focused.objectName : "",
+                 reason: inside && focused.focusReason !== undefined ? focused.focusReason : Qt.OtherFocusReason }
+    }
+    function takeAcrossRebuild(kept) {
+        home.sheet = kept.sheet
+        const target = kept.focus !== "" && sheetView.item ? root.findNamed(sheetView.item, kept.focus) : null
+        if (target)
+            target.forceActiveFocus(kept.reason)
+    }
+    function contains(outer, item) {
+        for (let at = item; at; at = at.parent)
+            if (at === outer)
+                return true
+        return false
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The sheet: the menu, the wallet or the personal context, one at a time; Escape and
+    // Ctrl+W close it (the kit's keyboard rules).
     Controls.Popup {
         id: sheet
         objectName: "sheet"
@@ -302,12 +337,6 @@ Item {
                                          : home.sheet === "context" ? "ContextSheet" : ""
             source: view !== "" ? Modules.file("Tamsor.Account", view + ".qml") : ""
             onLoaded: item.objectName = view
-            // Ctrl+W closes the sheet (Escape does too); inside it, as the sheet is modal.
-            Shortcut {
-                sequences: [StandardKey.Close]
-                enabled: sheet.opened
-                onActivated: sheet.close()
-            }
         }
         onClosed: home.sheetDismissed()
 

@@ -105,14 +105,9 @@ Rectangle {
                 Accessible.name: placeholderText
                 EnterKey.type: Qt.EnterKeySend
                 onTextChanged: if (text !== root.steer) root.steerEdited(text)
-                Keys.onReturnPressed: event => {
-                    if (event.modifiers & Qt.ShiftModifier) {
-                        event.accepted = false
-                        return
-                    }
-                    root.steerWith(root.steer)
-                }
-                Keys.onEnterPressed: root.steerWith(root.steer)
+                // Return steers; Shift+Return starts a new line.
+                Keyboard.sends: true
+                Keyboard.onSend: root.steerWith(root.steer)
             }
             Row {
                 id: tools

@@ -56,13 +56,8 @@ Rectangle {
         // A long paste draws only the lines in view.
         LongText.followsView: true
         // Return sends; Shift+Return starts a new line.
-        Keys.onReturnPressed: event => {
-            if (event.modifiers & Qt.ShiftModifier)
-                event.accepted = false
-            else
-                root.send()
-        }
-        Keys.onEnterPressed: root.send()
+        Keyboard.sends: true
+        Keyboard.onSend: root.send()
         // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
         Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)

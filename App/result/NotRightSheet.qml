@@ -123,6 +123,9 @@ Item {
                         selectionColor: Ink.indigoSoft
                         clip: true
                         Accessible.name: root.hint
+                        // Return is "Fix and run again"; Shift+Return starts a new line.
+                        Keyboard.sends: true
+                        Keyboard.onSend: root.fixAndRun()
                         FontMetrics {
                             id: fontMetrics
                             font: reasonField.font
@@ -175,6 +178,7 @@ Item {
                 PressButton {
                     id: fix
                     objectName: "fixAndRun"
+                    Keyboard.isDefault: true
                     width: parent.width
                     height: 54
                     Accessible.name: fixLabel.text

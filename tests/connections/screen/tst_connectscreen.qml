@@ -129,6 +129,41 @@ Item {
             tryCompare(hub, "busy", "", 5000)
         }
 
+        // Return and keypad Enter in the key box: "Check and save" from the field, the focused
+        // button itself elsewhere; nothing while the field is empty.
+        function test_keyBoxReturn_data() {
+            return [
+                { tag: "Return in the field", typed: "sk-" + a(20), focus: "keyField", key: Qt.Key_Return, saved: 1 },
+                { tag: "keypad Enter in the field", typed: "sk-" + a(20), focus: "keyField", key: Qt.Key_Enter, saved: 1 },
+                { tag: "empty field", typed: "", focus: "keyField", key: Qt.Key_Return, saved: 0 },
+                { tag: "Return on Paste", typed: "sk-" + a(20), focus: "paste", key: Qt.Key_Return, saved: 0, pasted: "sk-pasted" }
+            ]
+        }
+        function test_keyBoxReturn(data) {
+            make()
+            hub.open = "openai"
+            ConnectTest.setClipboard("sk-pasted")
+            const c = card("openai")
+            const field = inCard(c, "keyField")
+            if (data.typed !== "") {
+                field.forceActiveFocus()
+                field.text = data.typed
+                field.textEdited()
+            }
+            ConnectTest.answer("keys", 200, { keys: {} })
+            inCard(c, data.focus).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key, data.key === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+            if (data.saved)
+                tryVerify(() => ConnectTest.requests("keys").some(r => r.method === "POST"), 3000, "a save sent")
+            tryCompare(hub, "busy", "", 5000)
+            const sent = ConnectTest.requests("keys").filter(r => r.method === "POST")
+            compare(sent.length, data.saved)
+            if (data.saved)
+                compare(sent[0].body.key, data.typed)
+            if (data.pasted)
+                compare(hub.typed.openai, data.pasted)
+        }
+
         function test_paste_data() {
             return [
                 { tag: "text", clip: "sk-pasted", expect: "sk-pasted" },
