@@ -442,8 +442,8 @@ QCoro::Task<std::optional<BuildSession::Posted>> BuildSession::post(QString acti
 
 QCoro::Task<> BuildSession::keepGoing()
 {
-    // A second tap while the first is on its way would be charged twice.
-    if (!m_projectId || m_askingMore)
+    // Its button goes through a Spend: a second tap while this is on its way does nothing.
+    if (!m_projectId)
         co_return;
     const Flight flight(this);
     setAskingMore(true);

@@ -98,6 +98,11 @@ void StandIn::cut()
     control("POST", QStringLiteral("cut"));
 }
 
+void StandIn::release()
+{
+    control("POST", QStringLiteral("release"));
+}
+
 QList<StandIn::Request> StandIn::requestsTo(const QString &path) const
 {
     auto all = requests();

@@ -40,6 +40,8 @@ public:
     void reset();
     // Lets one stream held by a rule's "cut_when_told" make its cut.
     void cut();
+    // Lets every answer held by a rule's "hold" go (and later ones, until the next reset).
+    void release();
     [[nodiscard]] QList<Request> requests() const;
     // The requests to exactly this path (with its query), in order.
     [[nodiscard]] QList<Request> requestsTo(const QString &path) const;

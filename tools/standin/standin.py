@@ -8,6 +8,7 @@ Scripting (tests): rules are matched in order against each request; the first ma
   POST /__standin/rules     {"rules": [rule, ...], "replace": false}
   POST /__standin/reset     forget rules, recorded requests and demo state
   POST /__standin/cut       lets one stream held by "cut_when_told" make its cut
+  POST /__standin/release   lets every answer held by "hold" go, and those held later too
   GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body", "at"}, ...]}
                             ("at": when it arrived, in seconds of a monotonic clock)
 A rule:
@@ -17,7 +18,7 @@ A rule:
    "events": [{"event": "route", "data": {...}, "pause": 0.1} | {"raw": "any line"}
               | {"bytes": "exact text, no line break added"}],
    "cut_after": 3, "cut_when_told": false, "hang": false, "log": true,
-   "fill": {"bytes": 1048576, "length": 10}}
+   "fill": {"bytes": 1048576, "length": 10}, "hold": false}
 With "events" the answer is an event stream sent in chunks as the events are written; a clean
 end sends the closing chunk, "cut_after" N drops the connection after N events without it,
 and "hang" keeps the stream open and silent until the client goes away. With "cut_when_told"
@@ -27,6 +28,10 @@ never the close together with an answer it has not read yet (which some take for
 With "fill" the answer is a body of that many "x" bytes sent in chunks (with no "bytes", an
 endless one, until the client goes away), with "Content-Length" set to "length" when given
 (so it can lie), else chunked: a media server that sends more than it should.
+With "hold" the request is recorded at once but not answered until POST /__standin/release
+(until the next reset, later holds go at once); a holding rule without an answer of its own
+("status", "json", "body", "base64", "events", "fill" or "cut") is then answered as if it had
+not matched: by the job log or the demo. A test holds a request to act while the app waits.
 With "log" the stream's job (the "job" key of the request body) is filed in a job log, as the
 service does: every named event except partial-picture "job" updates, whether or not the
 stream gets to send it. "job_events" requests that no rule answers are then answered from it
@@ -82,6 +87,8 @@ import demo_publish
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
 CUTS = threading.Semaphore(0)  # one release per POST /__standin/cut
+HELD = threading.Event()  # set by POST /__standin/release, cleared by a reset
+ANSWERS = ("status", "json", "body", "base64", "events", "fill", "cut")
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}, "context": {}}
 demo_build.bind(LOCK, DEMO)
 demo_mine.bind(LOCK, DEMO)
@@ -261,6 +268,12 @@ class Handler(BaseHTTPRequestHandler):
             })
             rule = self._match(method, path, query)
 
+        if rule is not None and rule.get("hold"):
+            # The bound only keeps a test that never releases from holding the thread for ever.
+            if not HELD.wait(timeout=120):
+                log("a held answer was never released")
+            if not any(key in rule for key in ANSWERS):
+                rule = None
         if rule is not None:
             if rule.get("log") and "events" in rule:
                 file_job_log(rule, body)
@@ -341,9 +354,15 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["context"].clear()
                 while CUTS.acquire(blocking=False):
                     pass
+                # Answers still held from before go now; later holds wait again.
+                HELD.set()
+                HELD.clear()
                 return self._send_json(200, {"ok": True})
             if action == "cut" and method == "POST":
                 CUTS.release()
+                return self._send_json(200, {"ok": True})
+            if action == "release" and method == "POST":
+                HELD.set()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
