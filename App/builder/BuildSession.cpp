@@ -442,8 +442,9 @@ QCoro::Task<std::optional<BuildSession::Posted>> BuildSession::post(QString acti
 
 QCoro::Task<> BuildSession::keepGoing()
 {
-    // Its button goes through a Spend: a second tap while this is on its way does nothing.
-    if (!m_projectId)
+    // Its button goes through a Spend; the session itself also sends one at a time, whoever
+    // asks, since a second while the first is on its way would be charged twice.
+    if (!m_projectId || m_askingMore)
         co_return;
     const Flight flight(this);
     setAskingMore(true);

@@ -110,6 +110,15 @@ std::optional<bool> &Keychain::lastingMemory()
     return known;
 }
 
+namespace {
+// Counts the backends in turn (tests replace it): a write's outcome speaks only of its own.
+int &backendTurn()
+{
+    static int turn = 0;
+    return turn;
+}
+} // namespace
+
 QCoro::Task<> Keychain::load(QStringList keys)
 {
     Backend *b = &backend();
@@ -157,8 +166,8 @@ void Keychain::write(const std::optional<QString> &value, const QString &key)
         return b->add(key, bytes, Variant::Default) || b->add(key, bytes, Variant::Legacy);
     });
     // A refused write leaves the value in memory only: say so where secrets are entered.
-    work.then(QCoreApplication::instance(), [](bool kept) {
-        if (!kept)
+    work.then(QCoreApplication::instance(), [turn = backendTurn()](bool kept) {
+        if (!kept && turn == backendTurn())
             lastingMemory() = false;
     });
 }
@@ -186,6 +195,7 @@ void Keychain::setBackendForTesting(Backend *b)
     override() = b;
     memory().clear();
     lastingMemory().reset();
+    ++backendTurn();
 }
 
 void Keychain::forgetMemoryForTesting()
@@ -193,6 +203,7 @@ void Keychain::forgetMemoryForTesting()
     settleForTesting();
     memory().clear();
     lastingMemory().reset();
+    ++backendTurn();
 }
 
 void Keychain::settleForTesting()

@@ -1,6 +1,8 @@
 #include "Spend.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QTimer>
 #include <QNetworkReply>
 #include <QPointer>
 #include <QUrlQuery>
@@ -144,8 +146,12 @@ void Spend::tie(QNetworkReply *reply)
     }
     auto *keeper = new Keeper(std::move(press), reply);
     // The head is the service's answer (a status, and for a stream its start); a reply that
-    // ends without one has failed or was called off.
-    const auto release = [keeper] { keeper->held.reset(); };
+    // ends without one has failed or was called off. The control hears of it on the next turn,
+    // never from inside the reply's own signal.
+    const auto release = [keeper] {
+        if (auto held = std::exchange(keeper->held, nullptr))
+            QTimer::singleShot(0, QCoreApplication::instance(), [held] {});
+    };
     QObject::connect(reply, &QNetworkReply::metaDataChanged, keeper, release);
     QObject::connect(reply, &QNetworkReply::finished, keeper, release);
     QObject::connect(reply, &QNetworkReply::errorOccurred, keeper, release);

@@ -28,7 +28,7 @@ Item {
 
     // The rewrite and the run cost points: each goes out once per press (see Spend).
     function go() {
-        if (text.trim() === "")
+        if (busy || text.trim() === "")
             return
         rewriting.run(() => {
             field.focus = false

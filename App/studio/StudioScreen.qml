@@ -153,6 +153,8 @@ Item {
     // Both cost points: each goes out once per press, and its control waits for the answer.
     function seeFull() {
         writer.run(() => {
+            if (writing)
+                return
             writing = true
             fullPrompt.write(studio.brief, studio.kind, Store.lang, studio.route)
         })

@@ -439,6 +439,10 @@ Item {
         }
         function test_roads(data) {
             const home = open("en")
+            // The screens left have faded out (and are gone unless something keeps them).
+            const layers = ["tabsLayer", "studioLayer", "resultLayer", "makeLayer", "buildLayer", "briefLayer", "ideasLayer"]
+            const faded = () => tryVerify(() => layers.filter(n => named(frame, n).visible).length === 1, 5000,
+                                          "one screen shows")
             for (const step of data.steps) {
                 if (step === "Escape" || step === "Back") {
                     frame.forceActiveFocus()
@@ -446,8 +450,10 @@ Item {
                         keyClick(Qt.Key_Escape)
                     else
                         keySequence(StandardKey.Back)
+                    faded()
                 } else if (typeof step === "function") {
                     step(home)
+                    faded()
                 } else if (typeof step === "number") {
                     compare(home.screen, step)
                 } else {

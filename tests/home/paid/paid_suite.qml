@@ -205,6 +205,12 @@ Item {
             ]
         }
 
+        // Each row's runs, pages and builds end before the next row starts afresh.
+        function cleanup() {
+            standIn.release()
+            tryVerify(() => kit.waiting() === 0 && kit.working() === 0, 30000, "the row's work has ended")
+        }
+
         function init() {
             standIn.reset()
             shown = createTemporaryObject(maker, window)

@@ -3,6 +3,7 @@
 // memory) as standIn, and `kit` for what the suite cannot make in QML.
 #include "Keychain.h"
 #include "MemoryKeychain.h"
+#include "PendingJobs.h"
 #include "Settings.h"
 #include "Spend.h"
 #include "StandInBridge.h"
@@ -21,6 +22,8 @@ public:
     using QObject::QObject;
     // Presses of paid controls still waiting for the service.
     Q_INVOKABLE int waiting() const { return Spend::waitingForTesting(); }
+    // Runs and pages still under way (their records are removed when they end).
+    Q_INVOKABLE int working() const { return int(PendingJobs::shared().items().size()); }
     // An attached photo as the composer holds it: a small JPEG and its preview.
     Q_INVOKABLE QVariantMap photo() const
     {
