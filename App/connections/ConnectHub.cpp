@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "Haptics.h"
 #include "Json.h"
+#include "Keychain.h"
 #include "Lang.h"
 #include "Settings.h"
 
@@ -146,6 +147,14 @@ void ConnectHub::start()
     startLoadAll();
     searchSoon();
     m_poll.start(pace().poll);
+    // Asked of the secret service on its own thread; the screen says so when nothing keeps them.
+    [](QPointer<ConnectHub> hub) -> QCoro::Task<> {
+        const bool lasting = co_await Keychain::lasting();
+        if (hub && hub->m_noKeyring != !lasting) {
+            hub->m_noKeyring = !lasting;
+            Q_EMIT hub->noKeyringChanged();
+        }
+    }(this);
 }
 
 void ConnectHub::setQ(const QString &q)

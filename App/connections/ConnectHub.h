@@ -107,6 +107,9 @@ class ConnectHub : public QObject
     // The device's saved list could not be read: it stays as it was until the user changes the
     // list here.
     Q_PROPERTY(bool phoneUnreadable READ phoneUnreadable NOTIFY phoneUnreadableChanged)
+    // No keyring answers on this desktop: the apps connected here, their tokens and the sign-in
+    // are kept in memory until the app quits.
+    Q_PROPERTY(bool noKeyring READ noKeyring NOTIFY noKeyringChanged)
     // The one expanded card (a provider id or an app's url); empty when all are collapsed.
     Q_PROPERTY(QString open READ open WRITE setOpen NOTIFY openChanged)
     // What was typed or pasted into each key or token box, by card id.
@@ -166,6 +169,7 @@ public:
     [[nodiscard]] QVariantMap keys() const { return m_keys; }
     [[nodiscard]] const QList<Connections::Server> &phone() const { return m_phone; }
     [[nodiscard]] bool phoneUnreadable() const { return m_phoneUnreadable; }
+    [[nodiscard]] bool noKeyring() const { return m_noKeyring; }
     [[nodiscard]] QVariantList qmlPhone() const;
     [[nodiscard]] QString open() const { return m_open; }
     void setOpen(const QString &open);
@@ -258,6 +262,7 @@ Q_SIGNALS:
     void keysChanged();
     void phoneChanged();
     void phoneUnreadableChanged();
+    void noKeyringChanged();
     void openChanged();
     void typedChanged();
     void errsChanged();
@@ -304,6 +309,7 @@ private:
     QVariantMap m_keys;
     QList<Connections::Server> m_phone;
     bool m_phoneUnreadable = false;
+    bool m_noKeyring = false;
     QString m_open;
     QVariantMap m_typed;
     QVariantMap m_errs;

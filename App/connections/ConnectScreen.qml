@@ -266,6 +266,11 @@ Rectangle {
                 }
             }
 
+            KeptNote {
+                objectName: "noKeyring"
+                hub: screen.hub
+            }
+
             // AI companies.
             Header {
                 objectName: "companiesHeader"

@@ -16,6 +16,8 @@ Column {
     property string placeholder
     // The verdict {ok, say} on the text, or undefined for none.
     property var check
+    // What is saved here stays on this device (a token), not with the service (a provider key).
+    property bool keptHere: false
     // "Check and save" was pressed.
     signal save()
 
@@ -129,6 +131,13 @@ Column {
             font.weight: Font.DemiBold
             color: message.tint
         }
+    }
+
+    KeptNote {
+        objectName: "keptNote"
+        hub: root.hub
+        compact: true
+        visible: root.keptHere && root.hub.noKeyring
     }
 
     PressButton {

@@ -18,6 +18,9 @@ Card {
     radius: 26
     padding: 18
 
+    // A request sent from here costs points: Return, the studio chip and the send arrow go
+    // through one Spend, so a repeated press sends it once and the arrow waits for the answer.
+    readonly property Spend sending: Spend { objectName: "sendSpend" }
     // The card's rules and buttons; held as a property so the card keeps one content child.
     readonly property Composer composer: Composer {
         home: card.home
@@ -113,7 +116,7 @@ Card {
                 onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
                 // Return goes (the text as typed); Shift+Return starts a new line.
                 Keyboard.sends: true
-                Keyboard.onSend: card.composer.submit()
+                Keyboard.onSend: card.sending.run(() => card.composer.submit())
                 // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
@@ -181,7 +184,7 @@ Card {
             implicitWidth: chipRow.implicitWidth + 17
             implicitHeight: 34
             Accessible.name: chipLabel.text
-            onClicked: card.composer.openChip()
+            onClicked: card.sending.run(() => card.composer.openChip())
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(chip.hue.r, chip.hue.g, chip.hue.b, 0.14)
@@ -358,9 +361,9 @@ Card {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 46
                 height: 46
-                enabled: card.composer.canSend
+                enabled: card.composer.canSend && !card.sending.busy
                 Accessible.name: Lang.t("Find prompts", "ابحث عن طلبات")
-                onClicked: card.composer.send()
+                onClicked: card.sending.run(() => card.composer.send())
                 background: Rectangle {
                     radius: width / 2
                     color: send.enabled ? Ink.indigo : Ink.ink3

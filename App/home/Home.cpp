@@ -25,7 +25,9 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QQmlPropertyMap>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
@@ -125,6 +127,63 @@ Home::~Home() = default;
 
 void Home::go(Screen screen)
 {
+    if (screen == m_screen)
+        return;
+    const QVariantList before = trailScreens();
+    if (screen == Screen::Tabs) {
+        m_trail.clear();
+    } else {
+        // Forward to the screen and model a step back leads to is going back to it.
+        QObject *model = modelOf(screen);
+        const auto at = std::find_if(m_trail.begin(), m_trail.end(), [&](const Step &step) {
+            return step.screen == screen && step.model == model;
+        });
+        if (at != m_trail.end()) {
+            m_trail.erase(at, m_trail.end());
+        } else if (!m_handingOn) {
+            m_trail.append({m_screen, modelOf(m_screen)});
+            // A long chain of follow-ons keeps its nearest steps and the way home.
+            constexpr qsizetype most = 16;
+            if (m_trail.size() > most)
+                m_trail.removeAt(1);
+        }
+    }
+    if (trailScreens() != before)
+        Q_EMIT trailChanged();
+    show(screen);
+}
+
+QVariantList Home::trailScreens() const
+{
+    QVariantList out;
+    for (const auto &step : m_trail)
+        out << QVariant::fromValue(int(step.screen));
+    return out;
+}
+
+QObject *Home::modelOf(Screen screen) const
+{
+    switch (screen) {
+    case Screen::Tabs:
+        return nullptr;
+    case Screen::Studio:
+        return m_studio;
+    case Screen::Result:
+        return m_job;
+    case Screen::Make:
+        return m_page;
+    case Screen::Build:
+        return m_building;
+    case Screen::Brief:
+        return m_brief;
+    case Screen::Ideas:
+        return m_ideas;
+    }
+    return nullptr;
+}
+
+void Home::show(Screen screen)
+{
     const Screen left = m_screen;
     if (!assign(m_screen, screen))
         return;
@@ -148,20 +207,44 @@ void Home::go(Screen screen)
 
 void Home::back()
 {
-    switch (m_screen) {
-    case Screen::Tabs:
+    if (m_screen == Screen::Tabs)
         return;
-    case Screen::Result:
-        go(m_studio ? Screen::Studio : Screen::Tabs);
-        return;
-    case Screen::Studio:
-    case Screen::Make:
-    case Screen::Build:
-    case Screen::Brief:
-    case Screen::Ideas:
-        go(Screen::Tabs);
+    const bool walked = !m_trail.isEmpty();
+    while (!m_trail.isEmpty()) {
+        const Step step = m_trail.takeLast();
+        if (step.screen == Screen::Tabs)
+            break;
+        if (!step.model)
+            continue;
+        switch (step.screen) {
+        case Screen::Studio:
+            setStudio(step.model);
+            break;
+        case Screen::Result:
+            setJob(qobject_cast<Job *>(step.model.data()));
+            break;
+        case Screen::Make:
+            setPage(step.model);
+            break;
+        case Screen::Build:
+            setBuilding(step.model);
+            break;
+        case Screen::Brief:
+            setBrief(step.model);
+            break;
+        case Screen::Ideas:
+            setIdeas(step.model);
+            break;
+        case Screen::Tabs:
+            break;
+        }
+        Q_EMIT trailChanged();
+        show(step.screen);
         return;
     }
+    if (walked)
+        Q_EMIT trailChanged();
+    show(Screen::Tabs);
 }
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
@@ -243,7 +326,7 @@ std::optional<Home::Sheet> Home::sheetNamed(const QString &raw)
 
 void Home::studioBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::studioRun(const QString &brief, const QVariant &prompt, const QVariant &model)
@@ -262,7 +345,7 @@ void Home::resultFixIt(Job *job, const QString &text)
 
 void Home::resultBack()
 {
-    go(m_studio ? Screen::Studio : Screen::Tabs);
+    back();
 }
 
 void Home::resultNotRight(const QString &reason)
@@ -307,7 +390,7 @@ void Home::rewriteRunHere(const QString &prompt, const QVariant &kind, const QVa
 
 void Home::makeBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::makeOpen(const QString &key, const QString &words)
@@ -322,30 +405,34 @@ void Home::makeMakeMedia(const QString &kind, const QString &words)
 
 void Home::makeAttachTo(const QString &text, const QVariantList &photos, const QVariantList &files)
 {
-    // A brief for another page in the shown page's studio.
-    if (m_page)
-        startBrief(m_page->property("studio"), text, QVariant(), photos, files);
+    // A brief for another page in the shown page's studio; the form handed its request on.
+    if (!m_page)
+        return;
+    const QScopedValueRollback handingOn(m_handingOn, true);
+    startBrief(m_page->property("studio"), text, QVariant(), photos, files);
 }
 
 void Home::buildBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::briefBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::briefDone(bool skip)
 {
+    // The answered brief hands itself on to its page or build.
+    const QScopedValueRollback handingOn(m_handingOn, true);
     if (m_brief)
         finishBrief(m_brief, skip);
 }
 
 void Home::ideasBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::ideasPick(const QString &title, const QString &text, const QString &kind)
@@ -424,7 +511,8 @@ void Home::mineStart()
 void Home::talkRun(const QString &text)
 {
     setTalking(false);
-    startAny(text);
+    // What a conversation settles on is one press of its own: spent once, like a send.
+    m_talkRun.run([this, text] { startAny(text); });
 }
 
 void Home::setupViewDone()

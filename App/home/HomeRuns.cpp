@@ -17,6 +17,7 @@
 #include "PhotoIdeas.h"
 #include "Router.h"
 #include "Settings.h"
+#include "Spend.h"
 #include "Store.h"
 #include "Studio.h"
 #include "VideoFrame.h"
@@ -459,6 +460,8 @@ QCoro::Task<> Home::notRight(Job *job, QString reason)
         co_return;
     QPointer<Home> self(this);
     QPointer<Job> shown(job);
+    // The run after the repair belongs to the press that asked for it, which waits for both.
+    Spend::Held held = Spend::hold();
     const auto brief = job->brief();
     const auto answer = Router::notRightAnswer(*job);
     QJsonObject reply;
@@ -480,6 +483,7 @@ QCoro::Task<> Home::notRight(Job *job, QString reason)
     if (!self || !shown)
         co_return;
     say(Router::diagnosis(reply));
+    const Spend::Within within(held);
     again(shown, Router::repairedBrief(*shown, reply, reason), false);
 }
 

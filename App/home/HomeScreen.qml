@@ -24,6 +24,12 @@ Item {
 
     Component.onCompleted: home.start()
 
+    // A screen Back will return to stays made under the shown one, so what was typed or
+    // picked on it is still there; so does the selected tab while a pushed screen covers it.
+    function waiting(screen) {
+        return home.trail.indexOf(screen) >= 0
+    }
+
     // The colour behind the screen.
     function backdrop() {
         switch (home.screen) {
@@ -94,7 +100,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: libraryTab.live
+                    wanted: libraryTab.live || libraryTab.shown
                     file: "LibraryHost.qml"
                     initial: ({home: root.home})
                 }
@@ -106,7 +112,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: rewriteTab.live
+                    wanted: rewriteTab.live || rewriteTab.shown
                     file: "RewriteHost.qml"
                     initial: ({home: root.home})
                 }
@@ -118,7 +124,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: mineTab.live
+                    wanted: mineTab.live || mineTab.shown
                     file: "MineHost.qml"
                     initial: ({home: root.home})
                 }
@@ -133,7 +139,7 @@ Item {
             shown: home.screen === Home.Studio
             ScreenHost {
                 anchors.fill: parent
-                wanted: studioLayer.live && home.studio !== null
+                wanted: (studioLayer.live || root.waiting(Home.Studio)) && home.studio !== null
                 file: "StudioHost.qml"
                 initial: ({home: root.home})
             }
@@ -147,7 +153,7 @@ Item {
             shown: home.screen === Home.Result
             ScreenHost {
                 anchors.fill: parent
-                wanted: resultLayer.live && home.job !== null
+                wanted: (resultLayer.live || root.waiting(Home.Result)) && home.job !== null
                 file: "ResultHost.qml"
                 initial: ({home: root.home})
             }
@@ -161,7 +167,7 @@ Item {
             shown: home.screen === Home.Make
             // Another page object gets a new screen with fresh state.
             Repeater {
-                model: makeLayer.live && home.page ? [home.page] : []
+                model: (makeLayer.live || root.waiting(Home.Make)) && home.page ? [home.page] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: makeLayer.width
@@ -181,7 +187,7 @@ Item {
             shown: home.screen === Home.Build
             // Another build session gets a new screen with fresh state.
             Repeater {
-                model: buildLayer.live && home.building ? [home.building] : []
+                model: (buildLayer.live || root.waiting(Home.Build)) && home.building ? [home.building] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: buildLayer.width
@@ -201,7 +207,7 @@ Item {
             shown: home.screen === Home.Brief
             ScreenHost {
                 anchors.fill: parent
-                wanted: briefLayer.live && home.brief !== null
+                wanted: (briefLayer.live || root.waiting(Home.Brief)) && home.brief !== null
                 file: "BriefHost.qml"
                 initial: ({home: root.home})
             }
@@ -215,7 +221,7 @@ Item {
             shown: home.screen === Home.Ideas
             ScreenHost {
                 anchors.fill: parent
-                wanted: ideasLayer.live && home.ideas !== null
+                wanted: (ideasLayer.live || root.waiting(Home.Ideas)) && home.ideas !== null
                 file: "IdeasHost.qml"
                 initial: ({home: root.home})
             }

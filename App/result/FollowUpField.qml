@@ -11,12 +11,15 @@ Rectangle {
     id: root
     // What is typed.
     property string text
+    // A question sent from here waits for the service: the field keeps what is typed and sends
+    // nothing meanwhile.
+    property bool busy: false
     // A question to ask in the same conversation (already trimmed, never empty).
     signal followUp(string question)
 
     function send() {
         const question = ResultActions.followText(root.text)
-        if (question === "")
+        if (question === "" || root.busy)
             return
         root.text = ""
         root.followUp(question)
@@ -92,7 +95,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 38
         height: 38
-        enabled: root.ready
+        enabled: root.ready && !root.busy
         Accessible.name: Lang.t("Send", "أرسل")
         background: Rectangle {
             radius: width / 2

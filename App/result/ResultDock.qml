@@ -17,6 +17,9 @@ Item {
     // The kind of output made, and whether the answer is words (the screen's derived values).
     property string made
     property bool wordsReply: false
+    // A run started from the screen waits for the service: the retries and the follow-up
+    // field take nothing meanwhile.
+    property bool busy: false
     // The next steps ({step, name, icon}).
     property var steps: []
     // The follow-up field's text (the screen's state).
@@ -117,6 +120,7 @@ Item {
             id: followField
             visible: root.wordsReply
             width: parent.width
+            busy: root.busy
             onTextChanged: if (root.follow !== text) root.follow = text
             onFollowUp: question => root.followUp(question)
         }
@@ -153,6 +157,7 @@ Item {
                     visible: root.first === ResultActions.BestAI
                     look: "secondary"
                     text: Lang.t("Best AI", "الأفضل")
+                    enabled: !root.busy
                     onClicked: root.retry(true)
                 }
                 DockButton {
@@ -162,6 +167,7 @@ Item {
                     look: "icon"
                     symbol: "arrow.clockwise"
                     Accessible.name: Lang.t("Try again", "أعد المحاولة")
+                    enabled: !root.busy
                     onClicked: root.retry(false)
                 }
                 DockButton {
@@ -172,6 +178,7 @@ Item {
                     symbol: root.second === ResultActions.PictureNow ? "photo.fill" : "arrow.clockwise"
                     text: root.second === ResultActions.PictureNow ? Lang.t("Make the picture now", "اصنع الصورة الآن")
                                                                    : Lang.t("Try again", "أعد المحاولة")
+                    enabled: !root.busy
                     onClicked: root.second === ResultActions.PictureNow ? root.instead("image") : root.retry(false)
                 }
             }

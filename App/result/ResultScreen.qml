@@ -70,6 +70,19 @@ Item {
         job: root.job
     }
 
+    // Every run started from this screen (a fix, a retry, a repair, a follow-up) costs points:
+    // it goes out once per press, and the dock, the follow-up field and the sheet wait for the
+    // service's answer before they take another.
+    Spend {
+        id: again
+        objectName: "againSpend"
+    }
+    readonly property bool starting: again.busy
+    function fixItNow(text) { again.run(() => root.fixIt(root.job, text)) }
+    function retryNow(bestAI) { again.run(() => root.retry(bestAI)) }
+    function notRightNow(text) { again.run(() => root.notRight(text)) }
+    function followUpNow(question) { again.run(() => root.followUp(root.job, question)) }
+
     // Job events change the column with a short ease-out; streamed text does not, and neither
     // do the moves it causes, so the column stays still while an answer grows.
     property bool quiet: false
@@ -206,7 +219,8 @@ Item {
                     visible: derived.sections.indexOf("check") >= 0
                     job: root.job
                     result: derived
-                    onFixIt: text => root.fixIt(root.job, text)
+                    busy: root.starting
+                    onFixIt: text => root.fixItNow(text)
                 }
                 SearchingCard {
                     objectName: "searching"
@@ -237,7 +251,7 @@ Item {
                     width: column.width
                     visible: derived.sections.indexOf("ideas") >= 0
                     ideas: root.job ? root.job.next : []
-                    onPicked: idea => root.followUp(root.job, idea)
+                    onPicked: idea => root.followUpNow(idea)
                 }
                 ProblemCard {
                     objectName: "problem"
@@ -265,15 +279,16 @@ Item {
         wordsReply: derived.wordsReply
         steps: derived.nextSteps
         voice: root.voice
+        busy: root.starting
         onFollowChanged: root.follow = follow
         onMailingChanged: root.mailing = mailing
-        onRetry: bestAI => root.retry(bestAI)
+        onRetry: bestAI => root.retryNow(bestAI)
         onInstead: kind => root.instead(root.job, kind)
         onEdit: root.edit()
         onNext: step => root.next(root.job, step)
         onSay: text => root.say(text)
         onAsk: root.asking = true
-        onFollowUp: question => root.followUp(root.job, question)
+        onFollowUp: question => root.followUpNow(question)
     }
     // The screen's own state flows down to the parts that edit it and comes back through
     // their change handlers above and below.
@@ -284,9 +299,10 @@ Item {
         id: sheet
         objectName: "notRightSheet"
         made: derived.made
+        busy: root.starting
         onReasonChanged: root.reason = reason
         onAskingChanged: root.asking = asking
-        onNotRight: text => root.notRight(text)
+        onNotRight: text => root.notRightNow(text)
     }
     Binding { target: sheet; property: "reason"; value: root.reason }
     Binding { target: sheet; property: "asking"; value: root.asking }

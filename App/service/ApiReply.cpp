@@ -1,6 +1,7 @@
 #include "ApiReply.h"
 
 #include "API.h"
+#include "Spend.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -18,15 +19,20 @@ void Later::operator()(QObject *object) const
 QNetworkReply *send(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &verb,
                     const QByteArray &body, bool hasBody)
 {
+    QNetworkReply *reply = nullptr;
     if (verb == "GET" && !hasBody)
-        return nam.get(request);
-    if (verb == "POST" && hasBody)
-        return nam.post(request, body);
-    if (verb == "PUT" && hasBody)
-        return nam.put(request, body);
-    if (verb == "DELETE" && !hasBody)
-        return nam.deleteResource(request);
-    return nam.sendCustomRequest(request, verb, body);
+        reply = nam.get(request);
+    else if (verb == "POST" && hasBody)
+        reply = nam.post(request, body);
+    else if (verb == "PUT" && hasBody)
+        reply = nam.put(request, body);
+    else if (verb == "DELETE" && !hasBody)
+        reply = nam.deleteResource(request);
+    else
+        reply = nam.sendCustomRequest(request, verb, body);
+    // The press that sent it (a paid control) waits for its answer.
+    Spend::tie(reply);
+    return reply;
 }
 
 int status(const QNetworkReply *reply)

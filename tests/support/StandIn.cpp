@@ -130,6 +130,11 @@ bool StandIn::blockingControl(const QString &action, const QJsonObject &body, in
     return answer.startsWith("HTTP/1.1 200") || answer.startsWith("HTTP/1.0 200");
 }
 
+void StandIn::release()
+{
+    control("POST", QStringLiteral("release"));
+}
+
 QList<StandIn::Request> StandIn::requestsTo(const QString &path) const
 {
     auto all = requests();

@@ -43,11 +43,13 @@ public:
     void cut();
     // These two block without running the event loop, as a thread busy with other work would:
     // answers that reach the app meanwhile wait to be handled.
-    // Opens the gate that answers of rules with "hold" wait for.
+    // Opens the gate that answers of rules with "hold": "<gate>" wait for.
     bool open(const QString &gate) const;
     // Returns once a request to path (with its query, as sent) has had a rule's answer; false
     // when none came within a minute.
     bool waitUntilAnswered(const QString &path) const;
+    // Lets every answer held by a rule's "hold": true go (and later ones, until the next reset).
+    void release();
     [[nodiscard]] QList<Request> requests() const;
     // The requests to exactly this path (with its query), in order.
     [[nodiscard]] QList<Request> requestsTo(const QString &path) const;

@@ -328,6 +328,33 @@ Item {
             compare(hub.apps.length, apps.length)
         }
 
+        // Without a keyring the screen says that what is connected here lasts until the app
+        // quits, and so does an app's token box; a provider's key goes to the service and its
+        // box says nothing of it.
+        function test_noKeyring_data() {
+            return [{ tag: "no keyring", keyring: false }, { tag: "a keyring", keyring: true }]
+        }
+        function test_noKeyring(data) {
+            ConnectTest.useKeyring(data.keyring)
+            withApps([{ id: "t", name: "Taskboard", url: "https://t", site: "taskboard.example", tokenOnly: true,
+                        token: "https://taskboard.example/settings/tokens" }])
+            const note = child("noKeyring")
+            tryCompare(note, "visible", !data.keyring)
+            compare(note.children[1].text,
+                    tr("No keyring is available on this computer, so the apps you connect here and your sign-in are kept only until you quit Tamsor.",
+                       "لا تتوفر سلسلة مفاتيح على هذا الحاسوب، لذا تبقى التطبيقات التي تربطها هنا وتسجيل دخولك محفوظة حتى تُغلق تامسور فقط."))
+            hub.open = "https://t"
+            const kept = inCard(child("app-https://t"), "keptNote")
+            compare(kept.visible, !data.keyring)
+            compare(kept.children[1].text, tr("Kept until you quit: no keyring is available.",
+                                              "محفوظ حتى تُغلق التطبيق: لا تتوفر سلسلة مفاتيح."))
+            hub.open = "openai"
+            verify(!inCard(card("openai"), "keptNote").visible)
+            if (!data.keyring)
+                shoot("connect-no-keyring")
+            ConnectTest.useKeyring(false)
+        }
+
         function test_tokenOnlyConnected() {
             withApps([{ id: "t", name: "Taskboard", url: "https://t", site: "taskboard.example", tokenOnly: true }],
                      "[{\"name\":\"taskboard\",\"token\":\"x\",\"url\":\"https://t\"}]")
