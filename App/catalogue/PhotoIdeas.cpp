@@ -95,7 +95,7 @@ PhotoIdeas::~PhotoIdeas()
 
 QString PhotoIdeas::pictureTitle() const
 {
-    return Text::shortened(m_text, 60);
+    return Text::prefixGraphemes(m_text, 60);
 }
 
 void PhotoIdeas::load(const QString &lang)

@@ -395,6 +395,12 @@ void Home::makeBack()
 
 void Home::makeOpen(const QString &key, const QString &words)
 {
+    // The request form of a page not made yet hands its words on, as it does with attachments:
+    // the brief and the page they lead to take the form's place, and back leads to where the
+    // form was opened from. From a made page, another studio is a step of its own.
+    const bool fromForm = m_page && !m_page->property("page").value<QObject *>()
+        && !m_page->property("running").toBool() && !words.trimmed().isEmpty();
+    const QScopedValueRollback handingOn(m_handingOn, m_handingOn || fromForm);
     openStudioKey(key, words);
 }
 

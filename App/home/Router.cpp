@@ -223,7 +223,7 @@ bool isQuestion(const QString &trimmed)
 
 QString title60(const QString &text)
 {
-    return Text::shortened(text, 60);
+    return Text::prefixGraphemes(text, 60);
 }
 
 Decision decide(const QString &typed, const QVariantList &photos, const QVariantList &files, bool readingFiles,

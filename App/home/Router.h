@@ -116,11 +116,12 @@ struct Decision
                               bool readingFiles, const Catalogue &catalogue);
 
 // The direct answer's run: kind "general" with photos ("direct" and "sure"), else "auto"
-// ("direct"); the title is the title, or the text, shortened to 60 characters.
+// ("direct"); the title is the first 60 characters of the title, or of the text.
 [[nodiscard]] RunSpec answerRun(const QString &text, const QString &title, const QVariantList &photos);
 // The image job of an image studio.
 [[nodiscard]] RunSpec imageRun(const QString &text, const QVariantList &photos);
-// A title of at most 60 user-perceived characters, cut at a word with "…" (Text::shortened).
+// The first 60 user-perceived characters of a text, kept as the title; views show a longer
+// text's title cut at a word with "…" (Text::shownTitle).
 [[nodiscard]] QString title60(const QString &text);
 
 // --- Runs from other screens ---

@@ -208,7 +208,7 @@ bool Creations::keep(const Job *job)
     Creation c;
     c.id = job->id();
     c.thread = job->thread();
-    c.title = job->title().isEmpty() ? Text::shortened(job->brief(), 60) : job->title();
+    c.title = job->title().isEmpty() ? Text::prefixGraphemes(job->brief(), 60) : job->title();
     c.brief = job->brief();
     const auto route = job->route();
     c.kind = route ? route->kind : QStringLiteral("general");

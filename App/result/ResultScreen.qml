@@ -151,7 +151,7 @@ Item {
                 ResultHeader {
                     objectName: "header"
                     width: column.width
-                    title: root.job ? root.job.title : ""
+                    title: root.job ? root.job.shownTitle : ""
                     onBack: root.back()
                 }
                 RouteCard {

@@ -169,7 +169,7 @@ Job::Job(const Kept &c, QObject *parent)
     : Job(c.id, c.brief, parent)
 {
     m_thread = c.thread;
-    m_title = Text::shownTitle(c.title, c.brief, 60);
+    m_title = c.title;
     m_prompt = c.prompt;
     m_text = c.text;
     // Read through the route dictionary like every other route: the display name is the model.
@@ -195,7 +195,7 @@ Job::Job(const PendingWork &work, QObject *parent)
 {
     if (work.thread)
         m_thread = *work.thread;
-    m_title = Text::shownTitle(work.title, work.text, 60);
+    m_title = work.title;
     m_started = work.date;
 }
 
@@ -475,6 +475,11 @@ void Job::showSettling()
 }
 
 // Media file names
+
+QString Job::shownTitle() const
+{
+    return Text::shownTitle(m_title, m_brief, 60);
+}
 
 QString Job::songFile(const std::optional<QString> &mime) const
 {

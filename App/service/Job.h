@@ -43,8 +43,10 @@ class Job : public QObject
     Q_PROPERTY(QString brief READ brief CONSTANT)
     // The conversation the job belongs to; follow-ups share it.
     Q_PROPERTY(QUuid thread READ thread NOTIFY threadChanged)
-    // The title shown for the job.
+    // The job's title as kept: the first 60 characters of what was asked, for a typed request.
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The title as shown: one cut inside a word ends at the word before, with "…".
+    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY titleChanged)
     // The body of the run request, kept to run it again.
     Q_PROPERTY(QJsonObject request READ request NOTIFY requestChanged)
     // The photo the user attached (null when none); the first when there are several.
@@ -204,6 +206,7 @@ public:
     [[nodiscard]] QString brief() const { return m_brief; }
     [[nodiscard]] QUuid thread() const { return m_thread; }
     [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] QJsonObject request() const { return m_request; }
     [[nodiscard]] QImage photo() const { return m_photo; }
     [[nodiscard]] QList<QImage> photos() const { return m_photos; }

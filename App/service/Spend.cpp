@@ -119,6 +119,11 @@ Spend::Held Spend::hold()
     return underWay().press.lock();
 }
 
+bool Spend::carried()
+{
+    return underWay().carried || !underWay().press.expired();
+}
+
 Spend::Within::Within(Intent intent)
     : m_saved(underWay().press)
     , m_savedCarried(underWay().carried)

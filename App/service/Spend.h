@@ -51,6 +51,9 @@ public:
     [[nodiscard]] static Intent current();
     // The same, kept busy until the holder lets go (after it has sent inside `Within`).
     [[nodiscard]] static Held hold();
+    // Whether the code running now sends on behalf of a press: inside one, or inside `Within`
+    // (even of a press already over). Work that sends later re-enters `Within` only then.
+    [[nodiscard]] static bool carried();
     // Makes a press the one under way again for the lifetime of this object (on the stack,
     // around the call that sends). A press already over still marks the request as part of
     // an intent, so it is not reported; it only no longer keeps a control busy.

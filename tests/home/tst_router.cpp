@@ -10,6 +10,7 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
+#include "Text.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -202,7 +203,11 @@ private Q_SLOTS:
         const auto expected = resolve(QJsonDocument::fromJson(body.toUtf8()).object()).toObject();
         QCOMPARE(show(home.sent[0].body), show(expected));
         QCOMPARE(home.sent[0].body, expected);
-        QCOMPARE(home.sent[0].job->title(), title);
+        // The title kept is the first 60 characters asked; the one shown ends at a word.
+        const auto kept = home.sent[0].job->title();
+        QVERIFY(Text::graphemeCount(kept) <= 60);
+        QVERIFY2(home.sent[0].job->brief().startsWith(kept), qPrintable(kept));
+        QCOMPARE(home.sent[0].job->shownTitle(), title);
         // The result shows every photo that went with the request, in order.
         const auto shown = home.sent[0].job->photos();
         QCOMPARE(shown.size(), photos);
