@@ -56,8 +56,8 @@ packages=(
   xvfb xauth x11-utils imagemagick
   fonts-noto-core fonts-noto-color-emoji fonts-dejavu-core fonts-kacst fonts-hosny-amiri
   # typing into a real window under Xvfb (tools/testing/drive-*.sh); the keyring's token as the
-  # drives read it (secret-tool)
-  xdotool libsecret-tools
+  # drives read it (secret-tool); a long text on the clipboard for the paste of a drive (xclip)
+  xdotool libsecret-tools xclip
   # the desktop entry and the software centre's metadata, checked after an install
   desktop-file-utils appstream
   # pgrep in the self-update's tests

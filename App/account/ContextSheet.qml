@@ -100,6 +100,8 @@ Item {
                     Row {
                         width: parent.width
                         spacing: 8
+                        // A form of its own: Return in the field is "Add".
+                        Keyboard.scope: true
                         T.TextField {
                             id: field
                             objectName: "newFact"
@@ -117,7 +119,6 @@ Item {
                             horizontalAlignment: TextInput.AlignLeft
                             selectByMouse: true
                             Accessible.name: placeholderText
-                            onAccepted: root.addTyped()
                             background: Rectangle {
                                 radius: 12
                                 color: Ink.paper
@@ -141,6 +142,7 @@ Item {
                         T.Button {
                             id: add
                             objectName: "addFact"
+                            Keyboard.isDefault: true
                             text: Lang.t("Add", "أضف")
                             enabled: field.text !== ""
                             focusPolicy: Qt.StrongFocus

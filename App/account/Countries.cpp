@@ -1,27 +1,31 @@
 #include "Countries.h"
 
+#include "Lang.h"
+
 #include <QMutex>
 #include <algorithm>
+#include <memory>
 #include <optional>
 
+#include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
 namespace Countries {
 namespace {
 QMutex g_lock;
-QByteArray g_locale;
-std::optional<QList<Country>> g_list;
+std::optional<QList<Country>> g_english;
+std::optional<QList<Country>> g_arabic;
 
 bool letter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-} // namespace
 
-QByteArray systemLocale()
+struct CollatorClose
 {
-    return QByteArray(uloc_getDefault());
-}
+    void operator()(UCollator *c) const { ucol_close(c); }
+};
+} // namespace
 
 QList<Country> list(const QByteArray &locale)
 {
@@ -54,31 +58,48 @@ QList<Country> list(const QByteArray &locale)
     for (const auto &c : all)
         if (!std::any_of(out.cbegin(), out.cend(), [&c](const Country &o) { return o.code == c.code; }))
             rest.append(c);
-    // Plain code-point order (not the locale's collation), stable.
-    std::stable_sort(rest.begin(), rest.end(), [](const Country &a, const Country &b) {
-        return a.name.toUcs4() < b.name.toUcs4();
-    });
+    // As a reader of the language sorts: "Åland" with the A's, Arabic by its own alphabet.
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, CollatorClose> collator(ucol_open(locale.constData(), &status));
+    if (U_SUCCESS(status) && collator) {
+        std::stable_sort(rest.begin(), rest.end(), [&collator](const Country &a, const Country &b) {
+            return ucol_strcoll(collator.get(), reinterpret_cast<const UChar *>(a.name.utf16()), int32_t(a.name.size()),
+                                reinterpret_cast<const UChar *>(b.name.utf16()), int32_t(b.name.size()))
+                == UCOL_LESS;
+        });
+    } else {
+        std::stable_sort(rest.begin(), rest.end(), [](const Country &a, const Country &b) {
+            return a.name.localeAwareCompare(b.name) < 0;
+        });
+    }
     return out + rest;
 }
 
-const QList<Country> &system()
+const QList<Country> &forLanguage(const QString &lang)
 {
     QMutexLocker lock(&g_lock);
-    if (!g_list)
-        g_list = list(g_locale.isEmpty() ? systemLocale() : g_locale);
-    return *g_list;
+    const bool arabic = lang == QLatin1String("ar");
+    auto &cached = arabic ? g_arabic : g_english;
+    if (!cached)
+        cached = list(arabic ? QByteArrayLiteral("ar") : QByteArrayLiteral("en"));
+    return *cached;
 }
 
-void setSystemLocaleForTesting(const QByteArray &locale)
+const QList<Country> &current()
 {
-    QMutexLocker lock(&g_lock);
-    g_locale = locale;
-    g_list.reset();
+    return forLanguage(Lang::current());
+}
+
+QList<Country> anyLanguage()
+{
+    const bool arabic = Lang::current() == QLatin1String("ar");
+    return forLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
+        + forLanguage(arabic ? QStringLiteral("en") : QStringLiteral("ar"));
 }
 
 QString name(const QString &code)
 {
-    for (const auto &c : system())
+    for (const auto &c : current())
         if (c.code == code)
             return c.name;
     return code;
@@ -86,7 +107,7 @@ QString name(const QString &code)
 
 QString systemRegion()
 {
-    const QByteArray locale = systemLocale();
+    const QByteArray locale(uloc_getDefault());
     // ICU turns the "C" and "POSIX" locales into en_US_POSIX: no region of the user's.
     if (locale.endsWith("_POSIX") || locale == "c" || locale == "C")
         return {};
@@ -96,7 +117,7 @@ QString systemRegion()
     if (U_FAILURE(status))
         return {};
     const QString code = QString::fromLatin1(country);
-    for (const auto &c : system())
+    for (const auto &c : current())
         if (c.code == code)
             return code;
     return {};

@@ -9,6 +9,8 @@ ItemDelegate {
     property color tint: Ink.ink
 
     width: parent ? parent.width : 0
+    // Tab reaches every row (a plain delegate takes no focus).
+    focusPolicy: Qt.StrongFocus
     height: 48
     implicitHeight: 48
     Accessible.name: text

@@ -18,6 +18,7 @@ Item {
     StackView {
         id: stack
         anchors.fill: parent
+        clip: true // pages slide within the sheet
         initialItem: menu
     }
 
@@ -146,11 +147,14 @@ Item {
     // The Connect screen, loaded from its own module when it is pushed.
     Component {
         id: connect
-        Item {
+        // A focus scope, so the keyboard the stack gives the page reaches the screen (whose
+        // Escape steps back to the menu).
+        FocusScope {
             objectName: "connectPage"
             Loader {
                 id: hub
                 anchors.fill: parent
+                focus: true
                 source: Modules.file("Tamsor.Connections", "ConnectScreen.qml")
                 onLoaded: {
                     item.showBack = true

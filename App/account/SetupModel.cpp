@@ -198,7 +198,7 @@ QString SetupModel::countryName() const
 QVariantList SetupModel::countries()
 {
     QVariantList out;
-    for (const auto &c : Countries::system())
+    for (const auto &c : Countries::current())
         out.append(QVariantMap{{QStringLiteral("code"), c.code}, {QStringLiteral("name"), c.name}});
     return out;
 }
@@ -282,7 +282,7 @@ QCoro::Task<> SetupModel::prefill()
     static const QString business = QStringLiteral("Has a business: ");
     for (const auto &f : *facts)
         if (f.startsWith(place)) {
-            const auto read = SetupFacts::readPlace(f.mid(place.size()), Countries::system());
+            const auto read = SetupFacts::readPlace(f.mid(place.size()), Countries::anyLanguage());
             setCity(read.city);
             if (read.country)
                 setCountry(*read.country);

@@ -19,6 +19,9 @@ Rectangle {
     property url web: ""
 
     color: Ink.paper
+    // Escape and Ctrl+W leave onboarding as Skip does (the first time too).
+    Keyboard.closes: true
+    Keyboard.onClose: setup.skip()
 
     SetupModel {
         id: setup
@@ -427,6 +430,13 @@ Rectangle {
         z: 2
         active: root.web.toString() !== ""
         onActiveChanged: if (active) setSource(Modules.file("Tamsor.Shell", "InAppBrowser.qml"), {url: root.web})
-        onLoaded: item.done.connect(() => root.web = "")
+        // The browser takes the keyboard (its Escape closes it, not onboarding) and gives it back.
+        onLoaded: {
+            item.done.connect(() => {
+                root.web = ""
+                root.forceActiveFocus()
+            })
+            item.forceActiveFocus()
+        }
     }
 }

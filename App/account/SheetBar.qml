@@ -36,6 +36,8 @@ Item {
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         flat: true
+        // Return closes the sheet where no other button or field takes it.
+        Keyboard.isDefault: true
         text: Lang.t("Done", "تم")
         font.bold: true
         Accessible.name: text

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tamsor.Service
 import Tamsor.Shell
@@ -19,16 +20,22 @@ Item {
         anchors.margins: 24
         spacing: 18
 
-        Row {
+        // Orb and title at the reading edge: a layout across the column mirrors with it (a Row
+        // laid out right to left places its items from a width it had before it was sized).
+        RowLayout {
+            objectName: "header"
+            width: parent.width
             spacing: 10
             Orb {
                 size: 30
                 busy: false
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.alignment: Qt.AlignVCenter
             }
             Text {
                 textFormat: Text.PlainText
-                anchors.verticalCenter: parent.verticalCenter
+                Layout.alignment: Qt.AlignVCenter
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignLeft
                 text: Lang.t("Your points", "نقاطك")
                 font.pixelSize: 22
                 font.weight: Font.Black
@@ -41,6 +48,8 @@ Item {
             textFormat: Text.PlainText
             objectName: "pointsLeft"
             visible: root.hasPoints
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: root.hasPoints ? Wallet.grouped(root.points.left) : ""
             font.pixelSize: 56
             font.weight: Font.Black
@@ -72,11 +81,13 @@ Item {
                 radius: height / 2
                 color: Ink.dark ? Qt.rgba(1, 1, 1, 0.10) : Qt.rgba(0, 0, 0, 0.07)
             }
-            // The part left, from the leading edge.
+            // The part left, from the leading edge. `position` is the share left; the template's
+            // visualPosition is already mirrored, which would draw the share spent.
             contentItem: Item {
                 Rectangle {
+                    objectName: "pointsFill"
                     x: pointsBar.mirrored ? parent.width - width : 0
-                    width: parent.width * pointsBar.visualPosition
+                    width: parent.width * pointsBar.position
                     height: parent.height
                     radius: height / 2
                     color: Ink.mint

@@ -15,6 +15,8 @@ Item {
     property bool reading: false
     // There are questions to skip.
     property bool skippable: false
+    // A press here waits for the service: both buttons are off meanwhile.
+    property bool busy: false
     // Go on (false) or skip the questions (true).
     signal go(bool skip)
 
@@ -56,8 +58,8 @@ Item {
             Layout.maximumWidth: 480
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: 56
-            enabled: !dock.reading
-            opacity: dock.reading ? 0.5 : 1
+            enabled: !dock.reading && !dock.busy
+            opacity: enabled ? 1 : 0.5
             focusPolicy: Qt.StrongFocus
             text: dock.build ? Lang.t("Build it", "ابنه") : Lang.t("Make it", "اصنعه")
             Accessible.role: Accessible.Button
@@ -90,14 +92,13 @@ Item {
                 }
             }
             onClicked: dock.go(false)
-            Keys.onReturnPressed: dock.go(false)
             Press {}
         }
         T.AbstractButton {
             id: skipButton
             objectName: "skip"
             visible: dock.skippable
-            enabled: !dock.reading
+            enabled: !dock.reading && !dock.busy
             Layout.alignment: Qt.AlignHCenter
             implicitHeight: 28
             implicitWidth: skipText.implicitWidth + 16

@@ -68,13 +68,17 @@ Item {
         const answer = brief.answer(key)
         brief.setAnswer(key, answer.length > 0 ? answer + "\n" + text : text)
     }
+    // The page or build that follows costs points: once per press (see Spend).
     function goOn(skip) {
         if (!brief || brief.reading)
             return
-        if (!skip)
-            Haptics.medium()
-        screen.done(skip)
+        finishing.run(() => {
+            if (!skip)
+                Haptics.medium()
+            screen.done(skip)
+        })
     }
+    Spend { id: finishing; objectName: "finishSpend" }
 
     objectName: "BriefScreen"
     focus: true
@@ -223,6 +227,7 @@ Item {
         visible: !screen.loading
         build: !!screen.brief && screen.brief.build
         reading: !!screen.brief && screen.brief.reading
+        busy: finishing.busy
         skippable: screen.questions.length > 0
         onGo: skip => screen.goOn(skip)
     }

@@ -3,13 +3,15 @@ import QtQuick.Layouts
 import Tamsor.Service
 import Tamsor.Shell
 
-// The build stopped at its step budget: "Keep going" lets it go on. It costs points, so the
-// button waits (busy) while its request is on its way.
+// The build stopped at its step budget: "Keep going" lets it go on. It costs points, so it goes
+// out once per press (see Spend) and the button waits while its request is on its way.
 Card {
     id: root
     // A "Keep going" request is on its way.
     property bool busy: false
     signal keepGoing()
+    // Held as a property: the card's content stays its one column.
+    readonly property Spend going: Spend {}
     radius: 20
     padding: 14
 
@@ -36,8 +38,8 @@ Card {
         PressButton {
             objectName: "keepGoing"
             Layout.fillWidth: true
-            enabled: !root.busy
-            opacity: root.busy ? 0.6 : 1
+            enabled: !root.busy && !root.going.busy
+            opacity: enabled ? 1 : 0.6
             implicitHeight: 46
             focusPolicy: Qt.StrongFocus
             Accessible.name: label.text
@@ -57,7 +59,7 @@ Card {
                 font.weight: Font.Bold
                 color: "white"
             }
-            onClicked: if (!root.busy) root.keepGoing()
+            onClicked: root.going.run(() => root.keepGoing())
         }
     }
 }

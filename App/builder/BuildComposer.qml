@@ -33,16 +33,21 @@ Rectangle {
     readonly property bool running: !!session && session.running
 
     function focusField() { field.forceActiveFocus() }
+    // Each message costs points: once per press (see Spend), and the field keeps its text
+    // while an earlier one waits for the service.
     function send() {
-        if (!sendable || running)
+        if (!sendable || running || sending.busy)
             return
-        const message = root.input
-        root.sent()
-        if (root.listening)
-            root.toggleDictation()
-        field.focus = false
-        root.session.startSend(message, [], false)
+        sending.run(() => {
+            const message = root.input
+            root.sent()
+            if (root.listening)
+                root.toggleDictation()
+            field.focus = false
+            root.session.startSend(message, [], false)
+        })
     }
+    Spend { id: sending; objectName: "sendSpend" }
 
     implicitHeight: column.implicitHeight + 16
     color: Qt.rgba(Ink.paper.r, Ink.paper.g, Ink.paper.b, 0.92)
@@ -167,6 +172,9 @@ Rectangle {
                         bottomPadding: 6
                         Accessible.name: placeholderText
                         onTextChanged: if (text !== root.input) root.inputEdited(text)
+                        // Return sends; Shift+Return starts a new line.
+                        Keyboard.sends: true
+                        Keyboard.onSend: root.send()
                     }
                 }
 
@@ -191,7 +199,9 @@ Rectangle {
                     Layout.alignment: Qt.AlignVCenter
                     implicitWidth: 38
                     implicitHeight: 38
-                    enabled: root.running || root.sendable
+                    // Off while a message waits for the service: a double click must not stop
+                    // the build it just started.
+                    enabled: !sending.busy && (root.running || root.sendable)
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: root.running ? Lang.t("Stop", "أوقف") : Lang.t("Send", "أرسل")
                     background: Rectangle {

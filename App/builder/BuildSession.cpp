@@ -442,7 +442,8 @@ QCoro::Task<std::optional<BuildSession::Posted>> BuildSession::post(QString acti
 
 QCoro::Task<> BuildSession::keepGoing()
 {
-    // A second tap while the first is on its way would be charged twice.
+    // Its button goes through a Spend; the session itself also sends one at a time, whoever
+    // asks, since a second while the first is on its way would be charged twice.
     if (!m_projectId || m_askingMore)
         co_return;
     const Flight flight(this);

@@ -68,7 +68,6 @@ Rectangle {
                     anchors.verticalCenter: parent.verticalCenter
                     text: root.detail
                     visible: text !== ""
-                    width: visible ? implicitWidth : 0
                     font.pixelSize: 11
                     font.weight: Font.DemiBold
                     color: Ink.ink3

@@ -2,6 +2,7 @@
 
 #include "API.h"
 #include "Json.h"
+#include "Spend.h"
 #include "Text.h"
 #include "Workers.h"
 
@@ -116,6 +117,8 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
     setSees(QString());
     m_ideas.clear();
 
+    // The press that asked (a retry) waits while the photos are encoded, then for the answer.
+    Spend::Held held = Spend::hold();
     QList<QImage> previews;
     for (const auto &photo : m_photos)
         previews << photo.toMap().value(u"preview"_s).value<QImage>();
@@ -137,7 +140,13 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
     };
     std::optional<QString> failure;
     try {
-        co_await API::shared().live(path, payload, job, true, onEvent, cancel);
+        std::optional<QCoro::Task<>> live;
+        {
+            const Spend::Within within(held);
+            live.emplace(API::shared().live(path, payload, job, true, onEvent, cancel));
+        }
+        held.reset();
+        co_await std::move(*live);
     } catch (const Cancelled &) {
         co_return;
     } catch (const std::exception &e) {

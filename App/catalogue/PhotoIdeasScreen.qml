@@ -25,6 +25,14 @@ Item {
     readonly property bool failed: !!ideas && ideas.error !== undefined && ideas.error !== null
     readonly property string sees: ideas && ideas.sees ? ideas.sees : ""
 
+    // An idea, "Make a picture" and "Just answer" each start a paid run, and "Try again" asks
+    // for the ideas again: once per press, the controls waiting for the service (see Spend).
+    Spend { id: choosing; objectName: "pickSpend" }
+    Spend { id: retrying; objectName: "retrySpend" }
+    function pickNow(title, text, kind) { choosing.run(() => root.pick(title, text, kind)) }
+    function answerNow(question) { choosing.run(() => root.answer(question)) }
+    function retryNow() { retrying.run(() => root.retry()) }
+
     function symbolFor(kind) {
         switch (kind) {
         case "video": return "film.fill"
@@ -124,6 +132,7 @@ Item {
                 PressButton {
                     id: retryButton
                     objectName: "retry"
+                    enabled: !retrying.busy
                     anchors.verticalCenter: parent.verticalCenter
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: Lang.t("Try again", "حاول مجددًا")
@@ -145,7 +154,7 @@ Item {
                             color: Ink.indigo
                         }
                     }
-                    onClicked: root.retry()
+                    onClicked: root.retryNow()
                 }
             }
             Row {
@@ -180,6 +189,7 @@ Item {
                     required property string prompt
                     required property string kind
                     objectName: "idea"
+                    enabled: !choosing.busy
                     width: column.width
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: title
@@ -262,7 +272,7 @@ Item {
                     }
                     onClicked: {
                         Haptics.light()
-                        root.pick(title, prompt, kind)
+                        root.pickNow(title, prompt, kind)
                     }
                 }
             }
@@ -299,6 +309,7 @@ Item {
                 spacing: 18
                 PressButton {
                     objectName: "makePicture"
+                    enabled: !choosing.busy
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: Lang.t("Make a picture", "اصنع صورة")
                     contentItem: Row {
@@ -313,10 +324,11 @@ Item {
                             color: Ink.ink2
                         }
                     }
-                    onClicked: root.pick(root.ideas.pictureTitle ? root.ideas.pictureTitle() : root.words, root.words, "image")
+                    onClicked: root.pickNow(root.ideas.pictureTitle ? root.ideas.pictureTitle() : root.words, root.words, "image")
                 }
                 PressButton {
                     objectName: "justAnswer"
+                    enabled: !choosing.busy
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: Lang.t("Just answer", "أجب فقط")
                     contentItem: Row {
@@ -331,7 +343,7 @@ Item {
                             color: Ink.ink2
                         }
                     }
-                    onClicked: root.answer(root.words)
+                    onClicked: root.answerNow(root.words)
                 }
             }
         }

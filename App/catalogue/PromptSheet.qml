@@ -80,12 +80,6 @@ Item {
         contentItem: Item {
             LayoutMirroring.enabled: Lang.arabic
             LayoutMirroring.childrenInherit: true
-            Keys.onPressed: event => {
-                if (event.key === Qt.Key_W && (event.modifiers & Qt.ControlModifier)) {
-                    sheet.close()
-                    event.accepted = true
-                }
-            }
 
             // The grip: drag up for the full height, down to close.
             Item {
@@ -328,6 +322,7 @@ Item {
             PressButton {
                 id: useButton
                 objectName: "useIt"
+                Keyboard.isDefault: true
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom

@@ -91,6 +91,7 @@ HubCard {
         visible: root.expanded && !root.on && root.tokenSteps
         hub: root.hub
         boxId: root.url
+        keptHere: true
         placeholder: Lang.t("Paste the token", "الصق الرمز")
         check: root.typedToken === "" ? undefined
              : root.typedToken.trim().length < 16

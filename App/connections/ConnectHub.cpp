@@ -1,9 +1,11 @@
 #include "ConnectHub.h"
+#include "Favicons.h"
 
 #include "API.h"
 #include "Files.h"
 #include "Haptics.h"
 #include "Json.h"
+#include "Keychain.h"
 #include "Lang.h"
 #include "Settings.h"
 
@@ -115,6 +117,10 @@ ConnectHub::ConnectHub(QObject *parent)
     m_searchWait.setSingleShot(true);
     QObject::connect(&m_searchWait, &QTimer::timeout, this, [this] { find(); });
     QObject::connect(&m_poll, &QTimer::timeout, this, &ConnectHub::poll);
+    QObject::connect(&Favicons::shared(), &Favicons::arrived, this, [this] {
+        ++m_favicons;
+        Q_EMIT faviconsChanged();
+    });
 }
 
 ConnectHub::~ConnectHub()
@@ -141,6 +147,14 @@ void ConnectHub::start()
     startLoadAll();
     searchSoon();
     m_poll.start(pace().poll);
+    // Asked of the secret service on its own thread; the screen says so when nothing keeps them.
+    [](QPointer<ConnectHub> hub) -> QCoro::Task<> {
+        const bool lasting = co_await Keychain::lasting();
+        if (hub && hub->m_noKeyring != !lasting) {
+            hub->m_noKeyring = !lasting;
+            Q_EMIT hub->noKeyringChanged();
+        }
+    }(this);
 }
 
 void ConnectHub::setQ(const QString &q)
@@ -675,6 +689,11 @@ QUrl ConnectHub::favicon(const QString &site)
     query.addQueryItem(QStringLiteral("sz"), QStringLiteral("128"));
     lookup.setQuery(query);
     return lookup;
+}
+
+QUrl ConnectHub::faviconShown(const QString &site)
+{
+    return Favicons::shared().shown(qmlEngine(this), site);
 }
 
 // --- The web sign-in ---

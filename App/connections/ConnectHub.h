@@ -92,6 +92,8 @@ class ConnectHub : public QObject
     Q_OBJECT
     QML_ELEMENT
 
+    // Counts the site icons that arrived; cards read it to ask for theirs again.
+    Q_PROPERTY(int favicons READ favicons NOTIFY faviconsChanged)
     // The search text; every change restarts the search.
     Q_PROPERTY(QString q READ q WRITE setQ NOTIFY qChanged)
     // The apps of the last successful search, in the service's order (AppInfo values).
@@ -105,6 +107,9 @@ class ConnectHub : public QObject
     // The device's saved list could not be read: it stays as it was until the user changes the
     // list here.
     Q_PROPERTY(bool phoneUnreadable READ phoneUnreadable NOTIFY phoneUnreadableChanged)
+    // No keyring answers on this desktop: the apps connected here, their tokens and the sign-in
+    // are kept in memory until the app quits.
+    Q_PROPERTY(bool noKeyring READ noKeyring NOTIFY noKeyringChanged)
     // The one expanded card (a provider id or an app's url); empty when all are collapsed.
     Q_PROPERTY(QString open READ open WRITE setOpen NOTIFY openChanged)
     // What was typed or pasted into each key or token box, by card id.
@@ -144,6 +149,8 @@ public:
     };
     static void setPaceForTesting(const Pace &pace);
 
+    [[nodiscard]] int favicons() const { return m_favicons; }
+
     // The verdict of the key-shape check.
     struct Verdict
     {
@@ -162,6 +169,7 @@ public:
     [[nodiscard]] QVariantMap keys() const { return m_keys; }
     [[nodiscard]] const QList<Connections::Server> &phone() const { return m_phone; }
     [[nodiscard]] bool phoneUnreadable() const { return m_phoneUnreadable; }
+    [[nodiscard]] bool noKeyring() const { return m_noKeyring; }
     [[nodiscard]] QVariantList qmlPhone() const;
     [[nodiscard]] QString open() const { return m_open; }
     void setOpen(const QString &open);
@@ -239,17 +247,22 @@ public:
     // The icon of a site from the favicon lookup (the "faviconLookup" setting), asked for
     // 128-pixel icons; empty for a lookup that is not https or a site that is no host name.
     Q_INVOKABLE static QUrl favicon(const QString &site);
+    // The site's icon as a card shows it: a fetched picture's address, or empty while there is
+    // none (the card shows its stand-in symbol). Read again when `favicons` changes.
+    Q_INVOKABLE QUrl faviconShown(const QString &site);
 
     // An AppInfo from QML (an appInfo value or a plain object).
     [[nodiscard]] static AppInfo appOf(const QVariant &value);
 
 Q_SIGNALS:
+    void faviconsChanged();
     void qChanged();
     void appsChanged();
     void searchingChanged();
     void keysChanged();
     void phoneChanged();
     void phoneUnreadableChanged();
+    void noKeyringChanged();
     void openChanged();
     void typedChanged();
     void errsChanged();
@@ -296,6 +309,7 @@ private:
     QVariantMap m_keys;
     QList<Connections::Server> m_phone;
     bool m_phoneUnreadable = false;
+    bool m_noKeyring = false;
     QString m_open;
     QVariantMap m_typed;
     QVariantMap m_errs;
@@ -308,6 +322,7 @@ private:
 
     QTimer m_searchWait;
     QTimer m_poll;
+    int m_favicons = 0;
     Cancellation m_search; // the search in flight
     int m_searchRun = 0;
     int m_loads = 0;

@@ -25,11 +25,11 @@ Rectangle {
         if (event.key === Qt.Key_F5) {
             screen.hub.startLoadAll()
             event.accepted = true
-        } else if (event.key === Qt.Key_Escape && screen.showBack) {
-            screen.back()
-            event.accepted = true
         }
     }
+    // Pushed on a stack (the menu sheet's), Escape and Ctrl+W step back to what is under it.
+    Keyboard.closes: screen.showBack
+    Keyboard.onClose: screen.back()
 
     component Header: Column {
         property string title
@@ -264,6 +264,11 @@ Rectangle {
                         }
                     }
                 }
+            }
+
+            KeptNote {
+                objectName: "noKeyring"
+                hub: screen.hub
             }
 
             // AI companies.

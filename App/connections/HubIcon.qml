@@ -25,7 +25,8 @@ Item {
         id: mark
         anchors.fill: parent
         anchors.margins: root.logo !== "" ? 7 : 8
-        source: root.logo !== "" ? Symbols.mark(root.logo) : root.hub.favicon(root.site)
+        // A site's icon only once it is here: a failed load never reaches the Image.
+        source: root.logo !== "" ? Symbols.mark(root.logo) : (root.hub.favicons, root.hub.faviconShown(root.site))
         sourceSize: Qt.size(64, 64)
         asynchronous: root.logo === ""
         fillMode: Image.PreserveAspectFit

@@ -22,8 +22,6 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: root.name + (root.connected ? Lang.t(", connected", "، متصل") : "")
     onClicked: root.hub.open = root.hub.open === root.cardId ? "" : root.cardId
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         HubIcon {

@@ -16,6 +16,8 @@ Column {
     property string placeholder
     // The verdict {ok, say} on the text, or undefined for none.
     property var check
+    // What is saved here stays on this device (a token), not with the service (a provider key).
+    property bool keptHere: false
     // "Check and save" was pressed.
     signal save()
 
@@ -29,6 +31,8 @@ Column {
 
     spacing: 8
     width: parent ? parent.width : implicitWidth
+    // A form of its own: Return in the field is "Check and save".
+    Keyboard.scope: true
 
     Rectangle {
         width: parent.width
@@ -129,12 +133,20 @@ Column {
         }
     }
 
+    KeptNote {
+        objectName: "keptNote"
+        hub: root.hub
+        compact: true
+        visible: root.keptHere && root.hub.noKeyring
+    }
+
     PressButton {
         id: saveButton
         objectName: "save"
         width: parent.width
         height: 46
         enabled: root.canSave
+        Keyboard.isDefault: true
         focusPolicy: Qt.StrongFocus
         Accessible.name: saveLabel.text
         onClicked: root.save()

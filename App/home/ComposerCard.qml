@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tamsor.Catalogue
@@ -17,6 +18,9 @@ Card {
     radius: 26
     padding: 18
 
+    // A request sent from here costs points: Return, the studio chip and the send arrow go
+    // through one Spend, so a repeated press sends it once and the arrow waits for the answer.
+    readonly property Spend sending: Spend { objectName: "sendSpend" }
     // The card's rules and buttons; held as a property so the card keeps one content child.
     readonly property Composer composer: Composer {
         home: card.home
@@ -27,6 +31,13 @@ Card {
            || Lang.t("Speech input isn't available on this computer.", "الإدخال الصوتي غير متاح على هذا الحاسوب."))
 
     // A capsule button of the action row: icon and text, 13 pt semibold, 34 pt high.
+    // The keyboard to the field, unless a sheet or a cover is up (the menu kept open across a
+    // language change, onboarding, the voice conversation).
+    function readyToType() {
+        if (card.home && card.home.sheet === "" && !card.home.settingUp && !card.home.talking)
+            field.forceActiveFocus()
+    }
+
     component Pill: T.AbstractButton {
         id: pill
         property string symbol
@@ -98,27 +109,29 @@ Card {
                 horizontalAlignment: TextEdit.AlignLeft
                 EnterKey.type: Qt.EnterKeyGo
                 Accessible.name: placeholderText
+                // A long paste draws only the lines in view.
+                LongText.followsView: true
 
                 onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
                 onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
                 // Return goes (the text as typed); Shift+Return starts a new line.
-                Keys.onReturnPressed: event => {
-                    if (event.modifiers & Qt.ShiftModifier) {
-                        event.accepted = false
-                        return
-                    }
-                    card.composer.submit()
-                }
-                Keys.onEnterPressed: event => card.composer.submit()
+                Keyboard.sends: true
+                Keyboard.onSend: card.sending.run(() => card.composer.submit())
                 // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
                 Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
                 Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
-                // The home screen opens ready to type.
-                Component.onCompleted: Qt.callLater(() => field.forceActiveFocus())
+                // The home screen opens ready to type (once no cover is up: onboarding has the
+                // keyboard while it shows).
+                Component.onCompleted: Qt.callLater(() => card.readyToType())
             }
         }
         Connections {
             target: card.home
+            function onSettingUpChanged() {
+                const at = card.Window.activeFocusItem
+                if (!card.home.settingUp && (!at || at === card.Window.contentItem))
+                    card.readyToType()
+            }
             function onComposingChanged() {
                 if (!card.home.composing && field.activeFocus)
                     field.focus = false
@@ -171,7 +184,7 @@ Card {
             implicitWidth: chipRow.implicitWidth + 17
             implicitHeight: 34
             Accessible.name: chipLabel.text
-            onClicked: card.composer.openChip()
+            onClicked: card.sending.run(() => card.composer.openChip())
             background: Rectangle {
                 radius: height / 2
                 color: Qt.rgba(chip.hue.r, chip.hue.g, chip.hue.b, 0.14)
@@ -348,9 +361,9 @@ Card {
                 anchors.verticalCenter: parent.verticalCenter
                 width: 46
                 height: 46
-                enabled: card.composer.canSend
+                enabled: card.composer.canSend && !card.sending.busy
                 Accessible.name: Lang.t("Find prompts", "ابحث عن طلبات")
-                onClicked: card.composer.send()
+                onClicked: card.sending.run(() => card.composer.send())
                 background: Rectangle {
                     radius: width / 2
                     color: send.enabled ? Ink.indigo : Ink.ink3

@@ -39,6 +39,8 @@ Controls.ScrollView {
 
     // A row that scrolls sideways without indicators and reaches 18 points past the column's
     // margins, keeping 18 points at both ends, so its first item lines up with the column.
+    // Laid out left to right and mirrored with the layout in Arabic (naming right to left here
+    // as well would mirror it back).
     component Strip: ListView {
         orientation: ListView.Horizontal
         x: -18
@@ -47,7 +49,7 @@ Controls.ScrollView {
         rightMargin: 18
         clip: false
         boundsBehavior: Flickable.StopAtBounds
-        layoutDirection: tab.mirrored ? Qt.RightToLeft : Qt.LeftToRight
+        layoutDirection: Qt.LeftToRight
     }
 
     Column {
@@ -193,6 +195,9 @@ Controls.ScrollView {
             }
             Item { width: 1; height: 12 }
             Strip {
+                objectName: "keepGoingStrip"
+                // The tiles have no shadow to spare: what scrolls past the strip is not drawn.
+                clip: true
                 height: 140
                 spacing: 10
                 model: tab.creations.slice(0, 8)

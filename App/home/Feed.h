@@ -60,8 +60,8 @@ struct Answer
     [[nodiscard]] static Answer read(const QJsonObject &answer, bool arabic);
 };
 
-// "Good morning" (0-11), "Good afternoon" (12-17) or "Good evening" (18-23), then ", " and the
-// first word of the name when a name is stored.
+// "Good morning" (0-11), "Good afternoon" (12-17) or "Good evening" (18-23), then ", " ("، " in
+// Arabic) and the first word of the name when a name is stored.
 [[nodiscard]] QString hello(int hour, bool arabic, const std::optional<QString> &name);
 // The library card's first line: the total grouped the device's way, then " prompts that work".
 [[nodiscard]] QString libraryLine(qint64 total, bool arabic, const QLocale &device = QLocale::system());

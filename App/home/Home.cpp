@@ -22,10 +22,14 @@
 #include <QJSValue>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMetaEnum>
 #include <QMetaProperty>
 #include <QQmlPropertyMap>
+#include <QScopedValueRollback>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <malloc.h>
 
 using namespace std::chrono_literals;
@@ -123,38 +127,134 @@ Home::~Home() = default;
 
 void Home::go(Screen screen)
 {
+    if (screen == m_screen)
+        return;
+    const QVariantList before = trailScreens();
+    if (screen == Screen::Tabs) {
+        m_trail.clear();
+    } else {
+        // Forward to the screen and model a step back leads to is going back to it.
+        QObject *model = modelOf(screen);
+        const auto at = std::find_if(m_trail.begin(), m_trail.end(), [&](const Step &step) {
+            return step.screen == screen && step.model == model;
+        });
+        if (at != m_trail.end()) {
+            m_trail.erase(at, m_trail.end());
+        } else if (!m_handingOn) {
+            m_trail.append({m_screen, modelOf(m_screen)});
+            // A long chain of follow-ons keeps its nearest steps and the way home.
+            constexpr qsizetype most = 16;
+            if (m_trail.size() > most)
+                m_trail.removeAt(1);
+        }
+    }
+    if (trailScreens() != before)
+        Q_EMIT trailChanged();
+    show(screen);
+}
+
+QVariantList Home::trailScreens() const
+{
+    QVariantList out;
+    for (const auto &step : m_trail)
+        out << QVariant::fromValue(int(step.screen));
+    return out;
+}
+
+QObject *Home::modelOf(Screen screen) const
+{
+    switch (screen) {
+    case Screen::Tabs:
+        return nullptr;
+    case Screen::Studio:
+        return m_studio;
+    case Screen::Result:
+        return m_job;
+    case Screen::Make:
+        return m_page;
+    case Screen::Build:
+        return m_building;
+    case Screen::Brief:
+        return m_brief;
+    case Screen::Ideas:
+        return m_ideas;
+    }
+    return nullptr;
+}
+
+void Home::show(Screen screen)
+{
     const Screen left = m_screen;
     if (!assign(m_screen, screen))
         return;
     Q_EMIT screenChanged();
+    // For drives of the real window (TAMSOR_FOCUS_LOG, tools/testing/drive-*): where the app is.
+    static const bool logged = qEnvironmentVariableIsSet("TAMSOR_FOCUS_LOG");
+    if (logged)
+        fprintf(stderr, "screen %s\n", QMetaEnum::fromType<Screen>().valueToKey(int(screen)));
     // A result, page or build screen can free many small blocks at once when it goes (a long
     // answer's rows, its text layouts and nodes), but the C library keeps the pages they sat in:
-    // once the screen has faded out and is gone, its pages go back to the system.
+    // once the screen has faded out and is gone, its pages go back to the system. The script
+    // engine's wrappers of its items (and what they hold) would stay until its next collection,
+    // which an idle home screen may not make for a long time: it collects first.
     if (left == Screen::Result || left == Screen::Make || left == Screen::Build)
-        QTimer::singleShot(2s, this, [] { malloc_trim(0); });
+        QTimer::singleShot(2s, this, [this] {
+            if (auto *engine = qmlEngine(this))
+                engine->collectGarbage();
+            malloc_trim(0);
+        });
 }
 
 void Home::back()
 {
-    switch (m_screen) {
-    case Screen::Tabs:
+    if (m_screen == Screen::Tabs)
         return;
-    case Screen::Result:
-        go(m_studio ? Screen::Studio : Screen::Tabs);
-        return;
-    case Screen::Studio:
-    case Screen::Make:
-    case Screen::Build:
-    case Screen::Brief:
-    case Screen::Ideas:
-        go(Screen::Tabs);
+    const bool walked = !m_trail.isEmpty();
+    while (!m_trail.isEmpty()) {
+        const Step step = m_trail.takeLast();
+        if (step.screen == Screen::Tabs)
+            break;
+        if (!step.model)
+            continue;
+        switch (step.screen) {
+        case Screen::Studio:
+            setStudio(step.model);
+            break;
+        case Screen::Result:
+            setJob(qobject_cast<Job *>(step.model.data()));
+            break;
+        case Screen::Make:
+            setPage(step.model);
+            break;
+        case Screen::Build:
+            setBuilding(step.model);
+            break;
+        case Screen::Brief:
+            setBrief(step.model);
+            break;
+        case Screen::Ideas:
+            setIdeas(step.model);
+            break;
+        case Screen::Tabs:
+            break;
+        }
+        Q_EMIT trailChanged();
+        show(step.screen);
         return;
     }
+    if (walked)
+        Q_EMIT trailChanged();
+    show(Screen::Tabs);
 }
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
 {
-    return Text::graphemeCount(message) <= 40 ? 1800ms : 5000ms;
+    if (Text::graphemeCount(message) > 40)
+        return 5000ms;
+    // Sentence endings in English and Arabic ("؟" is the Arabic question mark).
+    static const QString endings = QStringLiteral(".!?\u061F\u2026");
+    const auto trimmed = message.trimmed();
+    return !trimmed.isEmpty() && endings.contains(trimmed.back()) ? 4000ms : 1800ms;
 }
 
 void Home::say(const QString &message)
@@ -226,7 +326,7 @@ std::optional<Home::Sheet> Home::sheetNamed(const QString &raw)
 
 void Home::studioBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::studioRun(const QString &brief, const QVariant &prompt, const QVariant &model)
@@ -245,7 +345,7 @@ void Home::resultFixIt(Job *job, const QString &text)
 
 void Home::resultBack()
 {
-    go(m_studio ? Screen::Studio : Screen::Tabs);
+    back();
 }
 
 void Home::resultNotRight(const QString &reason)
@@ -290,11 +390,17 @@ void Home::rewriteRunHere(const QString &prompt, const QVariant &kind, const QVa
 
 void Home::makeBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::makeOpen(const QString &key, const QString &words)
 {
+    // The request form of a page not made yet hands its words on, as it does with attachments:
+    // the brief and the page they lead to take the form's place, and back leads to where the
+    // form was opened from. From a made page, another studio is a step of its own.
+    const bool fromForm = m_page && !m_page->property("page").value<QObject *>()
+        && !m_page->property("running").toBool() && !words.trimmed().isEmpty();
+    const QScopedValueRollback handingOn(m_handingOn, m_handingOn || fromForm);
     openStudioKey(key, words);
 }
 
@@ -305,30 +411,34 @@ void Home::makeMakeMedia(const QString &kind, const QString &words)
 
 void Home::makeAttachTo(const QString &text, const QVariantList &photos, const QVariantList &files)
 {
-    // A brief for another page in the shown page's studio.
-    if (m_page)
-        startBrief(m_page->property("studio"), text, QVariant(), photos, files);
+    // A brief for another page in the shown page's studio; the form handed its request on.
+    if (!m_page)
+        return;
+    const QScopedValueRollback handingOn(m_handingOn, true);
+    startBrief(m_page->property("studio"), text, QVariant(), photos, files);
 }
 
 void Home::buildBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::briefBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::briefDone(bool skip)
 {
+    // The answered brief hands itself on to its page or build.
+    const QScopedValueRollback handingOn(m_handingOn, true);
     if (m_brief)
         finishBrief(m_brief, skip);
 }
 
 void Home::ideasBack()
 {
-    go(Screen::Tabs);
+    back();
 }
 
 void Home::ideasPick(const QString &title, const QString &text, const QString &kind)
@@ -407,7 +517,8 @@ void Home::mineStart()
 void Home::talkRun(const QString &text)
 {
     setTalking(false);
-    startAny(text);
+    // What a conversation settles on is one press of its own: spent once, like a send.
+    m_talkRun.run([this, text] { startAny(text); });
 }
 
 void Home::setupViewDone()

@@ -21,9 +21,9 @@ Item {
             return
         if (home.attaching && !sheet.shown)
             sheet.open()
-        if (home.pickingPhoto && !photoDialog.visible)
+        if (home.pickingPhoto && !photoDialog.shown)
             photoDialog.open()
-        if (home.pickingFile && !fileDialog.visible)
+        if (home.pickingFile && !fileDialog.shown)
             fileDialog.open()
     }
     onHomeChanged: follow()

@@ -98,7 +98,8 @@ QString hello(int hour, bool arabic, const std::optional<QString> &name)
     if (!name)
         return greeting;
     const auto words = name->split(u' ', Qt::SkipEmptyParts);
-    return greeting + QStringLiteral(", ") + (words.isEmpty() ? QString() : words.first());
+    // Arabic writes its own comma (U+060C), not the Latin one.
+    return greeting + (arabic ? QStringLiteral("، ") : QStringLiteral(", ")) + (words.isEmpty() ? QString() : words.first());
 }
 
 QString libraryLine(qint64 total, bool arabic, const QLocale &device)

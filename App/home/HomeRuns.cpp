@@ -17,6 +17,7 @@
 #include "PhotoIdeas.h"
 #include "Router.h"
 #include "Settings.h"
+#include "Spend.h"
 #include "Store.h"
 #include "Studio.h"
 #include "VideoFrame.h"
@@ -102,7 +103,8 @@ void Home::run(const RunSpec &spec)
     auto *job = new Job(spec.brief, spec.thread);
     job->setTitle(spec.title);
     job->setJoin(spec.join);
-    job->setPhoto(spec.preview);
+    // Every photo shows on the result; a spec that names only one shows that one.
+    job->setPhotos(spec.previews.isEmpty() ? QList<QImage>{spec.preview} : spec.previews);
     job->setRoute(Router::routeFor(spec));
     runJob(job, body);
 }
@@ -360,6 +362,7 @@ void Home::runStudio(const QString &brief, const std::optional<QString> &prompt,
     if (const auto thread = m_studio->property("thread"); given(thread))
         spec.thread = thread.toUuid();
     spec.join = m_studio->property("join").toUrl();
+    spec.previews = Router::previewsOf(spec.images);
     spec.preview = Router::previewOf(spec.image);
     if (kindHint)
         spec.extra = {{QStringLiteral("sure"), true}};
@@ -445,7 +448,7 @@ void Home::again(Job *job, const std::optional<QString> &brief, bool bestAI)
     auto *next = new Job(brief.value_or(job->brief()), job->thread());
     next->setTitle(job->title());
     next->setJoin(job->join());
-    next->setPhoto(job->photo());
+    next->setPhotos(job->photos());
     if (!brief && !bestAI)
         next->setRoute(job->route());
     runJob(next, body);
@@ -457,6 +460,8 @@ QCoro::Task<> Home::notRight(Job *job, QString reason)
         co_return;
     QPointer<Home> self(this);
     QPointer<Job> shown(job);
+    // The run after the repair belongs to the press that asked for it, which waits for both.
+    Spend::Held held = Spend::hold();
     const auto brief = job->brief();
     const auto answer = Router::notRightAnswer(*job);
     QJsonObject reply;
@@ -478,6 +483,7 @@ QCoro::Task<> Home::notRight(Job *job, QString reason)
     if (!self || !shown)
         co_return;
     say(Router::diagnosis(reply));
+    const Spend::Within within(held);
     again(shown, Router::repairedBrief(*shown, reply, reason), false);
 }
 

@@ -24,6 +24,12 @@ Item {
 
     Component.onCompleted: home.start()
 
+    // A screen Back will return to stays made under the shown one, so what was typed or
+    // picked on it is still there; so does the selected tab while a pushed screen covers it.
+    function waiting(screen) {
+        return home.trail.indexOf(screen) >= 0
+    }
+
     // The colour behind the screen.
     function backdrop() {
         switch (home.screen) {
@@ -94,7 +100,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: libraryTab.live
+                    wanted: libraryTab.live || libraryTab.shown
                     file: "LibraryHost.qml"
                     initial: ({home: root.home})
                 }
@@ -106,7 +112,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: rewriteTab.live
+                    wanted: rewriteTab.live || rewriteTab.shown
                     file: "RewriteHost.qml"
                     initial: ({home: root.home})
                 }
@@ -118,7 +124,7 @@ Item {
                 parentLive: tabsLayer.live
                 ScreenHost {
                     anchors.fill: parent
-                    wanted: mineTab.live
+                    wanted: mineTab.live || mineTab.shown
                     file: "MineHost.qml"
                     initial: ({home: root.home})
                 }
@@ -133,7 +139,7 @@ Item {
             shown: home.screen === Home.Studio
             ScreenHost {
                 anchors.fill: parent
-                wanted: studioLayer.live && home.studio !== null
+                wanted: (studioLayer.live || root.waiting(Home.Studio)) && home.studio !== null
                 file: "StudioHost.qml"
                 initial: ({home: root.home})
             }
@@ -147,7 +153,7 @@ Item {
             shown: home.screen === Home.Result
             ScreenHost {
                 anchors.fill: parent
-                wanted: resultLayer.live && home.job !== null
+                wanted: (resultLayer.live || root.waiting(Home.Result)) && home.job !== null
                 file: "ResultHost.qml"
                 initial: ({home: root.home})
             }
@@ -161,7 +167,7 @@ Item {
             shown: home.screen === Home.Make
             // Another page object gets a new screen with fresh state.
             Repeater {
-                model: makeLayer.live && home.page ? [home.page] : []
+                model: (makeLayer.live || root.waiting(Home.Make)) && home.page ? [home.page] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: makeLayer.width
@@ -181,7 +187,7 @@ Item {
             shown: home.screen === Home.Build
             // Another build session gets a new screen with fresh state.
             Repeater {
-                model: buildLayer.live && home.building ? [home.building] : []
+                model: (buildLayer.live || root.waiting(Home.Build)) && home.building ? [home.building] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: buildLayer.width
@@ -201,7 +207,7 @@ Item {
             shown: home.screen === Home.Brief
             ScreenHost {
                 anchors.fill: parent
-                wanted: briefLayer.live && home.brief !== null
+                wanted: (briefLayer.live || root.waiting(Home.Brief)) && home.brief !== null
                 file: "BriefHost.qml"
                 initial: ({home: root.home})
             }
@@ -215,7 +221,7 @@ Item {
             shown: home.screen === Home.Ideas
             ScreenHost {
                 anchors.fill: parent
-                wanted: ideasLayer.live && home.ideas !== null
+                wanted: (ideasLayer.live || root.waiting(Home.Ideas)) && home.ideas !== null
                 file: "IdeasHost.qml"
                 initial: ({home: root.home})
             }
@@ -266,7 +272,8 @@ Item {
         return false
     }
     Shortcut {
-        sequences: [StandardKey.Back, "Back", "Escape"]
+        // Ctrl+W too: on a pushed screen it closes the screen, as it closes a sheet.
+        sequences: [StandardKey.Back, "Back", "Escape", "Ctrl+W"]
         enabled: root.nothingOver && home.screen !== Home.Tabs && !root.popupHasKeys
         onActivated: home.back()
     }
@@ -276,7 +283,41 @@ Item {
         onTapped: home.back()
     }
 
-    // The sheet: the menu, the wallet or the personal context, one at a time.
+    // A language change builds everything again: the open sheet (the menu, where the language
+    // is switched) stays open in the new language, with the keyboard on the same control.
+    function keepAcrossRebuild() {
+        if (home.sheet === "")
+            return null
+        const focused = Window.activeFocusItem
+        const inside = focused && sheetView.item && root.contains(sheetView.item, focused)
+        return { sheet: home.sheet, focus: inside ? focused.objectName : "",
+                 reason: inside && focused.focusReason !== undefined ? focused.focusReason : Qt.OtherFocusReason }
+    }
+    function takeAcrossRebuild(kept) {
+        home.sheet = kept.sheet
+        const target = kept.focus !== "" && sheetView.item ? root.findNamed(sheetView.item, kept.focus) : null
+        if (target)
+            target.forceActiveFocus(kept.reason)
+    }
+    function contains(outer, item) {
+        for (let at = item; at; at = at.parent)
+            if (at === outer)
+                return true
+        return false
+    }
+    function findNamed(item, name) {
+        if (item.objectName === name)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = findNamed(item.children[i], name)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    // The sheet: the menu, the wallet or the personal context, one at a time; Escape and
+    // Ctrl+W close it (the kit's keyboard rules).
     Controls.Popup {
         id: sheet
         objectName: "sheet"
@@ -302,12 +343,6 @@ Item {
                                          : home.sheet === "context" ? "ContextSheet" : ""
             source: view !== "" ? Modules.file("Tamsor.Account", view + ".qml") : ""
             onLoaded: item.objectName = view
-            // Ctrl+W closes the sheet (Escape does too); inside it, as the sheet is modal.
-            Shortcut {
-                sequences: [StandardKey.Close]
-                enabled: sheet.opened
-                onActivated: sheet.close()
-            }
         }
         onClosed: home.sheetDismissed()
 

@@ -97,6 +97,15 @@ QImage previewOf(const QVariant &photo)
     return QImage::fromData(QByteArray::fromBase64(field(photo, "data").toString().toLatin1()));
 }
 
+QList<QImage> previewsOf(const QVariantList &photos)
+{
+    QList<QImage> out;
+    for (const auto &photo : photos)
+        if (const auto image = previewOf(photo); !image.isNull())
+            out << image;
+    return out;
+}
+
 QString docs(const QVariantList &files)
 {
     const auto label = tr2(QStringLiteral("The attached document"), QStringLiteral("المستند المرفق"));
@@ -312,7 +321,8 @@ RunSpec answerRun(const QString &text, const QString &title, const QVariantList 
         spec.extra = flags({"direct", "sure"});
         spec.image = photos.first();
         spec.images = photos;
-        spec.preview = previewOf(photos.first());
+        spec.previews = previewsOf(photos);
+        spec.preview = spec.previews.value(0);
     }
     return spec;
 }
@@ -325,7 +335,8 @@ RunSpec imageRun(const QString &text, const QVariantList &photos)
     spec.title = title60(text);
     if (!photos.isEmpty()) {
         spec.image = photos.first();
-        spec.preview = previewOf(photos.first());
+        spec.previews = previewsOf(photos);
+        spec.preview = spec.previews.value(0);
     }
     spec.images = photos;
     spec.extra = flags({"sure"});
@@ -354,7 +365,8 @@ RunSpec ideaRun(const QString &title, const QString &text, const QString &kind, 
     spec.extra = social ? flags({"sure", "caption"}) : flags({"sure"});
     if (!photos.isEmpty()) {
         spec.image = photos.first();
-        spec.preview = previewOf(photos.first());
+        spec.previews = previewsOf(photos);
+        spec.preview = spec.previews.value(0);
     }
     spec.images = photos;
     return spec;
@@ -382,6 +394,7 @@ RunSpec followUpRun(const Job &earlier, const QString &question)
     spec.title = title60(question);
     spec.thread = earlier.thread();
     spec.preview = earlier.photo();
+    spec.previews = earlier.photos();
     return spec;
 }
 

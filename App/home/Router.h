@@ -37,7 +37,8 @@ struct RunSpec
     std::optional<QUuid> thread;
     QUrl join;
     QJsonObject extra;
-    QImage preview;
+    QImage preview; // the first photo as drawn
+    QList<QImage> previews; // every photo as drawn, when there are more than one
 };
 
 namespace Router {
@@ -48,6 +49,8 @@ namespace Router {
 [[nodiscard]] QJsonObject wirePhoto(const QVariant &photo);
 // The photo as drawn: its "preview" when it has one, else its data decoded. Null for none.
 [[nodiscard]] QImage previewOf(const QVariant &photo);
+// The same for each photo that can be drawn, in order.
+[[nodiscard]] QList<QImage> previewsOf(const QVariantList &photos);
 // What a view hands over, with a JS object or array turned into plain maps and lists.
 [[nodiscard]] QVariant plain(const QVariant &value);
 // One field of what a view hands over (a JS object, a map, a JSON object or a QObject).
@@ -117,7 +120,8 @@ struct Decision
 [[nodiscard]] RunSpec answerRun(const QString &text, const QString &title, const QVariantList &photos);
 // The image job of an image studio.
 [[nodiscard]] RunSpec imageRun(const QString &text, const QVariantList &photos);
-// The first 60 user-perceived characters.
+// The first 60 user-perceived characters of a text, kept as the title; views show a longer
+// text's title cut at a word with "…" (Text::shownTitle).
 [[nodiscard]] QString title60(const QString &text);
 
 // --- Runs from other screens ---

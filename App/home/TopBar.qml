@@ -124,7 +124,7 @@ Item {
 
         Instantiator {
             model: Catalogue.profiles
-            delegate: Controls.MenuItem {
+            delegate: PlainMenuItem {
                 id: profileRow
                 required property var modelData
                 implicitHeight: 36
@@ -132,7 +132,7 @@ Item {
                     radius: 9
                     color: profileRow.highlighted ? Ink.indigoSoft : "transparent"
                 }
-                text: modelData.name
+                label: modelData.name
                 icon.source: Symbols.source(modelData.key === bar.home.profile ? "checkmark" : modelData.icon, true)
                 icon.color: Ink.ink
                 onTriggered: bar.home.chooseProfile(modelData.key)

@@ -253,7 +253,6 @@ Item {
                                           : Lang.t("Add " + count + " photos", "أضف " + count + " صور")
                         Accessible.name: text
                         onClicked: root.confirmPicks()
-                        Keys.onReturnPressed: root.confirmPicks()
                         background: Rectangle {
                             radius: height / 2
                             color: Ink.indigo

@@ -1,8 +1,9 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Window
 import Tamsor.Inputs
+import Tamsor.Platform
 import Tamsor.Service
+import Tamsor.Shell
 
 // The camera, full window: a photo or a short video (at most 30 s). A photo comes back as one
 // attached photo, a video as four frames; each is kept among the recent photos. Without a
@@ -116,13 +117,13 @@ Item {
     Loader {
         id: dialogs
         active: false
-        sourceComponent: FileDialog {
+        sourceComponent: FileChoice {
             title: Lang.t("Choose a photo or a video", "اختر صورة أو فيديو")
-            fileMode: FileDialog.OpenFile
+            currentFolder: Places.pictures()
             nameFilters: [Lang.t("Photos and videos", "الصور والفيديو")
                           + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff *.mp4 *.m4v *.mov *.webm *.mkv *.avi)"]
-            onAccepted: root.pick(selectedFile)
-            onRejected: d.cancel()
+            onChosen: files => root.pick(files[0])
+            onCancelled: d.cancel()
         }
         onLoaded: if (d.showing) item.open()
     }

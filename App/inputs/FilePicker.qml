@@ -1,18 +1,20 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tamsor.Platform
 import Tamsor.Service
+import Tamsor.Shell
 
 // "Files": a file dialog of documents (and pictures) that opens in the Documents folder and
-// takes several files. Its filters are named in words; the patterns stay out of sight. It
-// can't cap a selection: the owner takes as many as it may.
-FileDialog {
+// takes several files at once. Its filters are named in words, with "All files" last. It can't
+// cap a selection: the owner takes as many as it may.
+FileChoice {
     // The files chosen, in the dialog's order.
     signal picked(var files)
+    // Closed without a choice.
+    signal rejected()
 
     title: Lang.t("Choose files", "اختر ملفات")
-    fileMode: FileDialog.OpenFiles
+    multiple: true
     currentFolder: Places.documents()
-    options: FileDialog.HideNameFilterDetails
-    onAccepted: picked(selectedFiles)
+    onChosen: files => picked(files)
+    onCancelled: rejected()
 }

@@ -26,8 +26,6 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: Lang.t("Paste", "لصق")
     onClicked: paste()
-    Keys.onReturnPressed: paste()
-    Keys.onEnterPressed: paste()
 
     background: Rectangle {
         radius: height / 2

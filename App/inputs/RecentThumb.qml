@@ -30,7 +30,6 @@ T.AbstractButton {
     Accessible.name: Lang.t("Recent photo", "صورة حديثة")
     onClicked: toggled()
     Keys.onSpacePressed: toggled()
-    Keys.onReturnPressed: toggled()
     Keys.onMenuPressed: openMenu()
 
     TapHandler {
@@ -120,7 +119,6 @@ T.AbstractButton {
                 menu.close()
                 root.forgotten()
             }
-            Keys.onReturnPressed: clicked()
             background: Rectangle {
                 radius: 10
                 color: forget.hovered || forget.pressed || forget.activeFocus ? Ink.indigoSoft : "transparent"

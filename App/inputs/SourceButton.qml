@@ -11,7 +11,6 @@ T.AbstractButton {
     implicitHeight: 48
     padding: 0
     Accessible.name: text
-    Keys.onReturnPressed: clicked()
 
     background: Rectangle {
         radius: 14

@@ -16,7 +16,6 @@ T.AbstractButton {
     padding: 0
     Accessible.name: title
     Accessible.description: subtitle
-    Keys.onReturnPressed: clicked()
 
     background: Rectangle {
         radius: 14

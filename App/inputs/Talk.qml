@@ -26,12 +26,12 @@ Item {
         function onDismiss() { talk.dismiss() }
     }
     // Escape and Ctrl+W close the conversation, as its close button does.
-    Shortcut {
-        sequences: ["Escape", StandardKey.Close]
-        enabled: talk.visible
-        onActivated: talk.state.close()
+    Keyboard.closes: true
+    Keyboard.onClose: talk.state.close()
+    Component.onCompleted: {
+        state.shown()
+        forceActiveFocus() // the keyboard is the conversation's while it is up
     }
-    Component.onCompleted: state.shown()
     Component.onDestruction: state.gone()
 
     // A round button of the screen: a symbol in a lifted circle.
@@ -55,6 +55,16 @@ Item {
                 anchors.fill: parent
                 radius: width / 2
                 color: round.fill
+            }
+            // The focus ring, while Tab has brought the keyboard here.
+            Rectangle {
+                anchors.fill: parent
+                anchors.margins: -4
+                radius: width / 2
+                color: "transparent"
+                border.width: 2
+                border.color: Ink.indigo
+                visible: round.visualFocus
             }
         }
         contentItem: Item {

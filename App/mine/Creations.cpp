@@ -376,7 +376,7 @@ QVariant CreationThreads::data(const QModelIndex &index, int role) const
     case ThreadRole:
         return Ids::stored(group.first().thread);
     case TitleRole:
-        return group.first().title;
+        return Text::shownTitle(group.first().title, group.first().brief, 60);
     case DateRole:
         return group.last().date;
     case CreationsRole: {

@@ -143,6 +143,20 @@ void MineSync::startRun()
     detach(sync(std::nullopt));
 }
 
+void MineSync::runAgain()
+{
+    if (m_running)
+        m_again = true;
+    else
+        startRun();
+}
+
+void MineSync::openStores()
+{
+    Creations::shared();
+    Pages::shared();
+}
+
 void MineSync::watch(std::optional<QString> email)
 {
     if (email)

@@ -102,6 +102,11 @@ private:
     void firstUpload();
     // Starts a run with no e-mail, not awaited.
     void startRun();
+    // One more run: after the one under way, else now.
+    void runAgain();
+    // Reads the stores of Mine from their files if nothing has yet: a damaged file is set
+    // aside and drops the pull's cursor when it is read.
+    static void openStores();
     QCoro::Task<> loop();
     // A download into the data folder under name, of at most bound bytes; true when the file
     // is in place. A longer one stops and leaves nothing behind.

@@ -9,6 +9,7 @@
 #include "Ids.h"
 #include "Json.h"
 #include "Pages.h"
+#include "Recovery.h"
 #include "Settings.h"
 
 #include <QCryptographicHash>
@@ -257,6 +258,10 @@ QCoro::Task<QJsonObject> MineSync::upload(QString path, QString id, int n, std::
 QCoro::Task<> MineSync::pull()
 {
     QPointer<MineSync> self(this);
+    // The stores are read before the cursor: one found damaged now drops it, and this pull
+    // already starts from the beginning.
+    openStores();
+    const quint64 resets = Recovery::resets();
     QString cursor = Settings::string(kSince).value_or(QString());
     for (int made = 1; made <= 20; ++made) {
         const QString path = QStringLiteral("api/ai?action=mine_list&since=") + escapeCursor(cursor);
@@ -294,6 +299,14 @@ QCoro::Task<> MineSync::pull()
                 cursor = *now;
         }
         break;
+    }
+    if (!self)
+        co_return;
+    // A store found damaged while this pull ran has dropped the cursor: what came is kept, the
+    // cursor is not put back over the reset, and a pull from the beginning follows.
+    if (Recovery::resets() != resets) {
+        runAgain();
+        co_return;
     }
     Settings::set(kSince, cursor);
     Settings::sync();

@@ -6,6 +6,7 @@
 #include "MineMedia.h"
 #include "RelativeDate.h"
 #include "Site.h"
+#include "Text.h"
 
 #include <QRegularExpression>
 
@@ -16,7 +17,7 @@ QString plain(const QString &text)
     static const QRegularExpression headings(QStringLiteral("(?m)^\\s{0,3}#{1,6}\\s*"));
     static const QRegularExpression marks(QStringLiteral("(?m)^\\s*[-*]\\s+|\\*\\*|__|`|\\|"));
     static const QRegularExpression blank(QStringLiteral("\\n{2,}"));
-    QString s = text;
+    QString s = Text::prefixGraphemes(text, previewLength);
     s.replace(headings, QString());
     s.replace(marks, QString());
     s.replace(blank, QStringLiteral("\n"));

@@ -9,9 +9,12 @@
 #include <QUrl>
 
 namespace MineTexts {
-// The answer as a tile shows it: heading marks, bullets, "**", "__", backticks and "|" taken
-// out, runs of empty lines made one line break, white space trimmed at both ends.
+// The start of the answer as a tile shows it: its first `previewLength` characters (a tile
+// shows a few lines; a whole long answer would be laid out again whenever the tile moves),
+// heading marks, bullets, "**", "__", backticks and "|" taken out, runs of empty lines made one
+// line break, white space trimmed at both ends.
 [[nodiscard]] QString plain(const QString &text);
+constexpr qsizetype previewLength = 1000;
 // "Picture", "Video", "Song" for the media kinds, else the short name of the output kind.
 [[nodiscard]] QString badge(const QString &mediaKind, const QString &kind);
 // A stored date (seconds since 2001) as "yesterday", "2 hours ago", … in the language in force.

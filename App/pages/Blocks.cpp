@@ -5,6 +5,7 @@
 
 #include <QJSValue>
 #include <QLinearGradient>
+#include <algorithm>
 #include <cmath>
 
 Blocks::Blocks(QObject *parent) : QObject(parent) {}
@@ -17,6 +18,8 @@ PageBlock Blocks::block(const QJsonObject &j)
 QString Blocks::direction(const QString &type, const QJsonObject &j)
 {
     const PageBlock b(type, j);
+    if (b.type == QLatin1String("code") && text(j, QStringLiteral("lang")).toLower() == QLatin1String("tests"))
+        return {}; // its source panel stays left to right by itself
     if (b.type == QLatin1String("code") || b.type == QLatin1String("chart"))
         return QStringLiteral("ltr");
     switch (Markdown::direction(b.plain())) {
@@ -195,6 +198,53 @@ int Blocks::seriesCount(const QJsonObject &block)
         if (!names.contains(p.series))
             names << p.series;
     return int(names.size());
+}
+
+QString Blocks::chartText(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QStringList Blocks::chartTexts(const QStringList &texts)
+{
+    QStringList out;
+    out.reserve(texts.size());
+    for (const auto &t : texts)
+        out << chartText(t);
+    return out;
+}
+
+Blocks::Axis Blocks::axis(double bottom, double top, bool whole)
+{
+    bottom = std::min(bottom, 0.0);
+    top = std::max(top, 0.0);
+    if (!std::isfinite(bottom) || !std::isfinite(top))
+        return {};
+    if (!whole)
+        return {bottom, top > bottom ? top * 1.1 : bottom + 1, 0, false};
+    // About four steps over the span, each 1, 2 or 5 times a power of ten, never below 1.
+    const double span = std::max(top - bottom, 1.0);
+    const double raw = span / 4;
+    double step = 1;
+    for (double power = 1; step < raw; power *= 10) {
+        for (const double m : {1.0, 2.0, 5.0}) {
+            step = m * power;
+            if (step >= raw)
+                break;
+        }
+        if (power > 1e15)
+            break;
+    }
+    const double min = std::floor(bottom / step) * step;
+    const double max = std::max(std::ceil(top * 1.1 / step) * step, min + step);
+    return {min, max, step, true};
+}
+
+QVariantMap Blocks::valueAxis(double bottom, double top, bool whole)
+{
+    const auto a = axis(bottom, top, whole);
+    return {{QStringLiteral("min"), a.min}, {QStringLiteral("max"), a.max}, {QStringLiteral("step"), a.step},
+            {QStringLiteral("whole"), a.whole}};
 }
 
 int Blocks::quizRight(const QJsonObject &block, const QVariant &picked)

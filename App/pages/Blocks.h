@@ -35,6 +35,8 @@ public:
     // The way the block reads: "ltr" for code and charts (always left to right), else from the
     // first strong letter of its text ("rtl" or "ltr"); "" when it has no letter, so it
     // follows the interface.
+    // A tests card (a "code" block whose lang is "tests") is the app's own card and follows
+    // the interface ("").
     Q_INVOKABLE static QString direction(const QString &type, const QJsonObject &j);
     // A colour from a hex text: "#" trimmed at both ends, up to eight hex digits (an optional
     // leading "+"), the low 24 bits as red, green, blue; anything else is black.
@@ -62,6 +64,25 @@ public:
     Q_INVOKABLE static QVariantList chartPoints(const QJsonObject &block);
     // How many distinct series names the points have.
     Q_INVOKABLE static int seriesCount(const QJsonObject &block);
+    // Text from the page as a chart shows it: QtCharts draws axis labels, legend entries and
+    // slice labels as HTML, so every label and series name goes through here to stay plain
+    // (no tags, no pictures loaded, entities shown as typed).
+    Q_INVOKABLE static QString chartText(const QString &text);
+    Q_INVOKABLE static QStringList chartTexts(const QStringList &texts);
+    // The value axis for values from `bottom` to `top` (0 included): with whole-number data,
+    // whole-number ticks ({min, max, step} with step 1, 2 or 5 times a power of ten and a
+    // little room above the top); otherwise {min, max} for the chart's own nice numbers and no
+    // step. "whole" says which.
+    struct Axis
+    {
+        double min = 0;
+        double max = 1;
+        double step = 0;
+        bool whole = false;
+        friend bool operator==(const Axis &, const Axis &) = default;
+    };
+    [[nodiscard]] static Axis axis(double bottom, double top, bool whole);
+    Q_INVOKABLE static QVariantMap valueAxis(double bottom, double top, bool whole);
 
     // The quiz score: picks (question position → option position, as a JS object or map) that
     // hit a numeric "answer" of a question that exists.

@@ -78,32 +78,40 @@ Item {
         else
             dictation.start(Store.lang)
     }
-    // Every change request: the chips, the field and the blocks' fixes.
+    // Every change request: the chips, the field and the blocks' fixes. A new version costs
+    // points, so it goes out once per press (see Spend), like the form's request below.
     function steerWith(text) {
         const request = form.request(text)
         if (request === "" || running)
             return
-        steer = ""
-        stopDictation()
-        page.request(request)
+        steering.run(() => {
+            steer = ""
+            stopDictation()
+            page.request(request)
+        })
     }
     function go(text) {
         const words = form.request(text)
         const attached = form.photos.length > 0 || form.files.length > 0
         if (form.readingFiles || (words === "" && !attached))
             return
-        start.field.focus = false
-        stopDictation()
-        if (attached) {
-            const photos = form.photos
-            const files = form.files
-            form.clear()
-            asking = ""
-            root.attachTo(words !== "" ? words : Lang.t("Use what I attached", "استخدم ما أرفقته"), photos, files)
-        } else {
-            root.open(studio.key || "", words)
-        }
+        making.run(() => {
+            start.field.focus = false
+            stopDictation()
+            if (attached) {
+                const photos = form.photos
+                const files = form.files
+                form.clear()
+                asking = ""
+                root.attachTo(words !== "" ? words : Lang.t("Use what I attached", "استخدم ما أرفقته"), photos, files)
+            } else {
+                root.open(studio.key || "", words)
+            }
+        })
     }
+    // The form's go and "Make one for me"; the steering chips, field and fixes.
+    Spend { id: making; objectName: "makeSpend" }
+    Spend { id: steering; objectName: "steerSpend" }
     function pasteInto() {
         asking = form.pasteInto(asking)
     }
@@ -194,6 +202,7 @@ Item {
                 canDictate: root.canDictate
                 dictationWhy: root.dictationWhy
                 listening: root.listening
+                busy: making.busy
                 onAskingEdited: text => root.asking = text
                 onGo: text => root.go(text)
                 onAttach: attachSheet.show()
@@ -363,7 +372,7 @@ Item {
         width: parent.width
         hue: root.hue
         rules: form
-        running: root.running
+        running: root.running || steering.busy
         steer: root.steer
         canDictate: root.canDictate
         dictationWhy: root.dictationWhy

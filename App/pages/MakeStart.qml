@@ -29,6 +29,8 @@ Column {
     signal paste()
     signal dictate()
 
+    // A request sent from here waits for the service: go and "Make one for me" are off meanwhile.
+    property bool busy: false
     readonly property bool canGo: root.form.canGo(asking, form.photos.length > 0 || form.files.length > 0, form.readingFiles)
     readonly property var studio: page && page.studio ? page.studio : ({})
     readonly property var inputs: studio.inputs || []
@@ -208,7 +210,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                     width: 46
                     height: 46
-                    enabled: root.canGo
+                    enabled: root.canGo && !root.busy
                     Accessible.name: Lang.t("Make it", "اصنعه")
                     onClicked: root.go(root.asking)
                     background: Rectangle { radius: 23; color: goButton.enabled ? root.hue : Ink.ink3 }
@@ -226,6 +228,7 @@ Column {
         anchors.left: parent.left
         implicitWidth: forMeRow.implicitWidth + 32
         implicitHeight: 44
+        enabled: !root.busy
         text: Lang.t("Make one for me", "اصنع واحدًا لي")
         Accessible.name: text
         onClicked: root.go(Lang.t("Make a useful one for me, from what you know about me", "اصنع واحدًا مفيدًا لي مما تعرفه عني"))
@@ -247,6 +250,10 @@ Column {
         spacing: 8
         Text {
             textFormat: Text.PlainText
+            objectName: "ideasTitle"
+            // As wide as the rows, so it stands at their reading edge.
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
             text: Lang.t("Ideas for you", "أفكار لك")
             font.pixelSize: 12
             font.bold: true

@@ -4,7 +4,6 @@
 #include "Page.h"
 #include "PagePrinter.h"
 #include "Lang.h"
-#include "Text.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -27,49 +26,15 @@ QJsonObject body(const PageVersion &version, const QString &studioName)
     return b;
 }
 
-namespace {
-
-// A title as a file name: "/" becomes "-", line breaks and tabs a space, runs of spaces one,
-// other control characters go, no leading dots (a hidden file) and no spaces at either end.
-QString cleanName(const QString &title)
-{
-    QString name;
-    name.reserve(title.size());
-    for (const QChar c : title) {
-        if (c == QLatin1Char('/'))
-            name += QLatin1Char('-');
-        else if (c.isSpace())
-            name += QLatin1Char(' ');
-        else if (c.category() != QChar::Other_Control)
-            name += c;
-    }
-    name = name.simplified();
-    qsizetype dots = 0;
-    while (dots < name.size() && (name[dots] == QLatin1Char('.') || name[dots] == QLatin1Char(' ')))
-        ++dots;
-    return name.mid(dots);
-}
-
-} // namespace
-
 QString fileName(const QString &title, const QString &studio)
 {
-    QString name = cleanName(title);
-    if (name.isEmpty())
-        name = cleanName(studio);
-    if (name.isEmpty())
-        name = tr2(QStringLiteral("Page"), QStringLiteral("صفحة"));
-    name = Text::prefixGraphemes(name, 60);
-    // File systems take 255 bytes a name: drop whole characters from the end until it fits.
     const QString suffix = QStringLiteral(".pdf");
-    const qsizetype room = 255 - suffix.toUtf8().size();
-    if (name.toUtf8().size() > room) {
-        qsizetype n = Text::graphemeCount(name);
-        while (n > 0 && Text::prefixGraphemes(name, n).toUtf8().size() > room)
-            --n;
-        name = Text::prefixGraphemes(name, n).trimmed();
+    for (const auto &name : {title, studio}) {
+        const auto file = Files::titledName(name, suffix);
+        if (!file.isEmpty())
+            return file;
     }
-    return name + suffix;
+    return tr2(QStringLiteral("Page"), QStringLiteral("صفحة")) + suffix;
 }
 
 QCoro::Task<std::optional<QUrl>> pdf(QPointer<Page> page, std::function<void(QString)> say)

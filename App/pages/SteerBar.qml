@@ -10,6 +10,8 @@ import Tamsor.Pages
 Rectangle {
     id: root
     property color hue
+    // A version is being made, or a change asked for here still waits for the service: the
+    // chips and send are off.
     property bool running: false
     property string steer
     property bool canDictate: false
@@ -58,6 +60,7 @@ Rectangle {
                         required property string modelData
                         required property int index
                         objectName: "chip" + index
+                        enabled: !root.running
                         implicitWidth: chipText.implicitWidth + 24
                         implicitHeight: 30
                         text: modelData
@@ -105,14 +108,9 @@ Rectangle {
                 Accessible.name: placeholderText
                 EnterKey.type: Qt.EnterKeySend
                 onTextChanged: if (text !== root.steer) root.steerEdited(text)
-                Keys.onReturnPressed: event => {
-                    if (event.modifiers & Qt.ShiftModifier) {
-                        event.accepted = false
-                        return
-                    }
-                    root.steerWith(root.steer)
-                }
-                Keys.onEnterPressed: root.steerWith(root.steer)
+                // Return steers; Shift+Return starts a new line.
+                Keyboard.sends: true
+                Keyboard.onSend: root.steerWith(root.steer)
             }
             Row {
                 id: tools

@@ -1,9 +1,9 @@
 #include "Cancel.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroTimer>
 #include <QNetworkReply>
 #include <QTimer>
+#include <coroutine>
 
 Cancellation::Cancellation()
     : d(std::make_shared<detail::CancelState>())
@@ -52,6 +52,23 @@ QCoro::Task<> sleep(std::chrono::milliseconds duration, Cancellation cancel)
     cancel.throwIfCancelled();
 }
 
+namespace {
+// A reply can say it finished twice: an abort finishes it at once, and an error the network layer
+// had already queued for it finishes it again. Only the first may resume the waiting frame (by
+// the second it waits somewhere else, or is gone), so the connection is broken as it fires.
+struct FirstFinish
+{
+    QNetworkReply *reply;
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> frame) const
+    {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [frame] { frame.resume(); },
+                         Qt::SingleShotConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
 QCoro::Task<> finished(QNetworkReply *reply, Cancellation cancel)
 {
     if (cancel.isCancelled()) {
@@ -60,7 +77,7 @@ QCoro::Task<> finished(QNetworkReply *reply, Cancellation cancel)
     }
     cancel.onCancel(reply, [reply] { reply->abort(); });
     if (!reply->isFinished())
-        co_await reply;
+        co_await FirstFinish{reply};
     cancel.throwIfCancelled();
 }
 

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -38,6 +40,43 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, bool privateFile)
         return false;
     }
     return file.commit();
+}
+
+namespace {
+// "/" becomes "-", line breaks and tabs a space, runs of spaces one, other control characters
+// go, no leading dots (a hidden file) and no spaces at either end.
+QString cleanName(const QString &title)
+{
+    QString name;
+    name.reserve(title.size());
+    for (const QChar c : title) {
+        if (c == QLatin1Char('/'))
+            name += QLatin1Char('-');
+        else if (c.isSpace())
+            name += QLatin1Char(' ');
+        else if (c.category() != QChar::Other_Control)
+            name += c;
+    }
+    name = name.simplified();
+    qsizetype dots = 0;
+    while (dots < name.size() && (name[dots] == QLatin1Char('.') || name[dots] == QLatin1Char(' ')))
+        ++dots;
+    return name.mid(dots);
+}
+} // namespace
+
+QString titledName(const QString &title, const QString &suffix)
+{
+    QString name = Text::prefixGraphemes(cleanName(title), 60);
+    // File systems take 255 bytes a name: drop whole characters from the end until it fits.
+    const qsizetype room = 255 - suffix.toUtf8().size();
+    if (name.toUtf8().size() > room) {
+        qsizetype n = Text::graphemeCount(name);
+        while (n > 0 && Text::prefixGraphemes(name, n).toUtf8().size() > room)
+            --n;
+        name = Text::prefixGraphemes(name, n).trimmed();
+    }
+    return name.isEmpty() ? QString() : name + suffix;
 }
 
 QByteArray read(const QString &path)

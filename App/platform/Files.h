@@ -22,4 +22,8 @@ Load readRegular(const QString &path, qint64 largest, QByteArray &out);
 [[nodiscard]] QString tempDir();
 // Creates the folder and its parents; the last one gets mode 0700.
 bool ensurePrivateDir(const QString &path);
+// A title as a file name ending in suffix (".pdf"): "/" becomes "-", white space single
+// spaces, control characters and leading dots go; the first 60 user-perceived characters,
+// fewer when they pass 255 bytes with the suffix. Empty when nothing of the title is left.
+[[nodiscard]] QString titledName(const QString &title, const QString &suffix);
 } // namespace Files

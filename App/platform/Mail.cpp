@@ -1,7 +1,8 @@
 #include "Mail.h"
 
+#include "Launch.h"
+
 #include <QCoro/QCoroDBusPendingCall>
-#include <QCoro/QCoroProcess>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,13 +10,10 @@
 #include <QDBusUnixFileDescriptor>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <fcntl.h>
 #include <unistd.h>
-
-using namespace std::chrono_literals;
 
 namespace {
 const auto portalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -39,33 +37,6 @@ bool portalPresent()
 QString program()
 {
     return QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-}
-
-// Runs a desktop helper with an argument list (never through a shell): true when it ended
-// well, or is still running after a while (some mail apps keep it waiting while their window
-// is open); false when it is missing, could not start or failed (nothing set up for mail).
-QCoro::Task<bool> runs(QString path, QStringList arguments)
-{
-    if (path.isEmpty())
-        co_return false;
-    QProcess process;
-    process.setProgram(path);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    auto run = qCoro(process);
-    process.start();
-    const bool started = co_await run.waitForStarted(5s);
-    if (!started)
-        co_return false;
-    const bool finished = co_await run.waitForFinished(30s);
-    if (!finished) {
-        process.kill();
-        co_await run.waitForFinished(2s);
-        co_return true;
-    }
-    co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
 QCoro::Task<bool> throughPortal(const Mail::Message &message)
@@ -98,7 +69,7 @@ QCoro::Task<bool> throughPortal(const Mail::Message &message)
 
 QCoro::Task<bool> throughProgram(const Mail::Message &message)
 {
-    co_return co_await runs(program(), Mail::programArguments(message));
+    co_return co_await Launch::helper(program(), Mail::programArguments(message));
 }
 
 // The mailto: address through the desktop's opener, whose exit code says whether anything
@@ -109,7 +80,7 @@ QCoro::Task<bool> throughLink(const Mail::Message &message)
     QStringList arguments;
     arguments << QString::fromLatin1(Mail::link(message).toEncoded());
     const auto opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    co_return co_await runs(opener, arguments);
+    co_return co_await Launch::helper(opener, arguments);
 }
 } // namespace
 

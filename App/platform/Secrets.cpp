@@ -64,6 +64,18 @@ bool store(const QString &service, const QString &account, const QByteArray &val
     return ok;
 }
 
+bool available()
+{
+    GError *error = nullptr;
+    SecretService *service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    const bool answered = service && !error;
+    if (error)
+        g_error_free(error);
+    if (service)
+        g_object_unref(service);
+    return answered;
+}
+
 bool clear(const QString &service, const QString &account)
 {
     GError *error = nullptr;

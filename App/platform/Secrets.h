@@ -17,4 +17,7 @@ enum class Collection { Default, Session };
 bool store(const QString &service, const QString &account, const QByteArray &value, Collection where);
 // Removes the item from every collection; false when nothing was removed or the call failed.
 bool clear(const QString &service, const QString &account);
+// A secret service answers on the session bus (a session with it can be opened): what is
+// stored now outlives this run. False without a session bus or without a keyring daemon.
+[[nodiscard]] bool available();
 } // namespace Secrets

@@ -109,6 +109,9 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
         // lost: off it stays, until the user picks that app again.
         if (!map.contains(QString::fromLatin1(Settings::barOptOut)))
             map.insert(QString::fromLatin1(Settings::barOptOut), true);
+        // So may the sync's queue of unsent changes: then everything kept is queued again.
+        if (!map.contains(QString::fromLatin1(Settings::syncQueue)))
+            map.insert(QString::fromLatin1(Settings::syncQueuedAll), false);
     }
     return true;
 }

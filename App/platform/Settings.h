@@ -16,6 +16,11 @@ inline constexpr auto application = "tamsor-ai";
 // The sign-out's opt-out of silent sign-in through the menu-bar app. A damaged settings file
 // reads with it set, since whether it was set is not known.
 inline constexpr auto barOptOut = "sso.optOut.ai";
+// Mine's sync: its queue of kept items changed here and not yet sent, and whether every kept
+// item was queued once. A damaged file that lost the queue reads with the flag false, so the
+// next sync queues every kept item again rather than leave some never sent.
+inline constexpr auto syncQueue = "mine.pending";
+inline constexpr auto syncQueuedAll = "mine.firstUpload";
 
 // The one store, opened on first use (main thread).
 QSettings &store();

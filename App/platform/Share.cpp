@@ -1,15 +1,21 @@
 #include "Share.h"
 
 #include "Files.h"
+#include "Launch.h"
 #include "Pasteboard.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::function<bool(const QUrl &)> &opener()
@@ -70,36 +76,133 @@ std::optional<QString> Share::toPictures(const QUrl &file)
     return std::nullopt;
 }
 
-bool Share::saveAs(const QUrl &file, const QUrl &destination)
+Share::Saved Share::writeBeside(const QString &path, const QByteArray &bytes)
 {
-    if (!file.isLocalFile() || !destination.isLocalFile())
-        return false;
-    QFile source(file.toLocalFile());
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const auto bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
-    return Files::writeAtomic(destination.toLocalFile(), bytes, false);
+    const QFileInfo target(path);
+    const auto folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        return NoFolder;
+    if (target.isDir())
+        return Failed;
+    const auto saved = [](int error) {
+        switch (error) {
+        case 0:
+            return Done;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return NotAllowed;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return NoRoom;
+        case ENOENT:
+        case ENOTDIR:
+            return NoFolder;
+        default:
+            return Failed;
+        }
+    };
+
+    // A hidden temporary file in the same folder, so the rename cannot cross file systems.
+    QByteArray temporary = QFile::encodeName(folder) + "/.tamsor-save-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return saved(errno);
+    int error = 0;
+    // A replaced file keeps its permissions; a new one gets what the user's umask allows.
+    struct stat existing{};
+    if (::stat(QFile::encodeName(path).constData(), &existing) == 0) {
+        ::fchmod(fd, existing.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    for (qsizetype done = 0; done < bytes.size() && error == 0;) {
+        const auto n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            error = errno;
+        else
+            done += n;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(temporary.constData(), QFile::encodeName(path).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return saved(error);
+    }
+    // The new name itself is on disk once the folder is.
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return Done;
 }
 
-bool Share::saveTextAs(const QString &text, const QUrl &destination)
+Share::Saved Share::saveAs(const QUrl &file, const QUrl &destination)
 {
     if (!destination.isLocalFile())
-        return false;
-    return Files::writeAtomic(destination.toLocalFile(), text.toUtf8(), false);
+        return Failed;
+    if (!file.isLocalFile())
+        return SourceGone;
+    QFile source(file.toLocalFile());
+    if (!QFileInfo(source).isFile() || !source.open(QIODevice::ReadOnly))
+        return SourceGone;
+    const auto bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return SourceGone;
+    if (QFileInfo(file.toLocalFile()).canonicalFilePath() == QFileInfo(destination.toLocalFile()).canonicalFilePath())
+        return Done; // saved over itself: nothing to change
+    return writeBeside(destination.toLocalFile(), bytes);
 }
 
-bool Share::open(const QUrl &url)
+Share::Saved Share::saveTextAs(const QString &text, const QUrl &destination)
+{
+    if (!destination.isLocalFile())
+        return Failed;
+    return writeBeside(destination.toLocalFile(), text.toUtf8());
+}
+
+QCoro::Task<Share::Opened> Share::open(QUrl url)
 {
     const auto scheme = url.scheme().toLower();
     const bool web = (scheme == QLatin1String("https") || scheme == QLatin1String("http")) && !url.host().isEmpty();
     const bool file = url.isLocalFile() && QFileInfo::exists(url.toLocalFile());
     if (!web && !file)
-        return false;
+        co_return Refused;
     if (opener())
-        return opener()(url);
-    return QDesktopServices::openUrl(url);
+        co_return opener()(url) ? Handed : NoApp;
+    // Built before the await: GCC 12 mis-compiles a braced list in a coroutine's call.
+    QStringList arguments;
+    arguments << QString::fromUtf8(url.toEncoded());
+    const auto program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    const bool handed = co_await Launch::helper(program, arguments);
+    co_return handed ? Handed : NoApp;
+}
+
+int Share::openExternally(const QUrl &url)
+{
+    static int tickets = 0;
+    const int ticket = ++tickets;
+    [](QPointer<Share> self, QUrl url, int ticket) -> QCoro::Task<> {
+        const auto outcome = co_await open(std::move(url));
+        if (!self)
+            co_return;
+        // Told after the caller has its ticket, even when the answer is known at once.
+        QMetaObject::invokeMethod(self, [self, ticket, outcome] {
+            if (self)
+                Q_EMIT self->opened(ticket, outcome);
+        }, Qt::QueuedConnection);
+    }(this, url, ticket);
+    return ticket;
 }
 
 bool Share::copyPicture(const QUrl &file)
@@ -128,6 +231,12 @@ QString Share::suggestedName(const QUrl &url)
 {
     const auto name = url.isLocalFile() ? QFileInfo(url.toLocalFile()).fileName() : url.fileName();
     return name.isEmpty() ? QStringLiteral("Tamsor.txt") : name;
+}
+
+QString Share::nameForText(const QString &title, const QString &suffix, const QString &fallback) const
+{
+    const auto name = Files::titledName(title, suffix);
+    return name.isEmpty() ? Files::titledName(fallback, suffix) : name;
 }
 
 QUrl Share::picturesFolder() const

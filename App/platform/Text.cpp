@@ -28,6 +28,38 @@ QString prefixGraphemes(const QString &s, qsizetype n)
     return s.left(end);
 }
 
+QString shortened(const QString &s, qsizetype n)
+{
+    if (n <= 0)
+        return {};
+    if (graphemeCount(s) <= n)
+        return s;
+    const QString whole = prefixGraphemes(s, n - 1);
+    QString head = whole;
+    // Ends inside a word unless a space follows it: back to the space before that word, unless
+    // that would lose more than half of what fits (one very long word).
+    if (!s.at(head.size()).isSpace()) {
+        qsizetype cut = head.size();
+        while (cut > 0 && !head.at(cut - 1).isSpace())
+            --cut;
+        if (cut * 2 >= head.size())
+            head.truncate(cut);
+    }
+    static const QString trailing = QStringLiteral(",;:-\u2013\u2014\u060C\u061B");
+    while (!head.isEmpty() && (head.back().isSpace() || trailing.contains(head.back())))
+        head.chop(1);
+    if (head.isEmpty())
+        head = whole; // nothing but spaces and commas
+    return head + QStringLiteral("\u2026");
+}
+
+QString shownTitle(const QString &title, const QString &source, qsizetype n)
+{
+    if (graphemeCount(title) == n && graphemeCount(source) > n && prefixGraphemes(source, n) == title)
+        return shortened(source, n);
+    return title;
+}
+
 QString prefixUtf16(const QString &s, qsizetype n)
 {
     if (n <= 0)

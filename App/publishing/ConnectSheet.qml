@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Dialogs
 import Tamsor.Publishing
 import Tamsor.Service
 import Tamsor.Platform
@@ -400,12 +399,12 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    FileChoice {
         id: picker
         title: Lang.t("Choose the key file (.json)", "اختر ملف المفتاح (\u200E.json)")
+        currentFolder: Places.documents()
         nameFilters: [Lang.t("Key files (*.json)", "ملفات المفاتيح (*.json)")]
-        fileMode: FileDialog.OpenFile
-        onAccepted: root.takeKeyFile(selectedFile)
+        onChosen: files => root.takeKeyFile(files[0])
     }
 
     WebLink {

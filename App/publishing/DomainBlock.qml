@@ -62,7 +62,9 @@ ColumnLayout {
     }
 
     Connections {
-        target: root.session
+        // null, not undefined, until there is a session: an undefined target falls back to
+        // the Connections' parent, which has no such signal.
+        target: root.session ? root.session : null
         function onDomainAdded(ok) {
             if (ok) {
                 root.adding = false

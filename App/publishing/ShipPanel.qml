@@ -382,8 +382,8 @@ Item {
         modal: true
         dim: true
         focus: true
-        // A page's browser takes Escape itself (through Done); the connect sheet uses the popup's.
-        closePolicy: web ? T.Popup.NoAutoClose : T.Popup.CloseOnEscape
+        // Escape and Ctrl+W close it (a page's browser through its Done while it has the keyboard).
+        closePolicy: T.Popup.CloseOnEscape
         anchors.centerIn: parent
         readonly property bool web: root.modal !== undefined && root.modal.connect === ""
         width: parent ? (web ? Math.min(parent.width - 48, 1100) : Math.min(parent.width - 48, 560)) : 0

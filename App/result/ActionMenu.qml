@@ -35,10 +35,12 @@ Item {
         menu.open()
     }
     function close() { menu.close() }
-    // Chooses an entry as a click would (tests and keyboard).
+    // Chooses an entry as a click would (tests and keyboard). The choice is reported while
+    // the menu is still up: an owner that lets go of what it shares once the menu closes has
+    // not done so yet.
     function choose(key) {
-        menu.close()
         root.chosen(key)
+        menu.close()
     }
 
     T.Popup {

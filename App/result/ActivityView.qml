@@ -1,8 +1,8 @@
 import QtQuick
-import QtQuick.Dialogs
 import Tamsor.Service
 import Tamsor.Platform
 import Tamsor.Result
+import Tamsor.Shell
 
 // Sharing a made file, a web address or a text. Linux desktops have no system share sheet,
 // so this is a menu of what the desktop can do: copy, save a copy, open with the default
@@ -14,9 +14,10 @@ Item {
     property string text
     // The subject when it is mailed.
     property string subject
-    // Keys of actions the owner already offers itself (a menu that leads here keeps them out,
-    // so each action shows once).
-    property var omit: []
+    // Saving a text: the title its file is named after (the subject unless given), and the
+    // file's extension.
+    property string fileTitle: subject
+    property string textSuffix: ".txt"
     // The button the menu opens at, when this view is not laid over it.
     property Item at: null
     // A short notice for the screen's toast.
@@ -26,6 +27,8 @@ Item {
     readonly property bool isPicture: isFile && Share.isPicture(url)
     readonly property bool hasUrl: url.toString() !== ""
     readonly property alias menu: actions
+    // The save dialog (the desktop's or the app's).
+    readonly property alias saveChooser: saveChooser
 
     function open() { actions.open() }
 
@@ -44,7 +47,7 @@ Item {
         }
         if (Mail.available)
             list.push({ key: "mail", symbol: "envelope", text: Lang.t("Email it", "أرسله بالبريد") })
-        return list.filter(e => root.omit.indexOf(e.key) < 0)
+        return list
     }
 
     // Carries out one entry; "save" asks where first (see saveTo).
@@ -59,21 +62,48 @@ Item {
             }
             root.say(ok ? Lang.t("Copied", "نُسخ") : Lang.t("Couldn't copy it.", "تعذّر النسخ."))
         } else if (key === "save") {
-            const folder = Share.saveFolderFor(hasUrl ? url : "")
-            saveDialog.currentFolder = folder
-            saveDialog.selectedFile = folder + "/" + (hasUrl ? Share.nameFor(url) : Lang.t("Answer", "إجابة") + ".txt")
-            saveDialog.open()
+            if (saveChooser.shown)
+                return
+            // What is saved is taken now: the owner may let go of its file or text while the
+            // dialog is up.
+            d.file = hasUrl ? url : ""
+            d.text = text
+            saveChooser.currentFolder = Share.saveFolderFor(d.file)
+            saveChooser.name = hasUrl ? Share.nameFor(url)
+                                      : Share.nameForText(fileTitle, textSuffix, Lang.t("Answer", "إجابة"))
+            saveChooser.open()
         } else if (key === "open") {
-            if (!Share.openExternally(url))
-                root.say(Lang.t("Couldn't open it.", "تعذّر فتحه."))
+            d.opening = url
+            d.ticket = Share.openExternally(url)
         } else if (key === "mail") {
             mail.active = false
             mail.active = true
         }
     }
+    // Writes what was taken at "save" to the place chosen (the user already agreed to replace
+    // a file there) and says how it went.
     function saveTo(destination) {
-        const ok = hasUrl ? Share.saveCopy(url, destination) : Share.saveText(text, destination)
-        root.say(ok ? Lang.t("Saved", "حُفظ") : Lang.t("Couldn't save it.", "تعذّر الحفظ."))
+        const outcome = d.file.toString() !== "" ? Share.saveCopy(d.file, destination) : Share.saveText(d.text, destination)
+        root.say(ResultActions.saved(outcome))
+    }
+
+    QtObject {
+        id: d
+        property url file
+        property string text
+        property url opening
+        property int ticket: 0
+    }
+    Connections {
+        target: Share
+        function onOpened(ticket, outcome) {
+            if (ticket !== d.ticket)
+                return
+            d.ticket = 0
+            if (outcome !== Share.Handed)
+                root.say(outcome === Share.NoApp ? ResultActions.notOpened(d.opening)
+                                                 : Lang.t("Couldn't open it.", "تعذّر فتحه."))
+        }
     }
 
     ActionMenu {
@@ -84,14 +114,13 @@ Item {
         onChosen: key => root.act(key)
     }
 
-    FileDialog {
-        id: saveDialog
-        objectName: "saveDialog"
-        fileMode: FileDialog.SaveFile
+    FileChoice {
+        id: saveChooser
+        objectName: "saveChooser"
+        save: true
         title: Lang.t("Save a copy", "احفظ نسخة")
         acceptLabel: Lang.t("Save", "احفظ")
-        rejectLabel: Lang.t("Cancel", "إلغاء")
-        onAccepted: root.saveTo(selectedFile)
+        onChosen: files => root.saveTo(files[0])
     }
 
     MailView {

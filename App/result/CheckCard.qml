@@ -13,6 +13,8 @@ Rectangle {
     property Job job
     // The screen's derived state.
     property ResultState result
+    // A run started from this screen waits for the service: "Fix it" is off meanwhile.
+    property bool busy: false
 
     // "Fix it" was pressed: the proposed fix, to run the job again with.
     signal fixIt(string text)
@@ -103,6 +105,7 @@ Rectangle {
             id: fixButton
             objectName: "fixButton"
             visible: card.hasFix
+            enabled: !card.busy
             implicitWidth: fixRow.implicitWidth + 28
             implicitHeight: 40
             text: Lang.t("Fix it", "أصلحه")

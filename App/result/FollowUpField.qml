@@ -11,12 +11,15 @@ Rectangle {
     id: root
     // What is typed.
     property string text
+    // A question sent from here waits for the service: the field keeps what is typed and sends
+    // nothing meanwhile.
+    property bool busy: false
     // A question to ask in the same conversation (already trimmed, never empty).
     signal followUp(string question)
 
     function send() {
         const question = ResultActions.followText(root.text)
-        if (question === "")
+        if (question === "" || root.busy)
             return
         root.text = ""
         root.followUp(question)
@@ -53,14 +56,11 @@ Rectangle {
         bottomPadding: 6
         clip: true
         Accessible.name: placeholderText
+        // A long paste draws only the lines in view.
+        LongText.followsView: true
         // Return sends; Shift+Return starts a new line.
-        Keys.onReturnPressed: event => {
-            if (event.modifiers & Qt.ShiftModifier)
-                event.accepted = false
-            else
-                root.send()
-        }
-        Keys.onEnterPressed: root.send()
+        Keyboard.sends: true
+        Keyboard.onSend: root.send()
         // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
         Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
         Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
@@ -95,7 +95,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         width: 38
         height: 38
-        enabled: root.ready
+        enabled: root.ready && !root.busy
         Accessible.name: Lang.t("Send", "أرسل")
         background: Rectangle {
             radius: width / 2

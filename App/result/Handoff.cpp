@@ -42,12 +42,13 @@ QUrl Handoff::address(Target target, const QString &text)
     return QUrl::fromEncoded(base.toEncoded() + where.path + encoded, QUrl::StrictMode);
 }
 
-void Handoff::open(Target target, const QString &text)
+int Handoff::open(Target target, const QString &text)
 {
     Pasteboard::setText(text);
     const auto url = address(target, text);
-    if (url.isValid() && !url.isEmpty())
-        Share::open(url);
+    if (!url.isValid() || url.isEmpty())
+        return 0;
+    return Share::create(nullptr, nullptr)->openExternally(url);
 }
 
 Handoff *Handoff::create(QQmlEngine *, QJSEngine *)

@@ -23,11 +23,12 @@ public:
     // The address that opens a new conversation with text; empty when none can be made (an
     // origin setting that is not a web address).
     [[nodiscard]] static QUrl address(Target target, const QString &text);
-    // Copies text whole, then opens the address in the user's browser. Reports nothing: the
-    // clipboard holds the text whatever happens.
-    static void open(Target target, const QString &text);
+    // Copies text whole, then opens the address in the user's browser: the ticket of Share's
+    // opener (Share.opened tells whether a browser took it), or 0 when no address could be made
+    // (the clipboard holds the text whatever happens).
+    static int open(Target target, const QString &text);
 
-    Q_INVOKABLE void send(Handoff::Target target, const QString &text) const { open(target, text); }
+    Q_INVOKABLE int send(Handoff::Target target, const QString &text) const { return open(target, text); }
 
     static Handoff *create(QQmlEngine *, QJSEngine *);
 

@@ -14,6 +14,13 @@
 
 namespace {
 
+// How deep formatting may nest: emphasis, links and pictures inside one another. A pair of
+// markers that would nest deeper stays text, so rendering (and freeing) the tree never goes
+// deeper than this whatever the answer holds.
+constexpr int deepestNesting = 32;
+// A link's tail ("(address "title")") or an autolink is at most this long; longer is text.
+constexpr qsizetype longestTail = 4096;
+
 struct Node
 {
     enum Kind { Text, Code, Emph, Strong, Strike, Link, Image };
@@ -21,8 +28,18 @@ struct Node
     QString text;            // Text and Code
     QString href;            // Link; empty when the address may not be opened
     std::list<Node> children; // Emph, Strong, Strike, Link, Image
+    int depth = 0;            // how deep the nodes below this one nest (0 for text and code)
 };
 using Nodes = std::list<Node>;
+
+// The deepest nesting among the nodes from `from` up to `to`.
+int deepestIn(Nodes::const_iterator from, Nodes::const_iterator to)
+{
+    int deepest = 0;
+    for (; from != to; ++from)
+        deepest = std::max(deepest, from->depth);
+    return deepest;
+}
 
 struct Delim
 {
@@ -49,8 +66,11 @@ struct Bracket
 // What the parser learns about where its source could be cut (see inlineCuts()).
 struct CutWatch
 {
-    // Places after a blank where the loop stood at a word's first character.
+    // Places after a blank where the loop stood at a word's first character, and now and then
+    // between two letters or digits of a long run without blanks.
     std::vector<qsizetype> candidates;
+    // Places where the loop stood, now and then along a run without candidates.
+    std::vector<qsizetype> anywhere;
     // Spans (first, last) of places inside something that pairs across them: emphasis, a
     // bracket and its closing bracket.
     std::vector<std::pair<qsizetype, qsizetype>> spans;
@@ -172,10 +192,24 @@ public:
 
     Nodes run()
     {
+        qsizetype lastCandidate = 0;
         while (m_pos < m_s.size()) {
             const QChar c = m_s[m_pos];
-            if (m_watch && m_pos > 0 && isWhite(m_s[m_pos - 1]) && !isWhite(c))
-                m_watch->candidates.push_back(m_pos);
+            if (m_watch && m_pos > 0) {
+                // After a blank at a word's first character; inside a long run without blanks
+                // (a text with no spaces), now and then between two letters or digits.
+                const QChar before = m_s[m_pos - 1];
+                const bool wordStart = isWhite(before) && !isWhite(c);
+                const bool inLongWord = m_pos - lastCandidate >= inlineLongWord && before.isLetterOrNumber()
+                    && c.isLetterOrNumber();
+                if (wordStart || inLongWord) {
+                    m_watch->candidates.push_back(m_pos);
+                    lastCandidate = m_pos;
+                } else if (m_pos - lastCandidate >= inlineLongWord && !c.isLowSurrogate() && !c.isMark()) {
+                    m_watch->anywhere.push_back(m_pos);
+                    lastCandidate = m_pos;
+                }
+            }
             switch (c.unicode()) {
             case u'\\':
                 backslash();
@@ -220,16 +254,22 @@ public:
         }
         flush();
         processEmphasis(0);
-        if (m_watch)
-            for (const Bracket &b : m_brackets)
-            {
-                m_watch->openFrom = std::min(m_watch->openFrom, b.pos + 1);
-                m_watch->hardFrom = std::min(m_watch->hardFrom, b.pos + 1);
-            }
+        for (const Bracket &b : m_brackets)
+            watchOpen(b.pos + 1);
         return std::move(m_top);
     }
 
 private:
+    // From `at` on, more text could still pair with something left open before it (a bracket,
+    // backticks, the start of an autolink or of a link's tail): what no carry can stand for.
+    void watchOpen(qsizetype at)
+    {
+        if (!m_watch)
+            return;
+        m_watch->openFrom = std::min(m_watch->openFrom, at);
+        m_watch->hardFrom = std::min(m_watch->hardFrom, at);
+    }
+
     void flush()
     {
         if (m_buffer.isEmpty())
@@ -284,10 +324,7 @@ private:
             at = m_s.indexOf(u'`', at + closing);
         }
         // No closing run of the same length: the backticks are text, until more text closes them.
-        if (m_watch) {
-            m_watch->openFrom = std::min(m_watch->openFrom, m_pos + 1);
-            m_watch->hardFrom = std::min(m_watch->hardFrom, m_pos + 1);
-        }
+        watchOpen(m_pos + 1);
         m_buffer += m_s.sliced(m_pos, n);
         m_pos += n;
     }
@@ -318,9 +355,9 @@ private:
         m_brackets.push_back(Bracket{node, image, m_linksClosed, m_nextDelim, m_pos - length});
     }
 
-    void skipSpace(qsizetype &p, bool &sawLineEnd) const
+    void skipSpace(qsizetype &p, qsizetype end, bool &sawLineEnd) const
     {
-        while (p < m_s.size() && (m_s[p] == u' ' || m_s[p] == u'\t' || m_s[p] == u'\n')) {
+        while (p < end && (m_s[p] == u' ' || m_s[p] == u'\t' || m_s[p] == u'\n')) {
             if (m_s[p] == u'\n') {
                 if (sawLineEnd)
                     return;
@@ -331,65 +368,71 @@ private:
     }
 
     // "(address "title")" from p, as an inline link's tail: the raw address and the position
-    // after ")", or -1.
-    qsizetype linkTail(qsizetype p, QString &address) const
+    // after ")", or -1. A tail longer than longestTail is no link. `open` tells whether a tail
+    // that is not one yet might still become one with more text.
+    qsizetype linkTail(qsizetype p, QString &address, bool &open) const
     {
-        if (p >= m_s.size() || m_s[p] != u'(')
-            return -1;
+        const qsizetype end = std::min(m_s.size(), p + longestTail);
+        const auto fail = [&](qsizetype at) {
+            open = at >= end && end == m_s.size();
+            return qsizetype(-1);
+        };
+        if (p >= end || m_s[p] != u'(')
+            return fail(p);
         ++p;
         bool lineEnd = false;
-        skipSpace(p, lineEnd);
+        skipSpace(p, end, lineEnd);
         qsizetype from = p;
-        if (p < m_s.size() && m_s[p] == u'<') {
+        if (p < end && m_s[p] == u'<') {
             ++p;
-            while (p < m_s.size() && m_s[p] != u'>') {
+            while (p < end && m_s[p] != u'>') {
                 if (m_s[p] == u'\n' || m_s[p] == u'<')
-                    return -1;
-                p += (m_s[p] == u'\\' && p + 1 < m_s.size()) ? 2 : 1;
+                    return fail(p);
+                p += (m_s[p] == u'\\' && p + 1 < end) ? 2 : 1;
             }
-            if (p >= m_s.size())
-                return -1;
+            if (p >= end)
+                return fail(p);
             address = unescape(m_s.sliced(from + 1, p - from - 1));
             ++p;
         } else {
             int depth = 0;
-            while (p < m_s.size()) {
+            while (p < end) {
                 const QChar ch = m_s[p];
                 if (isWhite(ch) || ch.unicode() < 0x20)
                     break;
-                if (ch == u'\\' && p + 1 < m_s.size() && isAsciiPunct(m_s[p + 1])) {
+                if (ch == u'\\' && p + 1 < end && isAsciiPunct(m_s[p + 1])) {
                     p += 2;
                     continue;
                 }
                 // Deeper nesting is not an address (and keeps a run of "[x](" linear).
                 if (ch == u'(' && ++depth > 32)
-                    return -1;
+                    return fail(p);
                 else if (ch == u')' && depth-- == 0)
                     break;
                 ++p;
             }
             if (depth > 0)
-                return -1;
+                return fail(p);
             address = unescape(m_s.sliced(from, p - from));
         }
         const qsizetype beforeSpace = p;
-        skipSpace(p, lineEnd);
-        if (p < m_s.size() && p > beforeSpace && (m_s[p] == u'"' || m_s[p] == u'\'' || m_s[p] == u'(')) {
+        skipSpace(p, end, lineEnd);
+        if (p < end && p > beforeSpace && (m_s[p] == u'"' || m_s[p] == u'\'' || m_s[p] == u'(')) {
             const QChar close = m_s[p] == u'(' ? QChar(u')') : m_s[p];
             qsizetype q = p + 1;
-            while (q < m_s.size() && m_s[q] != close) {
+            while (q < end && m_s[q] != close) {
                 if (m_s[q] == u'(' && close == u')')
-                    return -1;
-                q += (m_s[q] == u'\\' && q + 1 < m_s.size()) ? 2 : 1;
+                    return fail(q);
+                q += (m_s[q] == u'\\' && q + 1 < end) ? 2 : 1;
             }
-            if (q >= m_s.size())
-                return -1;
+            if (q >= end)
+                return fail(q);
             p = q + 1;
             lineEnd = false;
-            skipSpace(p, lineEnd);
+            skipSpace(p, end, lineEnd);
         }
-        if (p >= m_s.size() || m_s[p] != u')')
-            return -1;
+        if (p >= end || m_s[p] != u')')
+            return fail(p);
         return p + 1;
     }
 
@@ -406,14 +449,26 @@ private:
         QString address;
         // A link may not hold another link: a "[" opened before a link closed is inactive.
         const bool active = opener.image || opener.linksBefore == m_linksClosed;
-        const qsizetype end = active ? linkTail(m_pos + 1, address) : -1;
+        bool tailOpen = false;
+        const qsizetype end = active ? linkTail(m_pos + 1, address, tailOpen) : -1;
         if (end < 0) {
+            // More text may still make these brackets a link.
+            if (tailOpen)
+                watchOpen(opener.pos + 1);
             m_buffer += m_s[m_pos++];
             return;
         }
         flush();
+        // Nesting deeper than allowed: the brackets stay text, and so do all brackets still
+        // open before them, which would hold the same nodes and more.
+        const int inner = deepestIn(std::next(opener.node), m_top.cend());
+        if (inner >= deepestNesting) {
+            m_brackets.clear();
+            m_buffer += m_s[m_pos++];
+            return;
+        }
         processEmphasis(opener.firstDelim);
-        Node link{opener.image ? Node::Image : Node::Link, {}, {}, {}};
+        Node link{opener.image ? Node::Image : Node::Link, {}, {}, {}, deepestIn(std::next(opener.node), m_top.cend()) + 1};
         if (!opener.image && Markdown::mayOpen(address))
             link.href = QUrl(address).toString(QUrl::FullyEncoded);
         link.children.splice(link.children.end(), m_top, std::next(opener.node), m_top.end());
@@ -430,11 +485,19 @@ private:
         static const QRegularExpression email(QStringLiteral(
             "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~\\-]+@[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?"
             "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9\\-]{0,61}[A-Za-z0-9])?)*)>"));
-        // An autolink ends at the first ">" and holds no "<" nor blank: only that much is read.
+        // An autolink ends at the first ">" and holds no "<" nor blank: only that much is read,
+        // and no more than longestTail.
+        const qsizetype last = std::min(m_s.size(), m_pos + longestTail);
         qsizetype end = m_pos + 1;
-        while (end < m_s.size() && m_s[end] != u'>' && m_s[end] != u'<' && m_s[end].unicode() > 0x20)
+        while (end < last && m_s[end] != u'>' && m_s[end] != u'<' && m_s[end].unicode() > 0x20)
             ++end;
-        if (end >= m_s.size() || m_s[end] != u'>')
+        if (end >= last) {
+            // More text may still close it.
+            if (last == m_s.size())
+                watchOpen(m_pos + 1);
+            return false;
+        }
+        if (m_s[end] != u'>')
             return false;
         const QStringView candidate = m_s.sliced(m_pos, end + 1 - m_pos);
         for (const auto *re : {&uri, &email}) {
@@ -445,7 +508,7 @@ private:
             const QString shown = m.captured(1);
             const QString address = re == &email ? QStringLiteral("mailto:") + shown : shown;
             flush();
-            Node link{Node::Link, {}, {}, {}};
+            Node link{Node::Link, {}, {}, {}, 1};
             if (Markdown::mayOpen(address))
                 link.href = QUrl(address).toString(QUrl::FullyEncoded);
             link.children.push_back(Node{Node::Text, shown, {}, {}});
@@ -497,6 +560,13 @@ private:
                     break;
                 }
             }
+            // Nesting deeper than allowed: the pair stays text (any pair around it would nest
+            // deeper still, so the floor below holds for it too).
+            int inner = 0;
+            if (found) {
+                inner = deepestIn(std::next(opener->node), current->node);
+                found = inner < deepestNesting;
+            }
             if (!found) {
                 floors.insert(key, current->id - 1);
                 if (!current->canOpen)
@@ -522,7 +592,7 @@ private:
             current->node->text.remove(0, used);
             current->count -= used;
 
-            Node wrap{kind, {}, {}, {}};
+            Node wrap{kind, {}, {}, {}, inner + 1};
             wrap.children.splice(wrap.children.end(), m_top, std::next(opener->node), current->node);
             m_top.insert(current->node, std::move(wrap));
             m_delims.erase(std::next(opener), current);
@@ -628,8 +698,9 @@ void render(const Nodes &nodes, QString &html, QString &plain)
 }
 
 // Renders nodes as pieces of about `length` shown characters, each cut after a blank at a word's
-// first character, outside code spans; the formatting open at a cut is closed at the end of one
-// piece and opened again at the start of the next, so the pieces read exactly as the whole.
+// first character (inside a long run without blanks, anywhere between two characters); the
+// formatting open at a cut is closed at the end of one piece and opened again at the start of
+// the next, so the pieces read exactly as the whole.
 class PieceWriter
 {
 public:
@@ -642,12 +713,16 @@ public:
             case Node::Text:
                 text(n.text);
                 break;
-            case Node::Code:
-                current().html += QLatin1String("<code style=\"font-family:monospace\">");
-                escapeInto(current().html, n.text);
+            case Node::Code: {
+                // A long code span is cut like text, its face closed and opened again.
+                const QString open = QStringLiteral("<code style=\"font-family:monospace\">");
+                current().html += open;
+                m_open.push_back({open, QStringLiteral("</code>")});
+                text(n.text);
+                m_open.pop_back();
                 current().html += QLatin1String("</code>");
-                current().plain += n.text;
                 break;
+            }
             case Node::Emph:
             case Node::Strong:
             case Node::Strike: {
@@ -696,7 +771,12 @@ private:
             if (shown < m_length || isWhite(t[i]))
                 continue;
             const QChar before = i > from ? t[i - 1] : (plain.isEmpty() ? QChar() : plain.back());
-            if (before.isNull() || !isWhite(before))
+            if (before.isNull())
+                continue;
+            // After a blank; in a long run without one, anywhere but inside a character.
+            const bool inLongWord = shown >= m_length + inlineLongWord && !isWhite(before) && !t[i].isLowSurrogate()
+                && !t[i].isMark();
+            if (!isWhite(before) && !inLongWord)
                 continue;
             add(t.sliced(from, i - from));
             from = i;
@@ -758,14 +838,21 @@ InlineCutPlan inlineCutsPast(QStringView carry, QStringView source)
         if (span.first <= skip)
             plan.carryPaired = true;
     std::sort(watch.spans.begin(), watch.spans.end());
+    std::vector<qsizetype> places = watch.candidates;
+    places.insert(places.end(), watch.anywhere.cbegin(), watch.anywhere.cend());
+    std::sort(places.begin(), places.end());
     auto span = watch.spans.cbegin();
     qsizetype coveredTo = -1;
-    for (const qsizetype at : watch.candidates) {
-        if (at >= watch.hardFrom)
-            break;
+    auto candidate = watch.candidates.cbegin();
+    for (const qsizetype at : places) {
         for (; span != watch.spans.cend() && span->first <= at; ++span)
             coveredTo = std::max(coveredTo, span->second);
-        if (at > skip && at > coveredTo)
+        if (at <= skip || at <= coveredTo)
+            continue;
+        plan.forced.append(at - skip);
+        while (candidate != watch.candidates.cend() && *candidate < at)
+            ++candidate;
+        if (at < watch.hardFrom && candidate != watch.candidates.cend() && *candidate == at)
             plan.cuts.append(at - skip);
     }
     return plan;

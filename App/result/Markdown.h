@@ -107,6 +107,9 @@ struct InlineText
     }
 };
 [[nodiscard]] InlineText inlineMarkdownText(const QString &source);
+// A run of text without blanks at least this long may also be cut inside (between two letters
+// or digits for inlineCuts(), anywhere between two characters for inlineMarkdownPieces()).
+inline constexpr qsizetype inlineLongWord = 100;
 // Where a paragraph may be cut so that its pieces, rendered one by one, give exactly the
 // rendering of the whole, whatever text is added later: places after a blank, at a word's first
 // character, that nothing before them pairs across or leaves open for later text. Ascending.
@@ -119,6 +122,10 @@ struct InlineCutPlan
 {
     QList<qsizetype> cuts;
     bool carryPaired = false;
+    // Where the source could still be cut if what is left open before is given up (it then
+    // stays text): cuts, and places between any two marks of a long run, that nothing which
+    // paired crosses. Ascending.
+    QList<qsizetype> forced;
 };
 [[nodiscard]] InlineCutPlan inlineCutsPast(QStringView carry, QStringView source);
 // What `carry + source` leaves open for later text, as a carry; none when it cannot be carried

@@ -11,7 +11,8 @@ Item {
     required property string code
     required property int level
     required property string marker
-    required property var cells
+    // A table's rows (TableRows), else null.
+    required property var rows
     required property string direction
     // A long paragraph's pieces (MarkdownPieces), else null.
     required property var pieces
@@ -46,7 +47,7 @@ Item {
     onHtmlChanged: changed()
     onCodeChanged: changed()
     onMarkerChanged: changed()
-    onCellsChanged: changed()
+    onRowsChanged: changed()
     onPiecesChanged: changed()
     Connections {
         target: block.pieces
@@ -54,13 +55,29 @@ Item {
         function onRowsInserted() { block.changed() }
         function onDataChanged() { block.changed() }
     }
+    Connections {
+        target: block.rows
+        enabled: !loader.item
+        function onRowsInserted() { block.changed() }
+        function onDataChanged() { block.changed() }
+    }
     LayoutMirroring.enabled: rightToLeft
     LayoutMirroring.childrenInherit: true
+
+    // The content is there while the block shows or still has to be measured. Taken over after
+    // the change that asked for it (delayed): the load marks the block measured, and a plain
+    // binding would be asked again while the Loader is still taking its value. Until then the
+    // Loader is active, so a new block is measured at once.
+    Binding {
+        target: loader
+        property: "active"
+        value: block.visible || !block.measured
+        delayed: true
+    }
 
     Loader {
         id: loader
         width: block.width
-        active: block.visible || !block.measured
         onLoaded: {
             block.keptHeight = item.implicitHeight
             block.measured = true
@@ -169,7 +186,7 @@ Item {
     Component {
         id: table
         TableBlock {
-            cells: block.cells
+            rows: block.rows
             rightToLeft: block.rightToLeft
             onLinkActivated: url => block.linkActivated(url)
         }

@@ -34,6 +34,44 @@ MarkdownModel::MarkdownModel(QObject *parent) : QAbstractListModel(parent) {}
 
 MarkdownModel::~MarkdownModel() = default;
 
+qsizetype MarkdownModel::Ceiling::fit(QStringView more)
+{
+    for (qsizetype i = 0; i < more.size(); ++i) {
+        const QChar c = more[i];
+        if (c == u'\n') {
+            m_lineBegun = false;
+            m_tableLine = false;
+        } else if (!m_lineBegun && !Markdown::trimmed(more.sliced(i, 1)).isEmpty()) {
+            m_lineBegun = true;
+            m_tableLine = c == u'|';
+        }
+        const qsizetype cost = m_tableLine && c == u'|' ? tableCellCost : 1;
+        if (m_used + cost > shownMost) {
+            m_used = shownMost + 1; // nothing more fits, however little it costs
+            // Never half a character.
+            return i > 0 && c.isLowSurrogate() ? i - 1 : i;
+        }
+        m_used += cost;
+    }
+    return more.size();
+}
+
+QStringView MarkdownModel::shown(QStringView more)
+{
+    const qsizetype fits = m_ceiling.fit(more);
+    if (fits < more.size())
+        setHeldBack(true);
+    return more.first(fits);
+}
+
+void MarkdownModel::setHeldBack(bool held)
+{
+    if (held == m_heldBack)
+        return;
+    m_heldBack = held;
+    Q_EMIT heldBackChanged();
+}
+
 QString MarkdownModel::text() const
 {
     if (!m_more.empty()) {
@@ -48,11 +86,17 @@ QString MarkdownModel::text() const
     return m_text;
 }
 
-void MarkdownModel::setText(const QString &text)
+void MarkdownModel::setText(const QString &whole)
 {
+    Ceiling ceiling;
+    const qsizetype fits = ceiling.fit(whole);
+    const QString text = fits == whole.size() ? whole : whole.first(fits);
     const QString current = this->text();
-    if (text == current)
+    m_ceiling = ceiling;
+    if (text == current) {
+        setHeldBack(fits < whole.size());
         return;
+    }
     // Lines already read stay valid only if the new text still begins with them.
     const qsizetype seen = m_stream.consumed();
     const bool grows = text.size() >= seen && QStringView(text).first(seen) == QStringView(current).first(seen);
@@ -66,23 +110,27 @@ void MarkdownModel::setText(const QString &text)
     m_text = text;
     m_stream.feed(QStringView(text).sliced(m_stream.consumed()));
     apply(firstOpen, m_stream.closed(), m_stream.tail(), m_stream.settledParagraph());
+    setHeldBack(fits < whole.size());
     Q_EMIT textChanged();
 }
 
 void MarkdownModel::append(const QString &more)
 {
-    if (more.isEmpty())
+    if (more.isEmpty() || m_heldBack)
+        return;
+    const QStringView part = shown(more);
+    if (part.isEmpty())
         return;
     const qsizetype firstOpen = m_stream.closed().size();
-    m_more.push_back(more);
-    m_stream.feed(more);
+    m_more.push_back(part.size() == more.size() ? more : part.toString());
+    m_stream.feed(part);
     apply(firstOpen, m_stream.closed(), m_stream.tail(), m_stream.settledParagraph());
     Q_EMIT textChanged();
 }
 
 MarkdownModel::Row MarkdownModel::render(const Markdown::Block &block)
 {
-    Row row{block, {}, {}, Markdown::Direction::Neutral};
+    Row row{block, {}, Markdown::Direction::Neutral};
     switch (block.kind) {
     case Markdown::Block::Kind::Heading:
     case Markdown::Block::Kind::Para:
@@ -93,17 +141,8 @@ MarkdownModel::Row MarkdownModel::render(const Markdown::Block &block)
         break;
     }
     case Markdown::Block::Kind::Table:
-        for (const QStringList &cells : block.rows) {
-            QStringList html;
-            html.reserve(cells.size());
-            for (const QString &cell : cells) {
-                const InlineText shown = inlineMarkdownText(cell);
-                html.append(shown.richText());
-                if (row.direction == Markdown::Direction::Neutral)
-                    row.direction = Markdown::direction(shown.plain);
-            }
-            row.cells.append(html);
-        }
+        row.table = new TableRows(this);
+        showRows(row, {}, block);
         break;
     case Markdown::Block::Kind::Code:
         // Code always reads left to right, also among Arabic text.
@@ -115,11 +154,41 @@ MarkdownModel::Row MarkdownModel::render(const Markdown::Block &block)
     return row;
 }
 
+void MarkdownModel::showRows(Row &row, const QList<QStringList> &before, const Markdown::Block &block)
+{
+    const QList<QStringList> &rows = block.rows;
+    qsizetype same = 0;
+    while (same < std::min(before.size(), rows.size()) && before.at(same) == rows.at(same))
+        ++same;
+    row.rowDirections.resize(rows.size());
+    for (qsizetype r = same; r < rows.size(); ++r) {
+        QStringList html;
+        html.reserve(rows.at(r).size());
+        Markdown::Direction direction = Markdown::Direction::Neutral;
+        for (const QString &cell : rows.at(r)) {
+            const InlineText shown = inlineMarkdownText(cell);
+            html.append(shown.richText());
+            if (direction == Markdown::Direction::Neutral)
+                direction = Markdown::direction(shown.plain);
+        }
+        row.rowDirections[r] = direction;
+        row.table->put(int(r), html);
+    }
+    row.table->keep(int(rows.size()));
+    row.direction = Markdown::Direction::Neutral;
+    for (const Markdown::Direction direction : std::as_const(row.rowDirections)) {
+        if (direction != Markdown::Direction::Neutral) {
+            row.direction = direction;
+            break;
+        }
+    }
+}
+
 MarkdownModel::Row MarkdownModel::make(const Markdown::Block &block, qsizetype settled)
 {
     if (!longParagraph(block))
         return render(block);
-    Row row{block, {}, {}, Markdown::Direction::Neutral, new MarkdownPieces(this)};
+    Row row{block, {}, Markdown::Direction::Neutral, new MarkdownPieces(this)};
     row.pieces->show(block.text, settled);
     row.direction = row.pieces->direction();
     return row;
@@ -127,10 +196,13 @@ MarkdownModel::Row MarkdownModel::make(const Markdown::Block &block, qsizetype s
 
 void MarkdownModel::drop(Row &row)
 {
-    // The view may still hold the pieces until it has let go of the row.
+    // The view may still hold the pieces or rows until it has let go of the row.
     if (row.pieces)
         row.pieces->deleteLater();
+    if (row.table)
+        row.table->deleteLater();
     row.pieces = nullptr;
+    row.table = nullptr;
 }
 
 bool MarkdownModel::update(qsizetype i, const Markdown::Block &block, qsizetype settled)
@@ -143,6 +215,13 @@ bool MarkdownModel::update(qsizetype i, const Markdown::Block &block, qsizetype 
         row.block = block;
         row.pieces->show(block.text, settled);
         const Markdown::Direction was = std::exchange(row.direction, row.pieces->direction());
+        return was != row.direction;
+    }
+    if (row.table && block.kind == Markdown::Block::Kind::Table) {
+        // Only the rows that differ change (the last one, as a rule).
+        const QList<QStringList> before = std::exchange(row.block, block).rows;
+        const Markdown::Direction was = row.direction;
+        showRows(row, before, block);
         return was != row.direction;
     }
     drop(row);
@@ -213,9 +292,8 @@ QVariant MarkdownModel::data(const QModelIndex &index, int role) const
         return row.block.marker;
     case CellsRole: {
         QVariantList rows;
-        rows.reserve(row.cells.size());
-        for (const QStringList &cells : row.cells)
-            rows.append(cells);
+        for (int r = 0; row.table && r < row.table->rowCount(); ++r)
+            rows.append(row.table->at(r));
         return rows;
     }
     case DirectionRole:
@@ -230,6 +308,8 @@ QVariant MarkdownModel::data(const QModelIndex &index, int role) const
         return QString();
     case PiecesRole:
         return QVariant::fromValue<QObject *>(row.pieces);
+    case RowsRole:
+        return QVariant::fromValue<QObject *>(row.table);
     default:
         return {};
     }
@@ -240,5 +320,6 @@ QHash<int, QByteArray> MarkdownModel::roleNames() const
     return {
         {KindRole, "kind"},     {HtmlRole, "html"},   {CodeRole, "code"},           {LevelRole, "level"},
         {MarkerRole, "marker"}, {CellsRole, "cells"}, {DirectionRole, "direction"}, {PiecesRole, "pieces"},
+        {RowsRole, "rows"},
     };
 }

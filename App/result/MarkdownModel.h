@@ -5,10 +5,15 @@
 // new text begins with the old one), the lines read before are not read again, rows of closed
 // blocks are never touched, and a row is reported changed only when its block really differs.
 // Any other change of the text is parsed in full, and still only rows that differ are reported.
-// A paragraph longer than MarkdownPieces::pieceLength is shown in pieces, so that the open
-// paragraph of a streamed answer costs the same at every flush however long it has grown.
+// A paragraph longer than MarkdownPieces::pieceLength is shown in pieces, and a table as a
+// model of its rows (TableRows), so that the open block of a streamed answer costs the same at
+// every flush however long it has grown.
+//
+// What is shown has a ceiling (shownMost): a text that passes it is shown up to there and
+// heldBack tells the view, which says where the rest is; the text beyond is not read at all.
 #include "Markdown.h"
 #include "MarkdownPieces.h"
+#include "TableRows.h"
 
 #include <QAbstractListModel>
 #include <QQmlEngine>
@@ -23,6 +28,8 @@ class MarkdownModel : public QAbstractListModel
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // Number of blocks.
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
+    // The text went past what is shown (shownMost): the rest is not shown.
+    Q_PROPERTY(bool heldBack READ heldBack NOTIFY heldBackChanged)
 
 public:
     enum Role {
@@ -31,21 +38,29 @@ public:
         CodeRole,                    // code lines as plain text
         LevelRole,                   // heading level
         MarkerRole,                  // "•", "1.", "2)" …
-        CellsRole,                   // table cells as rich text: a list of rows of strings
+        CellsRole,                   // table cells as rich text: a list of rows of strings (the view reads rows)
         DirectionRole,               // "ltr" or "rtl" from the block's first strong letter, "" without one
         PiecesRole,                  // a long paragraph's MarkdownPieces (its html is then empty), else null
+        RowsRole,                    // a table's TableRows, else null
     };
     Q_ENUM(Role)
+
+    // How much of a text is shown at most, in characters; a "|" of a table row counts as
+    // tableCellCost of them, since every cell is a view of its own.
+    static constexpr qsizetype shownMost = 400'000;
+    static constexpr qsizetype tableCellCost = 400;
 
     explicit MarkdownModel(QObject *parent = nullptr);
     ~MarkdownModel() override;
 
+    // The text shown: all of it, unless it went past the ceiling (heldBack).
     [[nodiscard]] QString text() const;
     // Takes a whole new text. Checking that it still begins with the lines already read costs
     // one comparison of that much text; use append() where the caller knows the text only grew.
     void setText(const QString &text);
     // Adds to the end of the text: work in proportion to the addition and the open block only.
     Q_INVOKABLE void append(const QString &more);
+    [[nodiscard]] bool heldBack() const { return m_heldBack; }
 
     // The parsed blocks, in row order.
     [[nodiscard]] QList<Markdown::Block> blocks() const;
@@ -57,17 +72,35 @@ public:
 Q_SIGNALS:
     void textChanged();
     void countChanged();
+    void heldBackChanged();
 
 private:
+    // How much of a text fits under the ceiling, read once as the text grows.
+    class Ceiling
+    {
+    public:
+        // How many characters of `more`, which follows what was measured so far, are shown.
+        qsizetype fit(QStringView more);
+
+    private:
+        qsizetype m_used = 0;
+        bool m_lineBegun = false;
+        bool m_tableLine = false;
+    };
+
     struct Row
     {
         Markdown::Block block;
         QString html;
-        QList<QStringList> cells;
         Markdown::Direction direction = Markdown::Direction::Neutral;
         MarkdownPieces *pieces = nullptr; // owned by the model
+        TableRows *table = nullptr;       // owned by the model
+        // A table's rows, each by its first strong letter.
+        QList<Markdown::Direction> rowDirections;
     };
-    static Row render(const Markdown::Block &block);
+    Row render(const Markdown::Block &block);
+    // Brings a table's rows to the block's, rendering only the rows that differ.
+    static void showRows(Row &row, const QList<QStringList> &before, const Markdown::Block &block);
     // Brings row i to the block; false when nothing the view reads changed.
     bool update(qsizetype i, const Markdown::Block &block, qsizetype settled);
     Row make(const Markdown::Block &block, qsizetype settled);
@@ -77,10 +110,16 @@ private:
     void apply(qsizetype from, const QList<Markdown::Block> &closed, const QList<Markdown::Block> &tail,
                qsizetype settled);
 
+    // Takes the part of the text that fits under the ceiling; the rest is held back.
+    QStringView shown(QStringView more);
+    void setHeldBack(bool held);
+
     // The text is m_text followed by the additions in m_more: appending never moves the text
     // read so far, so no flush pays for copying a long answer into a larger buffer.
     mutable QString m_text;
     mutable std::deque<QString> m_more;
     Markdown::Stream m_stream;
     QList<Row> m_rows;
+    Ceiling m_ceiling;
+    bool m_heldBack = false;
 };

@@ -4,25 +4,57 @@ namespace {
 // A piece is not cut shorter than this, so a paragraph of many short sentences does not turn
 // into many tiny pieces.
 constexpr qsizetype shortestPiece = MarkdownPieces::pieceLength / 3;
+// Something left open (a bracket, backticks, emphasis partly used) holds the cuts back until it
+// closes; once this much has settled after the last cut and it still has not, it is given up
+// (it stays text) and the paragraph is cut anyway, so a flush never costs more than this much.
+constexpr qsizetype givenUpAfter = 4 * MarkdownPieces::pieceLength;
 
 bool blank(QChar c)
 {
     return c.isSpace();
 }
+
+// The cut among the places from `from` on (ascending, `done` before the text that is left):
+// the longest piece up to the usual length, else the shortest one longer; 0 when there is none.
+// `whole(at)` says whether a place will do.
+template<typename Whole>
+qsizetype pick(QList<qsizetype>::const_iterator from, QList<qsizetype>::const_iterator to, qsizetype done, Whole whole)
+{
+    qsizetype cut = 0;
+    for (; from != to; ++from) {
+        const qsizetype at = *from - done;
+        if (at < shortestPiece)
+            continue;
+        if (!whole(at))
+            break;
+        if (cut != 0 && at > MarkdownPieces::pieceLength)
+            break;
+        cut = at;
+    }
+    return cut;
+}
 } // namespace
 
 MarkdownPieces::MarkdownPieces(QObject *parent) : QAbstractListModel(parent) {}
 
-MarkdownPieces::Piece MarkdownPieces::piece(const InlineText &shown)
+MarkdownPieces::Piece MarkdownPieces::piece(const InlineText &shown, bool inWord)
 {
     Piece piece;
     piece.html = shown.richText();
+    // A piece that goes on with the word the one before ended in has no first word of its own
+    // to fit: it goes on on the same line.
     qsizetype lead = 0;
-    while (lead < shown.plain.size() && !blank(shown.plain[lead]))
+    while (!inWord && lead < shown.plain.size() && !blank(shown.plain[lead]))
         ++lead;
     piece.lead = int(lead);
+    piece.endsInWord = !shown.plain.isEmpty() && !blank(shown.plain.back());
     piece.direction = Markdown::direction(shown.plain);
     return piece;
+}
+
+void MarkdownPieces::put(int row, const InlineText &shown)
+{
+    put(row, piece(shown, row > 0 && m_pieces.at(row - 1).endsInWord));
 }
 
 void MarkdownPieces::put(int row, Piece piece)
@@ -61,36 +93,49 @@ void MarkdownPieces::show(const QString &text, qsizetype settled)
         open = QStringView(text);
     }
     qsizetype openSettled = std::min(settled, text.size()) - m_cut.size();
-    while (open.size() > pieceLength && openSettled > shortestPiece) {
-        // The longest piece up to the usual length, else the shortest one longer: the first
-        // word after the cut must be whole, so the view can tell whether it fits on the line.
-        qsizetype cut = 0;
-        for (const qsizetype at : inlineCutsPast(m_carry, open.first(openSettled)).cuts) {
-            if (at < shortestPiece)
-                continue;
-            const bool wordWhole = std::any_of(open.begin() + at, open.begin() + openSettled, blank);
-            if (!wordWhole)
-                break;
-            if (cut != 0 && at > pieceLength)
-                break;
-            cut = at;
+    if (open.size() > pieceLength && openSettled > shortestPiece) {
+        // One reading of what has settled gives every place to cut it; `done` of it is cut.
+        const InlineCutPlan plan = inlineCutsPast(m_carry, open.first(openSettled));
+        qsizetype done = 0;
+        auto cuts = plan.cuts.cbegin();
+        auto forced = plan.forced.cbegin();
+        while (open.size() > pieceLength && openSettled > shortestPiece) {
+            while (cuts != plan.cuts.cend() && *cuts <= done)
+                ++cuts;
+            while (forced != plan.forced.cend() && *forced <= done)
+                ++forced;
+            // The first word after the cut must be whole (or so long that it is cut inside),
+            // so the view can tell whether it fits on the line.
+            const auto whole = [&](qsizetype at) {
+                const auto word = open.sliced(at, std::min(openSettled - at, inlineLongWord));
+                return word.size() == inlineLongWord || std::any_of(word.begin(), word.end(), blank);
+            };
+            qsizetype cut = pick(cuts, plan.cuts.cend(), done, whole);
+            std::optional<QString> carry;
+            if (cut != 0)
+                carry = inlineCarry(m_carry, open.first(cut));
+            if (!carry) {
+                if (openSettled < givenUpAfter)
+                    break;
+                // Held back too long: what is still open stays text.
+                cut = pick(forced, plan.forced.cend(), done, [](qsizetype) { return true; });
+                if (cut == 0)
+                    break;
+                carry = QString();
+            }
+            for (const InlineText &row : inlineMarkdownPieces(open.first(cut).toString(), pieceLength))
+                put(m_cutRows++, row);
+            m_carry = *carry;
+            m_cut = text.first(m_cut.size() + cut);
+            open = open.sliced(cut);
+            openSettled -= cut;
+            done += cut;
         }
-        if (cut == 0)
-            break;
-        const auto carry = inlineCarry(m_carry, open.first(cut));
-        if (!carry)
-            break;
-        for (const InlineText &row : inlineMarkdownPieces(open.first(cut).toString(), pieceLength))
-            put(m_cutRows++, piece(row));
-        m_carry = *carry;
-        m_cut = text.first(m_cut.size() + cut);
-        open = open.sliced(cut);
-        openSettled -= cut;
     }
     // The open part, in rows of about a piece: only the rows whose text changed are told.
     const auto rows = inlineMarkdownPieces(open.toString(), pieceLength);
     for (int i = 0; i < rows.size(); ++i)
-        put(m_cutRows + i, piece(rows.at(i)));
+        put(m_cutRows + i, rows.at(i));
     const int keep = m_cutRows + int(rows.size());
     if (m_pieces.size() > keep) {
         beginRemoveRows({}, keep, int(m_pieces.size()) - 1);

@@ -3,7 +3,8 @@
 // lays them out to read as one text. While the paragraph streams only its last piece changes:
 // a piece is cut off once it is long enough, at a place where the inline Markdown before it can
 // no longer change (inlineCutsPast()), so each added piece of text costs the same however long
-// the paragraph has grown. Emphasis left open (an opening "**" whose closer has not come) does
+// the paragraph has grown (a run without blanks is cut inside now and then, and something left
+// open for thousands of characters is given up and stays text). Emphasis left open (an opening "**" whose closer has not come) does
 // not hold the cuts back: the pieces bet that it stays open, as it shows while it streams, and
 // are made again once it closes. The part after the last cut is shown in rows of about a piece
 // too (its formatting carried across), so a view lays out again only the rows that changed.
@@ -46,12 +47,16 @@ private:
     {
         QString html;
         int lead = 0;
+        bool endsInWord = false; // the last character shown is not a blank
         Markdown::Direction direction = Markdown::Direction::Neutral;
         bool operator==(const Piece &) const = default;
     };
-    static Piece piece(const InlineText &shown);
+    // The piece showing `shown`; `inWord` when it goes on with the word the piece before ended in.
+    static Piece piece(const InlineText &shown, bool inWord);
     // Sets row `row` (an existing one or the next), telling the view only what changed.
     void put(int row, Piece piece);
+    // The same for a piece after the rows before it.
+    void put(int row, const InlineText &shown);
     // Starts over: no row, nothing cut.
     void clear();
 

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamsor.Service
+import Tamsor.Shell
 import Tamsor.Result
 
 // A Markdown answer as a column of blocks, 10 apart, at the leading edge of the width given.
@@ -79,7 +80,9 @@ Item {
         return found
     }
 
-    implicitHeight: streaming ? liveDot.y + liveDot.height : column.height
+    // Where the text shown ends: below the blocks, or below the line that says the rest is held back.
+    readonly property real textBottom: blocks.heldBack ? heldBack.y + heldBack.height : column.height
+    implicitHeight: streaming ? liveDot.y + liveDot.height : textBottom
 
     MarkdownModel {
         id: blocks
@@ -134,11 +137,29 @@ Item {
         }
     }
 
+    // A text too long to show whole ends here; copying, sharing or saving it gives it all.
+    Text {
+        id: heldBack
+        objectName: "heldBack"
+        visible: blocks.heldBack
+        y: column.height + column.spacing
+        width: view.width
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        horizontalAlignment: Text.AlignLeft
+        font.pixelSize: 14
+        // Arabic letters have no italic of their own: slanting them only blurs them.
+        font.italic: !Lang.arabic
+        color: Ink.ink3
+        text: Lang.t("This answer is too long to show in full. Copy, share or save it to read the rest.",
+                     "هذه الإجابة أطول من أن تُعرض كاملة. انسخها أو شاركها أو احفظها لتقرأ الباقي.")
+    }
+
     Item {
         id: liveDot
         objectName: "liveDot"
         visible: view.streaming
-        y: blocks.count > 0 ? column.height + column.spacing : 0
+        y: blocks.heldBack ? view.textBottom + column.spacing : blocks.count > 0 ? column.height + column.spacing : 0
         width: view.width
         height: 12
         LiveDot {

@@ -15,6 +15,9 @@ Item {
     property string reason
     // The sheet is up; closing it by Escape or a click outside sets it false.
     property bool asking: false
+    // A run started from the screen waits for the service: "Fix and run again" is off meanwhile
+    // and the reason stays.
+    property bool busy: false
     // The reason to fix ("Make it better" when nothing was typed).
     signal notRight(string reason)
 
@@ -26,6 +29,8 @@ Item {
     readonly property Item fixButton: fix
 
     function fixAndRun() {
+        if (root.busy)
+            return
         const sent = ResultActions.reasonText(root.reason)
         root.asking = false
         root.notRight(sent)
@@ -123,6 +128,9 @@ Item {
                         selectionColor: Ink.indigoSoft
                         clip: true
                         Accessible.name: root.hint
+                        // Return is "Fix and run again"; Shift+Return starts a new line.
+                        Keyboard.sends: true
+                        Keyboard.onSend: root.fixAndRun()
                         FontMetrics {
                             id: fontMetrics
                             font: reasonField.font
@@ -175,6 +183,8 @@ Item {
                 PressButton {
                     id: fix
                     objectName: "fixAndRun"
+                    Keyboard.isDefault: true
+                    enabled: !root.busy
                     width: parent.width
                     height: 54
                     Accessible.name: fixLabel.text

@@ -3,12 +3,12 @@ import QtQuick.Layouts
 import Tamsor.Shell
 import Tamsor.Result
 
-// The attached photo with whether it went in.
+// The attached photos, each as a small thumbnail, with whether they went in.
 Card {
     id: chip
-    // The photo (a picture held in memory).
-    property var photo: null
-    // What became of it, in words.
+    // The photos (pictures held in memory), in the order attached.
+    property var photos: []
+    // What became of them, in words.
     property string line
 
     radius: 16
@@ -18,12 +18,21 @@ Card {
         width: chip.availableWidth
         spacing: 10
 
-        RoundedPicture {
-            objectName: "picture"
-            Layout.preferredWidth: 40
-            Layout.preferredHeight: 40
-            image: chip.photo
-            radius: 10
+        Row {
+            objectName: "pictures"
+            spacing: 6
+            Repeater {
+                model: chip.photos
+                delegate: RoundedPicture {
+                    required property var modelData
+                    required property int index
+                    objectName: "picture" + index
+                    width: 40
+                    height: 40
+                    image: modelData
+                    radius: 10
+                }
+            }
         }
         Text {
             textFormat: Text.PlainText

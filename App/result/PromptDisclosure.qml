@@ -88,7 +88,9 @@ Card {
                 }
                 Symbol {
                     objectName: "chevron"
-                    name: "chevron.forward"
+                    // Named by the language, as every chevron of the app is: closed it points
+                    // along the reading direction, open it turns down.
+                    name: Lang.arabic ? "chevron.left" : "chevron.right"
                     size: 13
                     bold: true
                     color: Ink.indigo

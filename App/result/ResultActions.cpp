@@ -2,6 +2,9 @@
 
 #include "Lang.h"
 #include "Pictures.h"
+#include "Share.h"
+
+#include <QFileInfo>
 
 namespace {
 enum class Family { Picture, Video, Sound, Words };
@@ -136,4 +139,40 @@ ResultActions *ResultActions::create(QQmlEngine *, QJSEngine *)
     static ResultActions instance;
     QJSEngine::setObjectOwnership(&instance, QJSEngine::CppOwnership);
     return &instance;
+}
+
+QString ResultActions::savedSentence(int saved)
+{
+    switch (saved) {
+    case Share::Done:
+        return tr2(QStringLiteral("Saved"), QStringLiteral("حُفظ"));
+    case Share::SourceGone:
+        return tr2(QStringLiteral("The file to save is no longer there. Make it again, then save it."),
+                   QStringLiteral("الملف المراد حفظه لم يعد موجودًا. اصنعه مرة أخرى ثم احفظه."));
+    case Share::NoFolder:
+        return tr2(QStringLiteral("That folder is no longer there. Choose another."),
+                   QStringLiteral("هذا المجلد لم يعد موجودًا. اختر مجلدًا آخر."));
+    case Share::NotAllowed:
+        return tr2(QStringLiteral("You can't save in that folder. Choose another."),
+                   QStringLiteral("لا يمكنك الحفظ في هذا المجلد. اختر مجلدًا آخر."));
+    case Share::NoRoom:
+        return tr2(QStringLiteral("There isn't enough room on that disk. Nothing was changed."),
+                   QStringLiteral("لا توجد مساحة كافية على هذا القرص. لم يتغيّر شيء."));
+    default:
+        return tr2(QStringLiteral("Couldn't save it. Nothing was changed."),
+                   QStringLiteral("تعذّر الحفظ. لم يتغيّر شيء."));
+    }
+}
+
+QString ResultActions::notOpenedSentence(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return tr2(QStringLiteral("No web browser is set up on this computer."),
+                   QStringLiteral("لا يوجد متصفح ويب مُعدّ على هذا الحاسوب."));
+    const auto kind = QFileInfo(url.toLocalFile()).suffix().toUpper();
+    if (kind.isEmpty())
+        return tr2(QStringLiteral("No app on this computer opens this kind of file."),
+                   QStringLiteral("لا يوجد تطبيق على هذا الحاسوب يفتح هذا النوع من الملفات."));
+    return tr2(QStringLiteral("No app on this computer opens %1 files.").arg(kind),
+               QStringLiteral("لا يوجد تطبيق على هذا الحاسوب يفتح ملفات %1.").arg(kind));
 }

@@ -47,6 +47,12 @@ public:
     // What goes to another assistant: the job's prompt when it has one, else its brief.
     [[nodiscard]] static QString handoffText(const Job &job);
 
+    // What the user is told after saving a copy (a Share::Saved): "Saved", or why not.
+    [[nodiscard]] static QString savedSentence(int saved);
+    // What the user is told when nothing on this computer opened url: no browser for a web
+    // address, no app for the kind of file ("PDF files") otherwise.
+    [[nodiscard]] static QString notOpenedSentence(const QUrl &url);
+
     // QML forms (a missing job gives the neutral answer).
     Q_INVOKABLE ResultActions::First first(Job *job, const QString &made) const;
     Q_INVOKABLE ResultActions::Second second(Job *job, const QString &made) const;
@@ -57,6 +63,8 @@ public:
     Q_INVOKABLE bool followReady(const QString &typed) const { return followLooksReady(typed); }
     Q_INVOKABLE bool picture(const QString &kind, const QUrl &url) const { return pictureActions(kind, url); }
     Q_INVOKABLE QString handoff(Job *job) const { return job ? handoffText(*job) : QString(); }
+    Q_INVOKABLE QString saved(int outcome) const { return savedSentence(outcome); }
+    Q_INVOKABLE QString notOpened(const QUrl &url) const { return notOpenedSentence(url); }
 
     static ResultActions *create(QQmlEngine *, QJSEngine *);
 

@@ -6,7 +6,7 @@ import Tamsor.Inputs
 import Tamsor.Result
 
 // The strip of actions under a done, answered or failed result. After a failure: run it
-// again (three forms); otherwise "Send to" (copy, mail, share, another assistant) and "Read
+// again (three forms); otherwise "Send to" (copy, mail, save, another assistant) and "Read
 // it" for an answer with words, "Not right?", and the first next step of a media result; an
 // answer in words also gets the follow-up field above the buttons. Every action goes back
 // through the signals; the dock keeps no state of its own (follow and mailing are the
@@ -17,6 +17,9 @@ Item {
     // The kind of output made, and whether the answer is words (the screen's derived values).
     property string made
     property bool wordsReply: false
+    // A run started from the screen waits for the service: the retries and the follow-up
+    // field take nothing meanwhile.
+    property bool busy: false
     // The next steps ({step, name, icon}).
     property var steps: []
     // The follow-up field's text (the screen's state).
@@ -51,11 +54,15 @@ Item {
             root.say(Lang.t("Copied", "نُسخ"))
         } else if (key === "mail") {
             root.mailing = true
-        } else if (key === "share") {
-            share.open()
+        } else if (key === "save") {
+            share.act("save")
         } else if (key === "claude" || key === "chatgpt") {
-            Handoff.send(key === "claude" ? Handoff.Claude : Handoff.ChatGPT, ResultActions.handoff(root.job))
+            handoff.send(key, ResultActions.handoff(root.job))
         }
+    }
+    AssistantHandoff {
+        id: handoff
+        onSay: text => root.say(text)
     }
     function readIt() {
         if (!root.voice)
@@ -113,6 +120,7 @@ Item {
             id: followField
             visible: root.wordsReply
             width: parent.width
+            busy: root.busy
             onTextChanged: if (root.follow !== text) root.follow = text
             onFollowUp: question => root.followUp(question)
         }
@@ -149,6 +157,7 @@ Item {
                     visible: root.first === ResultActions.BestAI
                     look: "secondary"
                     text: Lang.t("Best AI", "الأفضل")
+                    enabled: !root.busy
                     onClicked: root.retry(true)
                 }
                 DockButton {
@@ -158,6 +167,7 @@ Item {
                     look: "icon"
                     symbol: "arrow.clockwise"
                     Accessible.name: Lang.t("Try again", "أعد المحاولة")
+                    enabled: !root.busy
                     onClicked: root.retry(false)
                 }
                 DockButton {
@@ -168,6 +178,7 @@ Item {
                     symbol: root.second === ResultActions.PictureNow ? "photo.fill" : "arrow.clockwise"
                     text: root.second === ResultActions.PictureNow ? Lang.t("Make the picture now", "اصنع الصورة الآن")
                                                                    : Lang.t("Try again", "أعد المحاولة")
+                    enabled: !root.busy
                     onClicked: root.second === ResultActions.PictureNow ? root.instead("image") : root.retry(false)
                 }
             }
@@ -196,20 +207,20 @@ Item {
                             const list = [{ key: "copy", symbol: "doc.on.doc", text: Lang.t("Copy", "انسخ") }]
                             if (Mail.available)
                                 list.push({ key: "mail", symbol: "envelope", text: Lang.t("Email it", "أرسله بالبريد") })
-                            list.push({ key: "share", symbol: "square.and.arrow.up",
-                                        text: Lang.t("More ways to share…", "طرق أخرى للمشاركة…") })
+                            list.push({ key: "save", symbol: "folder", text: Lang.t("Save as a file…", "احفظه في ملف…") })
                             list.push({ key: "claude", symbol: "arrow.up.forward.app", text: Lang.t("Ask Claude", "اسأل Claude") })
                             list.push({ key: "chatgpt", symbol: "arrow.up.forward.app", text: Lang.t("Ask ChatGPT", "اسأل ChatGPT") })
                             return list
                         }
                         onChosen: key => root.sendTo(key)
                     }
+                    // Saves the answer (its Markdown) under the job's title; the menu is the dock's own.
                     ActivityView {
                         id: share
                         anchors.fill: parent
                         text: root.answer
                         subject: root.job ? root.job.title : ""
-                        omit: ["copy", "mail"] // on the first level already
+                        textSuffix: ".md"
                         onSay: text => root.say(text)
                     }
                 }

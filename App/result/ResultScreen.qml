@@ -58,13 +58,30 @@ Item {
     // Hands a text to another assistant's web app ("claude" or "chatgpt"): all of it to the
     // clipboard, as much as fits into the address that opens a new conversation there.
     function handOff(target, text) {
-        Handoff.send(target === "claude" ? Handoff.Claude : Handoff.ChatGPT, text)
+        handoff.send(target, text)
+    }
+    AssistantHandoff {
+        id: handoff
+        onSay: text => root.say(text)
     }
 
     ResultState {
         id: derived
         job: root.job
     }
+
+    // Every run started from this screen (a fix, a retry, a repair, a follow-up) costs points:
+    // it goes out once per press, and the dock, the follow-up field and the sheet wait for the
+    // service's answer before they take another.
+    Spend {
+        id: again
+        objectName: "againSpend"
+    }
+    readonly property bool starting: again.busy
+    function fixItNow(text) { again.run(() => root.fixIt(root.job, text)) }
+    function retryNow(bestAI) { again.run(() => root.retry(bestAI)) }
+    function notRightNow(text) { again.run(() => root.notRight(text)) }
+    function followUpNow(question) { again.run(() => root.followUp(root.job, question)) }
 
     // Job events change the column with a short ease-out; streamed text does not, and neither
     // do the moves it causes, so the column stays still while an answer grows.
@@ -134,7 +151,7 @@ Item {
                 ResultHeader {
                     objectName: "header"
                     width: column.width
-                    title: root.job ? root.job.title : ""
+                    title: root.job ? root.job.shownTitle : ""
                     onBack: root.back()
                 }
                 RouteCard {
@@ -164,7 +181,7 @@ Item {
                     objectName: "photo"
                     width: column.width
                     visible: derived.sections.indexOf("photo") >= 0
-                    photo: root.job ? root.job.photo : null
+                    photos: root.job ? root.job.photos : []
                     line: derived.photoLine
                 }
                 WorkingIndicator {
@@ -202,15 +219,16 @@ Item {
                     visible: derived.sections.indexOf("check") >= 0
                     job: root.job
                     result: derived
-                    onFixIt: text => root.fixIt(root.job, text)
+                    busy: root.starting
+                    onFixIt: text => root.fixItNow(text)
                 }
                 SearchingCard {
                     objectName: "searching"
                     width: column.width
                     visible: derived.sections.indexOf("searching") >= 0
-                    searches: root.job ? root.job.searches : []
+                    searches: derived.recentSearches
                     sources: derived.uniqueSources
-                    found: root.job ? root.job.sources.length > 0 : false
+                    found: derived.foundSources
                 }
                 SourcesList {
                     objectName: "sources"
@@ -233,7 +251,7 @@ Item {
                     width: column.width
                     visible: derived.sections.indexOf("ideas") >= 0
                     ideas: root.job ? root.job.next : []
-                    onPicked: idea => root.followUp(root.job, idea)
+                    onPicked: idea => root.followUpNow(idea)
                 }
                 ProblemCard {
                     objectName: "problem"
@@ -261,15 +279,16 @@ Item {
         wordsReply: derived.wordsReply
         steps: derived.nextSteps
         voice: root.voice
+        busy: root.starting
         onFollowChanged: root.follow = follow
         onMailingChanged: root.mailing = mailing
-        onRetry: bestAI => root.retry(bestAI)
+        onRetry: bestAI => root.retryNow(bestAI)
         onInstead: kind => root.instead(root.job, kind)
         onEdit: root.edit()
         onNext: step => root.next(root.job, step)
         onSay: text => root.say(text)
         onAsk: root.asking = true
-        onFollowUp: question => root.followUp(root.job, question)
+        onFollowUp: question => root.followUpNow(question)
     }
     // The screen's own state flows down to the parts that edit it and comes back through
     // their change handlers above and below.
@@ -280,9 +299,10 @@ Item {
         id: sheet
         objectName: "notRightSheet"
         made: derived.made
+        busy: root.starting
         onReasonChanged: root.reason = reason
         onAskingChanged: root.asking = asking
-        onNotRight: text => root.notRight(text)
+        onNotRight: text => root.notRightNow(text)
     }
     Binding { target: sheet; property: "reason"; value: root.reason }
     Binding { target: sheet; property: "asking"; value: root.asking }

@@ -86,23 +86,51 @@ QString ResultState::status(const Job &job)
         + QStringLiteral("…");
 }
 
+namespace {
+constexpr qsizetype mostSources = 8;
+
+// Adds the source to the shown ones unless its host is empty or shown already.
+void showSource(const Job::Source &source, QSet<QString> &hosts, QVariantList &shown)
+{
+    const QString host = source.url.host(QUrl::FullyEncoded);
+    if (host.isEmpty() || hosts.contains(host))
+        return;
+    hosts.insert(host);
+    shown.append(QVariantMap{{QStringLiteral("title"), source.title},
+                             {QStringLiteral("url"), source.url},
+                             {QStringLiteral("host"), host},
+                             {QStringLiteral("site"), QString(host).remove(QStringLiteral("www."))}});
+}
+} // namespace
+
 QVariantList ResultState::uniqueSources(const Job &job)
 {
     QVariantList out;
     QSet<QString> seen;
     for (const auto &source : job.sources()) {
-        if (out.size() == 8)
+        if (out.size() == mostSources)
             break;
-        const QString host = source.url.host(QUrl::FullyEncoded);
-        if (host.isEmpty() || seen.contains(host))
-            continue;
-        seen.insert(host);
-        out.append(QVariantMap{{QStringLiteral("title"), source.title},
-                               {QStringLiteral("url"), source.url},
-                               {QStringLiteral("host"), host},
-                               {QStringLiteral("site"), QString(host).remove(QStringLiteral("www."))}});
+        showSource(source, seen, out);
     }
     return out;
+}
+
+const QVariantList &ResultState::SourcesSeen::follow(const Job &job)
+{
+    const QList<Job::Source> sources = job.sources();
+    const bool replaced = m_job != &job || sources.size() < m_taken
+        || (m_taken > 0 && sources.at(m_taken - 1) != m_last);
+    if (replaced) {
+        m_job = &job;
+        m_taken = 0;
+        m_hosts.clear();
+        m_shown.clear();
+    }
+    for (; m_taken < sources.size() && m_shown.size() < mostSources; ++m_taken)
+        showSource(sources.at(m_taken), m_hosts, m_shown);
+    if (m_taken > 0)
+        m_last = sources.at(m_taken - 1);
+    return m_shown;
 }
 
 QVariantList ResultState::nextSteps(const Job &job)
@@ -135,6 +163,11 @@ QVariantList ResultState::nextSteps(const Job &job)
 
 ResultState::Derived ResultState::derive(const Job &job)
 {
+    return derive(job, nullptr);
+}
+
+ResultState::Derived ResultState::derive(const Job &job, SourcesSeen *seen)
+{
     Derived d;
     d.made = made(job);
     d.wordsReply = wordsReply(job);
@@ -162,7 +195,10 @@ ResultState::Derived ResultState::derive(const Job &job)
 
     d.streaming = !job.done() && !job.answered() && !failed;
     d.docked = job.done() || job.answered() || failed;
-    d.uniqueSources = uniqueSources(job);
+    d.uniqueSources = seen ? seen->follow(job) : uniqueSources(job);
+    const QStringList searches = job.searches();
+    d.recentSearches = searches.mid(std::max<qsizetype>(0, searches.size() - 4));
+    d.foundSources = !job.sources().isEmpty();
     d.nextSteps = nextSteps(job);
 
     d.sections = {QStringLiteral("header"), QStringLiteral("route"), QStringLiteral("progress")};
@@ -203,9 +239,14 @@ ResultState::Derived ResultState::derive(const Job &job)
     }
 
     const auto used = job.photoUsed();
-    d.photoLine = !used ? tr2(QStringLiteral("Your photo"), QString::fromUtf8("صورتك"))
-                  : *used ? tr2(QStringLiteral("Your photo went in"), QString::fromUtf8("صورتك أُرسلت معه"))
-                          : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
+    if (job.photos().size() > 1)
+        d.photoLine = !used ? tr2(QStringLiteral("Your photos"), QString::fromUtf8("صورك"))
+                      : *used ? tr2(QStringLiteral("Your photos went in"), QString::fromUtf8("صورك أُرسلت معه"))
+                              : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
+    else
+        d.photoLine = !used ? tr2(QStringLiteral("Your photo"), QString::fromUtf8("صورتك"))
+                      : *used ? tr2(QStringLiteral("Your photo went in"), QString::fromUtf8("صورتك أُرسلت معه"))
+                              : tr2(QStringLiteral("This AI doesn't use photos"), QString::fromUtf8("هذا الذكاء لا يستخدم الصور"));
 
     if (const auto score = job.checkScore()) {
         d.scoreText = QString::number(*score) + QStringLiteral("/10");
@@ -247,6 +288,7 @@ void ResultState::setJob(Job *job)
         disconnect(c);
     m_watch.clear();
     m_job = job;
+    m_sources = {};
     if (job) {
         // Any field may move a derived value; working them all out again is cheap.
         const QMetaObject *meta = job->metaObject();
@@ -270,7 +312,7 @@ void ResultState::refresh()
 {
     if (!m_job && !m_blank)
         m_blank = std::make_unique<Job>(QString());
-    Derived next = derive(m_job ? *m_job : *m_blank);
+    Derived next = derive(m_job ? *m_job : *m_blank, &m_sources);
 
 #define TAMSOR_SHOW(field)                                                                                             \
     if (next.field != m_now.field) {                                                                                   \
@@ -289,6 +331,8 @@ void ResultState::refresh()
     TAMSOR_SHOW(docked)
     TAMSOR_SHOW(sections)
     TAMSOR_SHOW(uniqueSources)
+    TAMSOR_SHOW(recentSearches)
+    TAMSOR_SHOW(foundSources)
     TAMSOR_SHOW(nextSteps)
     TAMSOR_SHOW(routeName)
     TAMSOR_SHOW(routeWhy)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
@@ -54,6 +55,10 @@ class ResultState : public QObject
     Q_PROPERTY(QStringList sections READ sections NOTIFY sectionsChanged)
     // Web sources to show, one per host, at most 8: [{title, url, host, site}].
     Q_PROPERTY(QVariantList uniqueSources READ uniqueSources NOTIFY uniqueSourcesChanged)
+    // The searches the working card lists: the last four, oldest first.
+    Q_PROPERTY(QStringList recentSearches READ recentSearches NOTIFY recentSearchesChanged)
+    // The searches have found sources (the job's list of sources is not empty).
+    Q_PROPERTY(bool foundSources READ foundSources NOTIFY foundSourcesChanged)
     // Follow-on actions offered for the result: [{step, name, icon}].
     Q_PROPERTY(QVariantList nextSteps READ nextSteps NOTIFY nextStepsChanged)
 
@@ -96,6 +101,8 @@ public:
         bool docked = false;
         QStringList sections;
         QVariantList uniqueSources;
+        QStringList recentSearches;
+        bool foundSources = false;
         QVariantList nextSteps;
         QString routeName;
         QString routeWhy;
@@ -137,6 +144,8 @@ public:
     [[nodiscard]] bool docked() const { return m_now.docked; }
     [[nodiscard]] QStringList sections() const { return m_now.sections; }
     [[nodiscard]] QVariantList uniqueSources() const { return m_now.uniqueSources; }
+    [[nodiscard]] QStringList recentSearches() const { return m_now.recentSearches; }
+    [[nodiscard]] bool foundSources() const { return m_now.foundSources; }
     [[nodiscard]] QVariantList nextSteps() const { return m_now.nextSteps; }
     [[nodiscard]] QString routeName() const { return m_now.routeName; }
     [[nodiscard]] QString routeWhy() const { return m_now.routeWhy; }
@@ -168,6 +177,8 @@ Q_SIGNALS:
     void dockedChanged();
     void sectionsChanged();
     void uniqueSourcesChanged();
+    void recentSearchesChanged();
+    void foundSourcesChanged();
     void nextStepsChanged();
     void routeNameChanged();
     void routeWhyChanged();
@@ -186,6 +197,21 @@ private Q_SLOTS:
     void refresh();
 
 private:
+    // uniqueSources() of a job whose sources only grow, worked out as they come: each refresh
+    // looks only at the sources added since the last one (and none once eight are shown).
+    class SourcesSeen
+    {
+    public:
+        const QVariantList &follow(const Job &job);
+
+    private:
+        const Job *m_job = nullptr;
+        qsizetype m_taken = 0;
+        Job::Source m_last; // the source at m_taken - 1, to tell a list that was replaced
+        QSet<QString> m_hosts;
+        QVariantList m_shown;
+    };
+    static Derived derive(const Job &job, SourcesSeen *seen);
     void showImages();
 
     QPointer<Job> m_job;
@@ -193,6 +219,7 @@ private:
     std::unique_ptr<Job> m_blank;
     QList<QMetaObject::Connection> m_watch;
     Derived m_now;
+    SourcesSeen m_sources;
     // The pictures the data addresses stand for, and the addresses once made.
     QImage m_photo;
     QImage m_preview;

@@ -17,6 +17,7 @@ Row {
         color: Ink.ink3
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "stillTryingText"
         width: root.width - 20
         text: Lang.t("Can't reach Tamsor right now. Still trying…", "تعذّر الوصول إلى تامسور الآن. ما زلنا نحاول…")

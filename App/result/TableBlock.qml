@@ -5,19 +5,15 @@ import Tamsor.Shell
 // The first row is the header. Every column is as wide as its widest cell, each cell between
 // 90 and 240 wide (longer text wraps). Rows may have different numbers of cells; missing ones
 // stay empty. A table that reads right to left starts at the right edge. Cell text can be
-// selected with the mouse and copied.
+// selected with the mouse and copied. While a table streams, rows come one by one: a new or
+// changed cell only widens its column, and only a table that lost rows is measured again whole.
 Item {
     id: table
 
-    // Rows of cells, each cell rich text.
-    property var cells: []
+    // The rows (TableRows: each row's cells as rich text).
+    property var rows: null
     property bool rightToLeft: false
-    readonly property int columnCount: {
-        let n = 0
-        for (const row of cells)
-            n = Math.max(n, row.length)
-        return n
-    }
+    readonly property int columnCount: rows ? rows.columns : 0
     // Width of each column's text, from the cells' natural widths.
     property var widths: []
 
@@ -27,8 +23,8 @@ Item {
         const w = []
         for (let c = 0; c < columnCount; ++c)
             w.push(90)
-        for (let r = 0; r < rows.count; ++r) {
-            const row = rows.itemAt(r)
+        for (let r = 0; r < rowItems.count; ++r) {
+            const row = rowItems.itemAt(r)
             for (let c = 0; row && c < columnCount; ++c) {
                 const cell = row.cellAt(c)
                 if (cell)
@@ -41,11 +37,27 @@ Item {
     function remeasure() {
         Qt.callLater(measure)
     }
+    // A cell's text is now this wide: its column widens to it (up to 240).
+    function widen(c, natural) {
+        const w = Math.min(240, Math.ceil(natural))
+        if (w <= columnWidth(c))
+            return
+        const next = widths.slice()
+        while (next.length <= c)
+            next.push(90)
+        next[c] = w
+        widths = next
+    }
     function columnWidth(c) {
         return c < widths.length ? widths[c] : 90
     }
 
-    onCellsChanged: remeasure()
+    onRowsChanged: remeasure()
+    Connections {
+        target: table.rows
+        function onRowsRemoved() { table.remeasure() }
+        function onModelReset() { table.remeasure() }
+    }
     implicitHeight: grid.height
 
     Flickable {
@@ -72,11 +84,11 @@ Item {
             Column {
                 id: column
                 Repeater {
-                    id: rows
-                    model: table.cells
+                    id: rowItems
+                    model: table.rows
                     delegate: Column {
                         id: rowItem
-                        required property var modelData
+                        required property var cells
                         required property int index
                         readonly property bool header: index === 0
                         function cellAt(c) {
@@ -92,7 +104,7 @@ Item {
                                 anchors.fill: parent
                                 radius: 16
                                 roundTop: rowItem.index === 0
-                                roundBottom: rowItem.index === rows.count - 1
+                                roundBottom: rowItem.index === rowItems.count - 1
                                 color: rowItem.header ? Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.12)
                                      : rowItem.index % 2 === 1 ? "transparent"
                                      : Qt.rgba(Ink.paper.r, Ink.paper.g, Ink.paper.b, 0.5)
@@ -107,7 +119,7 @@ Item {
                                         readonly property real naturalWidth: cellText.implicitWidth
                                         width: table.columnWidth(index) + 24
                                         height: cellText.height + 20
-                                        onNaturalWidthChanged: table.remeasure()
+                                        onNaturalWidthChanged: table.widen(index, naturalWidth)
                                         TextEdit {
                                             id: cellText
                                             objectName: "cellText"
@@ -119,7 +131,7 @@ Item {
                                             y: 10
                                             width: table.columnWidth(parent.index)
                                             text: "<style>a { color: " + Ink.indigo + "; }</style>"
-                                                  + (parent.index < rowItem.modelData.length ? rowItem.modelData[parent.index] : "")
+                                                  + (parent.index < rowItem.cells.length ? rowItem.cells[parent.index] : "")
                                             textFormat: TextEdit.RichText
                                             wrapMode: TextEdit.Wrap
                                             horizontalAlignment: TextEdit.AlignLeft
@@ -134,7 +146,7 @@ Item {
                         }
                         Rectangle {
                             objectName: "rowDivider"
-                            visible: rowItem.index > 0 && rowItem.index < rows.count - 1
+                            visible: rowItem.index > 0 && rowItem.index < rowItems.count - 1
                             width: cellRow.width
                             height: 1
                             color: Ink.rule

@@ -7,11 +7,14 @@
 #include "Origin.h"
 #include "Settings.h"
 #include "SignOn.h"
+#include "Spend.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QThread>
+#include <optional>
 
 #ifndef TAMSOR_SERVICE_ORIGIN
 #error "TAMSOR_SERVICE_ORIGIN must name the built-in service origin"
@@ -205,9 +208,23 @@ QCoro::Task<QJsonObject> API::call(QString path, QString method, std::optional<Q
 QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::optional<QJsonObject> body,
                                              Cancellation cancel, bool objectOnly)
 {
+    QPointer<API> self(this);
+    // The press that asked keeps its control busy across the turn, and the request stays its own.
+    Spend::Held press = Spend::hold();
+    const bool carried = Spend::carried();
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     auto built = request(path, method, body);
-    const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body,
-                                                    built.hasBody, cancel);
+    std::optional<QCoro::Task<ApiReply::Answer>> exchanging;
+    {
+        std::optional<Spend::Within> within;
+        if (carried)
+            within.emplace(press);
+        exchanging.emplace(ApiReply::exchange(*m_calls, built.request, built.verb, built.body, built.hasBody, cancel));
+    }
+    press.reset();
+    const auto answer = co_await std::move(*exchanging);
     const auto document = QJsonDocument::fromJson(answer.body);
     const auto object = document.isObject() ? document.object() : QJsonObject();
     if (answer.status == 401 && path.startsWith(QLatin1String("api/ai")))
@@ -224,8 +241,22 @@ QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::
 
 QCoro::Task<QString> API::text(QString path, QJsonObject body, Cancellation cancel)
 {
+    QPointer<API> self(this);
+    Spend::Held press = Spend::hold();
+    const bool carried = Spend::carried();
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     auto built = request(path, QStringLiteral("POST"), body);
-    const auto answer = co_await ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel);
+    std::optional<QCoro::Task<ApiReply::Answer>> exchanging;
+    {
+        std::optional<Spend::Within> within;
+        if (carried)
+            within.emplace(press);
+        exchanging.emplace(ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel));
+    }
+    press.reset();
+    const auto answer = co_await std::move(*exchanging);
     if (answer.status >= 200 && answer.status <= 299)
         co_return QString::fromUtf8(answer.body);
     const auto n = QString::number(answer.status);

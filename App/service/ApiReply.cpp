@@ -1,9 +1,12 @@
 #include "ApiReply.h"
 
 #include "API.h"
+#include "Spend.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <coroutine>
 
 namespace ApiReply {
 
@@ -16,15 +19,20 @@ void Later::operator()(QObject *object) const
 QNetworkReply *send(QNetworkAccessManager &nam, const QNetworkRequest &request, const QByteArray &verb,
                     const QByteArray &body, bool hasBody)
 {
+    QNetworkReply *reply = nullptr;
     if (verb == "GET" && !hasBody)
-        return nam.get(request);
-    if (verb == "POST" && hasBody)
-        return nam.post(request, body);
-    if (verb == "PUT" && hasBody)
-        return nam.put(request, body);
-    if (verb == "DELETE" && !hasBody)
-        return nam.deleteResource(request);
-    return nam.sendCustomRequest(request, verb, body);
+        reply = nam.get(request);
+    else if (verb == "POST" && hasBody)
+        reply = nam.post(request, body);
+    else if (verb == "PUT" && hasBody)
+        reply = nam.put(request, body);
+    else if (verb == "DELETE" && !hasBody)
+        reply = nam.deleteResource(request);
+    else
+        reply = nam.sendCustomRequest(request, verb, body);
+    // The press that sent it (a paid control) waits for its answer.
+    Spend::tie(reply);
+    return reply;
 }
 
 int status(const QNetworkReply *reply)
@@ -49,6 +57,27 @@ bool answered(const QNetworkReply *reply)
 void throwTransport(const QNetworkReply *reply)
 {
     throw API::Transport(reply->error(), reply->errorString());
+}
+
+namespace {
+// Posted behind whatever is already queued for the thread (the network layer posts each answer
+// to it), so those events are delivered first.
+struct Posted
+{
+    QObject *context;
+    bool await_ready() const noexcept { return context == nullptr; }
+    void await_suspend(std::coroutine_handle<> resume) const
+    {
+        QMetaObject::invokeMethod(context, [resume] { resume.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+} // namespace
+
+QCoro::Task<> answersFirst()
+{
+    const Posted turn{QCoreApplication::instance()};
+    co_await turn;
 }
 
 QCoro::Task<Answer> exchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb, QByteArray body,

@@ -36,6 +36,11 @@ struct Later
 // Throws API::Transport with the platform's own error.
 [[noreturn]] void throwTransport(const QNetworkReply *reply);
 
+// Resumes from the event loop once every event already posted to this thread has been handled:
+// answers that arrived while the thread was busy (a 401 among them) are read before the next
+// request is built, so it never carries a token already refused.
+QCoro::Task<> answersFirst();
+
 // Sends and waits for the whole answer. Throws API::Transport or Cancelled.
 QCoro::Task<Answer> exchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb,
                              QByteArray body, bool hasBody, Cancellation cancel);

@@ -5,12 +5,22 @@
 #include "EventLines.h"
 #include "ExtraTime.h"
 #include "Json.h"
+#include "Spend.h"
 
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <optional>
 
 QCoro::Task<> API::stream(QString path, QJsonObject body, EventHandler onEvent, Cancellation cancel)
 {
+    QPointer<API> self(this);
+    // The press that asked keeps its control busy across the turn, and the request stays its own.
+    Spend::Held press = Spend::hold();
+    const bool carried = Spend::carried();
+    co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
     // Held only while waiting for the answer's head, ended on every path.
     ExtraTime grant(QStringLiteral("tamsor-job"));
     struct EndGrant
@@ -27,7 +37,14 @@ QCoro::Task<> API::stream(QString path, QJsonObject body, EventHandler onEvent, 
     // A manager of its own: Qt opens at most six HTTP/1.1 connections per host and manager, and
     // a few long streams must hold up neither each other nor the ordinary requests.
     std::unique_ptr<QNetworkAccessManager, ApiReply::Later> manager(new QNetworkAccessManager);
-    QNetworkReply *reply = ApiReply::send(*manager, built.request, "POST", built.body, true);
+    QNetworkReply *reply = nullptr;
+    {
+        std::optional<Spend::Within> within;
+        if (carried)
+            within.emplace(press);
+        reply = ApiReply::send(*manager, built.request, "POST", built.body, true);
+    }
+    press.reset();
 
     QByteArray failedBody;
     std::exception_ptr handlerError;

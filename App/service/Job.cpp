@@ -7,6 +7,7 @@
 #include "Lang.h"
 #include "PendingJobs.h"
 #include "Picture.h"
+#include "Text.h"
 
 #include <QCoro/QCoroSignal>
 #include <QFutureWatcher>
@@ -434,8 +435,9 @@ void Job::takeSearch(const QJsonObject &data)
         const auto url = httpsAddress(Json::str(item, QLatin1String("url")));
         if (url.isEmpty())
             continue;
-        if (std::any_of(m_sources.cbegin(), m_sources.cend(), [&](const Source &s) { return s.url == url; }))
+        if (m_sourceUrls.contains(url))
             continue;
+        m_sourceUrls.insert(url);
         auto title = Json::optStr(item, QLatin1String("title"));
         m_sources.append({title ? *title : url.host(QUrl::FullyEncoded), url});
         added = true;
@@ -474,6 +476,11 @@ void Job::showSettling()
 }
 
 // Media file names
+
+QString Job::shownTitle() const
+{
+    return Text::shownTitle(m_title, m_brief, 60);
+}
 
 QString Job::songFile(const std::optional<QString> &mime) const
 {
@@ -546,8 +553,31 @@ TAMSOR_SETTER(StillTrying, stillTrying, bool)
 
 void Job::setPhoto(const QImage &v)
 {
-    if (assignImage(m_photo, v))
-        Q_EMIT photoChanged();
+    setPhotos(v.isNull() ? QList<QImage>() : QList<QImage>{v});
+}
+
+void Job::setPhotos(const QList<QImage> &v)
+{
+    QList<QImage> photos;
+    for (const auto &p : v)
+        if (!p.isNull())
+            photos << p;
+    const bool same = photos.size() == m_photos.size()
+        && std::equal(photos.cbegin(), photos.cend(), m_photos.cbegin(),
+                      [](const QImage &a, const QImage &b) { return a.cacheKey() == b.cacheKey(); });
+    if (same)
+        return;
+    m_photos = photos;
+    m_photo = photos.value(0);
+    Q_EMIT photoChanged();
+}
+
+QVariantList Job::qmlPhotos() const
+{
+    QVariantList out;
+    for (const auto &p : m_photos)
+        out << QVariant::fromValue(p);
+    return out;
 }
 
 void Job::setPreview(const QImage &v)
@@ -577,6 +607,9 @@ void Job::setChecks(const QList<Check> &v)
 void Job::setSources(const QList<Source> &v)
 {
     m_sources = v;
+    m_sourceUrls.clear();
+    for (const auto &source : m_sources)
+        m_sourceUrls.insert(source.url);
     Q_EMIT sourcesChanged();
 }
 

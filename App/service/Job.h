@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
+#include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
@@ -42,12 +43,16 @@ class Job : public QObject
     Q_PROPERTY(QString brief READ brief CONSTANT)
     // The conversation the job belongs to; follow-ups share it.
     Q_PROPERTY(QUuid thread READ thread NOTIFY threadChanged)
-    // The title shown for the job.
+    // The job's title as kept: the first 60 characters of what was asked, for a typed request.
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    // The title as shown: one cut inside a word ends at the word before, with "…".
+    Q_PROPERTY(QString shownTitle READ shownTitle NOTIFY titleChanged)
     // The body of the run request, kept to run it again.
     Q_PROPERTY(QJsonObject request READ request NOTIFY requestChanged)
-    // The photo the user attached (null when none).
+    // The photo the user attached (null when none); the first when there are several.
     Q_PROPERTY(QImage photo READ photo NOTIFY photoChanged)
+    // Every photo the user attached, in order (pictures); empty when none.
+    Q_PROPERTY(QVariantList photos READ qmlPhotos NOTIFY photoChanged)
     // Whether the service used the attached photo; undefined when not told.
     Q_PROPERTY(QVariant photoUsed READ qmlPhotoUsed NOTIFY photoUsedChanged)
     // A media file to combine with this job's media (the chosen video or song); empty when none.
@@ -201,8 +206,10 @@ public:
     [[nodiscard]] QString brief() const { return m_brief; }
     [[nodiscard]] QUuid thread() const { return m_thread; }
     [[nodiscard]] QString title() const { return m_title; }
+    [[nodiscard]] QString shownTitle() const;
     [[nodiscard]] QJsonObject request() const { return m_request; }
     [[nodiscard]] QImage photo() const { return m_photo; }
+    [[nodiscard]] QList<QImage> photos() const { return m_photos; }
     [[nodiscard]] std::optional<bool> photoUsed() const { return m_photoUsed; }
     [[nodiscard]] QUrl join() const { return m_join; }
     [[nodiscard]] bool joined() const { return m_joined; }
@@ -242,7 +249,9 @@ public:
     void setThread(const QUuid &v);
     void setTitle(const QString &v);
     void setRequest(const QJsonObject &v);
+    // One photo (a null picture for none), or all of them; `photo` is the first.
     void setPhoto(const QImage &v);
+    void setPhotos(const QList<QImage> &v);
     void setPhotoUsed(std::optional<bool> v);
     void setJoin(const QUrl &v);
     void setJoined(bool v);
@@ -365,6 +374,7 @@ private:
     static QCoro::Task<> poll(QPointer<Job> job, QString requestId);
 
     [[nodiscard]] QVariant qmlPhotoUsed() const;
+    [[nodiscard]] QVariantList qmlPhotos() const;
     [[nodiscard]] QVariant qmlRoute() const;
     [[nodiscard]] QVariant qmlPrompt() const;
     [[nodiscard]] QVariant qmlPromptScore() const;
@@ -391,6 +401,7 @@ private:
     QString m_title;
     QJsonObject m_request;
     QImage m_photo;
+    QList<QImage> m_photos;
     std::optional<bool> m_photoUsed;
     QUrl m_join;
     bool m_joined = false;
@@ -418,6 +429,8 @@ private:
     std::optional<int> m_left;
     QStringList m_searches;
     QList<Source> m_sources;
+    // The addresses among m_sources: a search event costs its own sources, not all before it.
+    QSet<QUrl> m_sourceUrls;
     QStringList m_next;
     std::optional<QString> m_error;
     std::optional<QString> m_errorCode;

@@ -11,7 +11,6 @@
 #include "Origin.h"
 
 #include <QCoreApplication>
-#include <QCoro/QCoroNetworkReply>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -169,7 +168,7 @@ QCoro::Task<QUrl> local(QUrl media)
         r->deleteLater();
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, sink] { sink->take(reply->readAll()); });
-    co_await reply;
+    co_await Async::finished(reply);
     sink->take(reply->readAll());
     if (!sink->file.flush())
         sink->ok = false;

@@ -3,6 +3,7 @@
 #include "Secrets.h"
 #include "Workers.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -31,6 +32,7 @@ public:
                                                                  : Secrets::Collection::Session;
         return Secrets::store(QString::fromLatin1(Keychain::service), key, value, where);
     }
+    bool lasting() override { return Secrets::available(); }
 };
 
 Keychain::Backend *&override()
@@ -102,16 +104,35 @@ std::optional<QString> Keychain::lookupNow(Backend &backend, const QString &key)
     return std::nullopt;
 }
 
+std::optional<bool> &Keychain::lastingMemory()
+{
+    static std::optional<bool> known;
+    return known;
+}
+
+namespace {
+// Counts the backends in turn (tests replace it): a write's outcome speaks only of its own.
+int &backendTurn()
+{
+    static int turn = 0;
+    return turn;
+}
+} // namespace
+
 QCoro::Task<> Keychain::load(QStringList keys)
 {
     Backend *b = &backend();
+    // The last entry says whether the service answered at all.
     QFuture<QList<std::optional<QString>>> work = onSecretThread(*b, [b, keys] {
         QList<std::optional<QString>> found;
         for (const auto &key : keys)
             found.append(lookupNow(*b, key));
+        found.append(b->lasting() ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
         return found;
     });
     const QList<std::optional<QString>> found = co_await work;
+    if (!lastingMemory() && found.size() == keys.size() + 1)
+        lastingMemory() = found.last().has_value();
     for (qsizetype i = 0; i < keys.size() && i < found.size(); ++i) {
         // A write made meanwhile is newer than what was read.
         if (!memory().contains(keys.at(i)))
@@ -137,14 +158,35 @@ void Keychain::write(const std::optional<QString> &value, const QString &key)
 
     Backend *b = &backend();
     const QByteArray bytes = present ? value->toUtf8() : QByteArray();
-    onSecretThread(*b, [b, key, present, bytes] {
+    QFuture<bool> work = onSecretThread(*b, [b, key, present, bytes] {
         b->remove(key, Variant::Default);
         b->remove(key, Variant::Legacy);
         if (!present)
-            return;
-        if (!b->add(key, bytes, Variant::Default))
-            b->add(key, bytes, Variant::Legacy);
+            return true;
+        return b->add(key, bytes, Variant::Default) || b->add(key, bytes, Variant::Legacy);
     });
+    // A refused write leaves the value in memory only: say so where secrets are entered.
+    work.then(QCoreApplication::instance(), [turn = backendTurn()](bool kept) {
+        if (!kept && turn == backendTurn())
+            lastingMemory() = false;
+    });
+}
+
+QCoro::Task<bool> Keychain::lasting()
+{
+    if (lastingMemory())
+        co_return *lastingMemory();
+    Backend *b = &backend();
+    QFuture<bool> work = onSecretThread(*b, [b] { return b->lasting(); });
+    const bool answered = co_await work;
+    if (!lastingMemory())
+        lastingMemory() = answered;
+    co_return *lastingMemory();
+}
+
+std::optional<bool> Keychain::knownLasting()
+{
+    return lastingMemory();
 }
 
 void Keychain::setBackendForTesting(Backend *b)
@@ -152,12 +194,16 @@ void Keychain::setBackendForTesting(Backend *b)
     settleForTesting();
     override() = b;
     memory().clear();
+    lastingMemory().reset();
+    ++backendTurn();
 }
 
 void Keychain::forgetMemoryForTesting()
 {
     settleForTesting();
     memory().clear();
+    lastingMemory().reset();
+    ++backendTurn();
 }
 
 void Keychain::settleForTesting()

@@ -32,6 +32,8 @@ public:
         virtual bool add(const QString &key, const QByteArray &value, Variant variant) = 0;
         // A backend that never waits (one held in memory) is called on the caller's thread.
         [[nodiscard]] virtual bool instant() const { return false; }
+        // Something answers that keeps values beyond this run.
+        virtual bool lasting() { return true; }
     };
 
     static constexpr auto service = "com.tamsor.ai";
@@ -43,8 +45,16 @@ public:
     // The value for key, or nothing. A key that neither `load` nor an earlier read or write
     // has seen is looked up now, and the caller waits for it.
     [[nodiscard]] static std::optional<QString> read(const QString &key);
-    // No value or an empty string deletes the key. Failures are silent.
+    // No value or an empty string deletes the key. Failures are silent here; one the secret
+    // service refused makes `lasting` false.
     static void write(const std::optional<QString> &value, const QString &key);
+    // Whether what is written now outlives this run: false when no secret service answers (no
+    // session bus, no keyring daemon) or when it refused a write; values then live in memory
+    // until the app quits. Asked of the service once per run on the store's thread, with `load`
+    // or by the first call; later calls answer from memory.
+    static QCoro::Task<bool> lasting();
+    // The last answer of `lasting`, without asking: nothing until it has been asked.
+    [[nodiscard]] static std::optional<bool> knownLasting();
 
     // Replaces the secret-service backend (nullptr restores it) and forgets the memory copy.
     static void setBackendForTesting(Backend *backend);
@@ -56,5 +66,6 @@ private:
     static Backend &backend();
     // Known values; a key held with nothing is known to be absent.
     static QHash<QString, std::optional<QString>> &memory();
+    static std::optional<bool> &lastingMemory();
     static std::optional<QString> lookupNow(Backend &backend, const QString &key);
 };

@@ -4,6 +4,7 @@
 
 #include "Foreground.h"
 #include "Ids.h"
+#include "Spend.h"
 
 #include <QTimer>
 
@@ -64,6 +65,8 @@ QCoro::Task<> API::live(QString path, QJsonObject body, QUuid job, bool resend, 
         onEvent(name, data);
     };
     bool spare = resend;
+    // A resend belongs to the press that sent the first request.
+    const Spend::Intent intent = Spend::current();
 
     for (;;) {
         std::exception_ptr outcome;
@@ -82,7 +85,12 @@ QCoro::Task<> API::live(QString path, QJsonObject body, QUuid job, bool resend, 
                 });
             });
             try {
-                co_await stream(path, body, relay, streamCancel);
+                std::optional<QCoro::Task<>> streaming;
+                {
+                    const Spend::Within within(intent);
+                    streaming.emplace(stream(path, body, relay, streamCancel));
+                }
+                co_await std::move(*streaming);
             } catch (...) {
                 outcome = std::current_exception();
             }

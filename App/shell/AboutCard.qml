@@ -3,7 +3,7 @@ import QtQuick.Templates as T
 import Tamsor.Shell
 
 // "About Tamsor": the app's mark, its name and version on a kit card over a dimmed window.
-// Escape, Ctrl+W, a click outside or "OK" closes it.
+// Escape, Ctrl+W, a click outside or "OK" (the default button) closes it.
 T.Popup {
     id: about
     // Texts in the language in force (the window's helper).
@@ -43,11 +43,6 @@ T.Popup {
 
     contentItem: Column {
         spacing: 12
-        Shortcut {
-            sequences: [StandardKey.Close]
-            enabled: about.opened
-            onActivated: about.close()
-        }
         Orb {
             size: 56
             anchors.horizontalCenter: parent.horizontalCenter
@@ -94,8 +89,8 @@ T.Popup {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
             }
+            Keyboard.isDefault: true
             onClicked: about.close()
-            Keys.onReturnPressed: about.close()
         }
     }
 }

@@ -44,8 +44,13 @@ Appearance::Appearance(const QDBusConnection &bus, QObject *parent)
     if (qApp)
         qApp->installEventFilter(this);
     if (m_bus.isConnected()) {
-        m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                      SLOT(settingChanged(QString, QString, QDBusVariant)));
+        // QtDBus finds the slot's parameter types by name: QDBusVariant must be registered
+        // under its name first, or the connection silently fails (the first read still works,
+        // so the window opens in the right scheme and then never follows a change).
+        qRegisterMetaType<QDBusVariant>("QDBusVariant");
+        if (!m_bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
+                           SLOT(settingChanged(QString, QString, QDBusVariant))))
+            qWarning("The desktop's light or dark preference can't be followed: %s", qPrintable(m_bus.lastError().message()));
         askPortal();
     }
     decide();
@@ -110,24 +115,40 @@ bool Appearance::eventFilter(QObject *watched, QEvent *event)
 
 void Appearance::askPortal()
 {
-    // Asynchronous, so a desktop without a portal never holds up the first frame.
-    auto read = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    read << appearanceNamespace << schemeKey;
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(read, 3000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &Appearance::readAnswered);
+    // Asynchronous, so a desktop without a portal never holds up the first frame. ReadOne
+    // (portal interface version 2) answers the value once wrapped; older portals only have Read,
+    // whose answer wraps it twice, and a few only ReadAll.
+    read(QStringLiteral("ReadOne"));
 }
 
-void Appearance::readAnswered(QDBusPendingCallWatcher *call)
+void Appearance::read(const QString &method)
+{
+    auto call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, method);
+    call << appearanceNamespace << schemeKey;
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 3000), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, method](QDBusPendingCallWatcher *answer) {
+        readAnswered(method, answer);
+    });
+}
+
+void Appearance::readAnswered(const QString &method, QDBusPendingCallWatcher *call)
 {
     call->deleteLater();
-    const QDBusPendingReply<QDBusVariant> reply = *call;
-    if (!reply.isError()) {
-        takePortal(fromPortal(QVariant::fromValue(reply.value())));
+    const QDBusMessage reply = call->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage) {
+        takePortal(reply.arguments().isEmpty() ? Scheme::Unspecified : fromPortal(reply.arguments().constFirst()));
         return;
     }
-    if (reply.error().type() == QDBusError::ServiceUnknown || reply.error().type() == QDBusError::NoReply)
+    const auto error = QDBusError(reply).type();
+    if (error == QDBusError::ServiceUnknown || error == QDBusError::NoReply)
         return;
-    // Some portals only answer ReadAll.
+    // A portal without the method asked for: the older one, then ReadAll.
+    if (method == QLatin1String("ReadOne") && error == QDBusError::UnknownMethod) {
+        read(QStringLiteral("Read"));
+        return;
+    }
+    if (error != QDBusError::UnknownMethod)
+        return; // e.g. the portal has no such setting: nothing stated
     auto all = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("ReadAll"));
     all << QStringList{appearanceNamespace};
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(all, 3000), this);

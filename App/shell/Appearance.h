@@ -56,7 +56,8 @@ private Q_SLOTS:
 
 private:
     void askPortal();
-    void readAnswered(QDBusPendingCallWatcher *call);
+    void read(const QString &method);
+    void readAnswered(const QString &method, QDBusPendingCallWatcher *call);
     void readAllAnswered(QDBusPendingCallWatcher *call);
     void takePortal(Scheme scheme);
     void decide();

@@ -36,13 +36,9 @@ Item {
     readonly property url current: page && page.url.toString() !== "" ? page.url : _start
     Component.onCompleted: _start = url
 
-    // Escape and Ctrl+W close the page, as Done does; the sheets that hold a browser leave
-    // Escape to it, so the key is not claimed twice.
-    Shortcut {
-        sequences: ["Escape", StandardKey.Close]
-        enabled: root.visible
-        onActivated: root.done()
-    }
+    // Escape and Ctrl+W close the page, as Done does, while the keyboard is in it.
+    Keyboard.closes: true
+    Keyboard.onClose: root.done()
 
     Rectangle {
         anchors.fill: parent

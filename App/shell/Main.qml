@@ -117,13 +117,22 @@ ApplicationWindow {
     }
 
     // The updater's alerts (offer, notices, "Updating…"): app-modal; only their own buttons
-    // close them, and the updating alert has none.
+    // (and the keys for them) close them, and the updating alert has none.
     // Kept once made, so an alert that goes away still plays its closing animation.
     Loader {
         id: promptLoader
+        // Set when an alert first shows (not on load: `active` would be asked again while the
+        // Loader is still taking its value).
         property bool made: false
-        active: made || UpdatePrompt.onScreen
-        onLoaded: made = true
+        active: made
+        Component.onCompleted: made = UpdatePrompt.onScreen
+        Connections {
+            target: UpdatePrompt
+            function onChanged() {
+                if (UpdatePrompt.onScreen)
+                    promptLoader.made = true
+            }
+        }
         sourceComponent: Component {
             T.Popup {
                 id: prompt
@@ -137,15 +146,10 @@ ApplicationWindow {
                 focus: true
                 closePolicy: T.Popup.NoAutoClose
                 visible: UpdatePrompt.onScreen
-                // Return takes the preferred button, Escape the cancel one, wherever the focus
-                // is inside the alert.
-                readonly property int preferred: {
-                    const list = UpdatePrompt.buttons
-                    for (let i = 0; i < list.length; ++i)
-                        if (list[i].preferred)
-                            return i
-                    return -1
-                }
+                // Escape and Ctrl+W take the cancel button (an alert without one stays); Return
+                // the focused button, else the preferred one.
+                Keyboard.closes: true
+                Keyboard.onClose: UpdatePrompt.escape()
                 T.Overlay.modal: Rectangle {
                     color: Qt.rgba(0, 0, 0, Ink.dark ? 0.5 : 0.25)
                 }
@@ -175,18 +179,6 @@ ApplicationWindow {
                     spacing: 10
                     LayoutMirroring.enabled: Store.lang === "ar"
                     LayoutMirroring.childrenInherit: true
-                    Shortcut {
-                        objectName: "promptCancelKeys"
-                        sequences: ["Escape", StandardKey.Close]
-                        enabled: prompt.opened
-                        onActivated: UpdatePrompt.escape()
-                    }
-                    Shortcut {
-                        objectName: "promptDefaultKeys"
-                        sequences: ["Return", "Enter"]
-                        enabled: prompt.opened && prompt.preferred >= 0
-                        onActivated: UpdatePrompt.tap(prompt.preferred)
-                    }
                     Text {
                         objectName: "promptTitle"
                         width: parent.width
@@ -241,8 +233,8 @@ ApplicationWindow {
                                         if (index === 0)
                                             buttons.firstButton = this
                                     }
+                                    Keyboard.isDefault: modelData.preferred
                                     onClicked: UpdatePrompt.tap(index)
-                                    Keys.onSpacePressed: UpdatePrompt.tap(index)
                                     background: Rectangle {
                                         radius: height / 2
                                         color: promptButton.highlighted

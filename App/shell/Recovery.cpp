@@ -15,10 +15,16 @@ void Recovery::storeDamaged()
     Settings::remove(QStringLiteral("mine.since"));
     Settings::sync();
     auto &r = shared();
+    ++r.m_resets;
     if (r.m_told || r.m_pending)
         return;
     r.m_pending = true;
     Q_EMIT r.raised();
+}
+
+quint64 Recovery::resets()
+{
+    return shared().m_resets;
 }
 
 bool Recovery::take()

@@ -14,6 +14,9 @@ public:
     // A store set its file aside or lost records: the next pull starts from an empty cursor
     // ("mine.since" goes now), and there is news to tell unless it was told already this run.
     static void storeDamaged();
+    // How many times a store was found damaged in this run: a pull that sees it change while
+    // it runs must not store its own cursor over the reset.
+    [[nodiscard]] static quint64 resets();
     // True once when there is news the user has not heard; the caller says `sentence()`.
     [[nodiscard]] bool take();
     // What the user is told, in the interface language.
@@ -28,4 +31,5 @@ Q_SIGNALS:
 private:
     bool m_pending = false;
     bool m_told = false;
+    quint64 m_resets = 0;
 };

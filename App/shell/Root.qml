@@ -5,7 +5,8 @@ import Tamsor.Shell
 // The root of the window: the sign-in screen while signed out, the home screen while signed
 // in, cross-fading over 0.35 s when that changes. The whole tree under it is built anew when
 // the language changes, so every text is chosen again and every screen starts afresh; the
-// start-up and foreground work (RootTasks) stays.
+// start-up and foreground work (RootTasks) stays, and so does the sheet the home screen had
+// open (its `keepAcrossRebuild()` / `takeAcrossRebuild(kept)`).
 Item {
     id: root
 
@@ -31,12 +32,23 @@ Item {
         sourceComponent: screens
     }
 
+    // The home screen of the current build, once it is loaded.
+    function homeScreen() {
+        return stack.item && stack.item.home ? stack.item.home.item : null
+    }
     Connections {
         target: Store
         function onLangChanged() {
+            // What the home screen keeps open across the rebuild (the menu where the language
+            // was switched) is handed to the new one.
+            const before = root.homeScreen()
+            const kept = before && typeof before.keepAcrossRebuild === "function" ? before.keepAcrossRebuild() : null
             root.tasks.applyLanguage()
             stack.active = false
             stack.active = true
+            const after = root.homeScreen()
+            if (kept && after && typeof after.takeAcrossRebuild === "function")
+                after.takeAcrossRebuild(kept)
         }
     }
 

@@ -22,6 +22,7 @@
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -163,6 +164,19 @@ int run(int &argc, char **argv)
         });
         QObject::connect(window, &QWindow::activeChanged, window,
                          [window] { fprintf(stderr, "window %s\n", window->isActive() ? "active" : "inactive"); });
+    }
+    // For drives that watch the window keep drawing (tools/testing/drive-longanswer.py): each
+    // frame on screen, in milliseconds of the monotonic clock (the render thread swaps, and
+    // stderr writes whole lines).
+    if (qEnvironmentVariableIsSet("TAMSOR_FRAME_LOG")) {
+        QObject::connect(
+            window, &QQuickWindow::frameSwapped, window,
+            [] {
+                timespec now{};
+                clock_gettime(CLOCK_MONOTONIC, &now);
+                fprintf(stderr, "frame %.1f\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+            },
+            Qt::DirectConnection);
     }
     // The updater's library (and its archive and signature libraries) once the first frame is
     // on screen: its first check can wait that long. So can the window's icon (the mark the

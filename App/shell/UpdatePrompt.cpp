@@ -95,14 +95,20 @@ void UpdatePrompt::present(quint64 serial, int tries)
 
 QVariantList UpdatePrompt::buttonList() const
 {
+    // The preferred button is the first that is not the cancel one; an alert with nothing but
+    // a cancel button ("OK") prefers that, so Return answers every alert that has a button.
+    qsizetype preferred = -1;
+    for (qsizetype i = 0; i < m_buttons.size() && preferred < 0; ++i)
+        if (!m_buttons.at(i).cancel)
+            preferred = i;
+    if (preferred < 0 && !m_buttons.isEmpty())
+        preferred = 0;
     QVariantList list;
-    bool preferred = false;
-    for (const auto &b : m_buttons) {
-        const bool first = !preferred && !b.cancel;
-        preferred = preferred || first;
+    for (qsizetype i = 0; i < m_buttons.size(); ++i) {
+        const auto &b = m_buttons.at(i);
         list.append(QVariantMap{{QStringLiteral("title"), b.title},
                                 {QStringLiteral("cancel"), b.cancel},
-                                {QStringLiteral("preferred"), first}});
+                                {QStringLiteral("preferred"), i == preferred}});
     }
     return list;
 }

@@ -22,7 +22,8 @@ class UpdatePrompt : public QObject
     // Its title and message.
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString message READ message NOTIFY changed)
-    // Its buttons in order: {title, cancel, preferred}. None: the alert cannot be closed.
+    // Its buttons in order: {title, cancel, preferred}; one is preferred (Return's) whenever there
+    // is any. None: the alert cannot be closed.
     Q_PROPERTY(QVariantList buttons READ buttonList NOTIFY changed)
     // Whether the alert's going away is animated.
     Q_PROPERTY(bool animated READ animated NOTIFY changed)

@@ -38,8 +38,7 @@ Item {
         modal: true
         dim: true
         focus: true
-        // Escape is the browser's own (it closes the sheet through Done).
-        closePolicy: T.Popup.CloseOnPressOutside
+        closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
         anchors.centerIn: parent
         width: parent ? Math.min(parent.width - 48, 1100) : 0
         height: parent ? parent.height - 48 : 0

@@ -17,6 +17,8 @@ Card {
     property var draft
     // The prompt was copied from this card.
     property bool copied: false
+    // A send pressed here waits for the service: "Send this" is off meanwhile.
+    property bool busy: false
     readonly property bool editing: editor.activeFocus
     readonly property bool rightToLeft: /[\u0600-\u06FF]/.test(draft ? draft.prompt : "")
     readonly property bool sendable: draft !== undefined && draft.prompt.trim() !== ""
@@ -212,7 +214,7 @@ Card {
                 objectName: "sendDraft"
                 Layout.fillWidth: true
                 implicitHeight: 50
-                enabled: card.sendable
+                enabled: card.sendable && !card.busy
                 opacity: enabled ? 1 : 0.5
                 text: Lang.t("Send this", "أرسل هذا")
                 Accessible.name: text

@@ -109,9 +109,9 @@ Item {
                 objectName: "dialMenu"
                 Repeater {
                     model: row.line ? (row.line.options.length > 0 ? Array.from(row.line.options) : [row.line.value]) : []
-                    Controls.MenuItem {
+                    PlainMenuItem {
                         required property string modelData
-                        text: modelData
+                        label: modelData
                         checkable: true
                         checked: row.line !== undefined && modelData === row.line.value
                         onTriggered: row.choose(modelData)

@@ -179,13 +179,14 @@ Item {
                                 EnterKey.type: Qt.EnterKeyDone
                                 Accessible.name: placeholderText
                                 onTextChanged: if (text !== card.ownText) card.typed(text)
-                                // Return is "done": the field lets go; Shift+Return starts a new line.
-                                Keys.onReturnPressed: event => {
-                                    if (event.modifiers & Qt.ShiftModifier) {
-                                        event.accepted = false
-                                        return
-                                    }
-                                    field.focus = false
+                                // Return uses the answer ("Use this"), or lets go while there is
+                                // none; Shift+Return starts a new line.
+                                Keyboard.sends: true
+                                Keyboard.onSend: {
+                                    if (card.answerable)
+                                        card.use()
+                                    else
+                                        field.focus = false
                                 }
                             }
                         }

@@ -26,12 +26,15 @@ Item {
 
     readonly property var shown: out !== undefined ? rewriter.readAnswer(out, text) : undefined
 
+    // The rewrite and the run cost points: each goes out once per press (see Spend).
     function go() {
         if (busy || text.trim() === "")
             return
-        field.focus = false
-        busy = true
-        rewriter.go(text, target, Store.lang)
+        rewriting.run(() => {
+            field.focus = false
+            busy = true
+            rewriter.go(text, target, Store.lang)
+        })
     }
     function chooseTarget(name) {
         target = name
@@ -42,9 +45,14 @@ Item {
         screen.say(Lang.t("Copied", "نُسخ"))
     }
     function runIt() {
-        const run = rewriter.runFor(target, out)
-        screen.runHere(edited, run.kind, run.model)
+        running.run(() => {
+            const run = rewriter.runFor(target, out)
+            screen.runHere(edited, run.kind, run.model)
+        })
     }
+
+    Spend { id: rewriting; objectName: "rewriteSpend" }
+    Spend { id: running; objectName: "runSpend" }
 
     Rewriter {
         id: rewriter
@@ -314,6 +322,8 @@ Item {
                             objectName: "runWith"
                             Layout.fillWidth: true
                             implicitHeight: 52
+                            enabled: !running.busy
+                            opacity: enabled ? 1 : 0.6
                             text: Lang.t("Run it with ", "شغّله بـ ") + screen.target
                             Accessible.name: text
                             background: Rectangle { radius: height / 2; color: Ink.indigo }
@@ -352,7 +362,7 @@ Item {
                     Layout.fillWidth: true
                     implicitHeight: 58
                     visible: screen.out === undefined
-                    enabled: !screen.busy && screen.text.trim() !== ""
+                    enabled: !screen.busy && !rewriting.busy && screen.text.trim() !== ""
                     opacity: enabled || screen.busy ? 1 : 0.5
                     text: screen.busy ? Lang.t("Rewriting…", "يعيد الكتابة…") : Lang.t("Rewrite it", "أعد كتابته")
                     Accessible.name: text

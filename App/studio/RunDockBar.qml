@@ -18,6 +18,8 @@ Item {
     property var offNote
     // The store's model availability (id → available).
     property var available: ({})
+    // A run pressed here waits for the service: the Run button is off meanwhile.
+    property bool busy: false
 
     signal pick(string target)
     signal pickOff(string why)
@@ -144,6 +146,8 @@ Item {
             objectName: "runButton"
             Layout.fillWidth: true
             implicitHeight: 64
+            enabled: !dock.busy
+            opacity: enabled ? 1 : 0.6
             readonly property color textColor: Qt.rgba(12 / 255, 13 / 255, 20 / 255, 1)
             text: dock.ready ? Lang.t("Run it", "شغّله") : Lang.t("Run anyway", "شغّله على أي حال")
             Accessible.name: text + ", " + subtitle.text

@@ -150,20 +150,30 @@ Item {
         target = name
         offNote = undefined
     }
+    // Both cost points: each goes out once per press, and its control waits for the answer.
     function seeFull() {
-        if (writing)
-            return
-        writing = true
-        fullPrompt.write(studio.brief, studio.kind, Store.lang, studio.route)
+        writer.run(() => {
+            if (writing)
+                return
+            writing = true
+            fullPrompt.write(studio.brief, studio.kind, Store.lang, studio.route)
+        })
     }
     function runNow() {
-        screen.run(studio.brief, undefined, chosenModel)
+        running.run(() => screen.run(studio.brief, undefined, chosenModel))
     }
     function sendDraft() {
-        const taken = draft
-        draft = undefined
-        screen.run(studio.brief, taken.prompt, chosenModel)
+        if (draft === undefined)
+            return
+        running.run(() => {
+            const taken = draft
+            draft = undefined
+            screen.run(studio.brief, taken.prompt, chosenModel)
+        })
     }
+    // Run and "Send this" run the studio; the prompt card's action writes the full prompt.
+    Spend { id: running; objectName: "runSpend" }
+    Spend { id: writer; objectName: "writeSpend" }
 
     function tryAgain() {
         studio.error = undefined
@@ -392,7 +402,7 @@ Item {
                     Layout.fillWidth: true
                     visible: screen.laidOut
                     studio: screen.studio
-                    writing: screen.writing
+                    writing: screen.writing || writer.busy
                     onChoose: (line, value) => screen.studio.choose(line, value)
                     onOwnValue: line => screen.openDial(line)
                     onAskAnswer: line => screen.openAnswer(line)
@@ -465,6 +475,7 @@ Item {
                         objectName: "draftCard"
                         draft: screen.draft !== undefined ? screen.draft : draftPlace.kept
                         onEdited: prompt => screen.draft = Object.assign({}, screen.draft, { prompt: prompt })
+                        busy: running.busy
                         onSend: screen.sendDraft()
                         onClose: screen.draft = undefined
                     }
@@ -484,6 +495,7 @@ Item {
         target: screen.target
         offNote: screen.offNote
         available: Store.models
+        busy: running.busy
         onPick: name => screen.pickTarget(name)
         onPickOff: why => screen.offNote = why
         onRunNow: screen.runNow()

@@ -34,7 +34,6 @@ Controls.Dialog {
             placeholderText: Lang.t("Type it here", "اكتبه هنا")
             Accessible.name: alert.title
             EnterKey.type: Qt.EnterKeyDone
-            onAccepted: alert.finish()
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
@@ -48,6 +47,8 @@ Controls.Dialog {
                 objectName: "alertDone"
                 text: Lang.t("Done", "تم")
                 highlighted: true
+                // Return in the field, or wherever no other button has the keyboard.
+                Keyboard.isDefault: true
                 onClicked: alert.finish()
             }
         }

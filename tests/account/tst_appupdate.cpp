@@ -208,7 +208,7 @@ private Q_SLOTS:
         } else {
             QCOMPARE(buttons.size(), 1);
             QCOMPARE(buttons[0].toMap()[u"title"_s].toString(), lang == u"ar"_s ? u"حسناً"_s : u"OK"_s);
-            QVERIFY(!buttons[0].toMap()[u"preferred"_s].toBool());
+            QVERIFY(buttons[0].toMap()[u"preferred"_s].toBool()); // Return's, as the only button
             QVERIFY(updater.note());
         }
         // The last successful read is kept; a failed one leaves it as it was.

@@ -9,6 +9,7 @@
 #include "StandIn.h"
 #include "Store.h"
 
+#include <QCollator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -69,7 +70,6 @@ private Q_SLOTS:
         QVERIFY(s.running());
         Settings::set(u"apiBase"_s, s.base().toString());
         API::reopenForTesting();
-        Countries::setSystemLocaleForTesting("en");
     }
 
     void init()
@@ -355,22 +355,26 @@ private Q_SLOTS:
         Settings::remove(u"mapsSearch"_s);
     }
 
+    // Named in the interface language and sorted as its readers sort (not by code point): the
+    // Gulf first, then "Åland Islands" among the A's in English, Arabic by its own alphabet.
     void countries_data()
     {
-        QTest::addColumn<QByteArray>("locale");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("first");
-        QTest::newRow("en") << "en"_ba
+        QTest::newRow("en") << u"en"_s
                             << QStringList{u"Bahrain"_s, u"Saudi Arabia"_s, u"United Arab Emirates"_s, u"Kuwait"_s,
                                            u"Qatar"_s, u"Oman"_s};
-        QTest::newRow("ar") << "ar"_ba
+        QTest::newRow("ar") << u"ar"_s
                             << QStringList{u"البحرين"_s, u"المملكة العربية السعودية"_s, u"الإمارات العربية المتحدة"_s,
                                            u"الكويت"_s, u"قطر"_s, u"عُمان"_s};
     }
     void countries()
     {
-        QFETCH(QByteArray, locale);
+        QFETCH(QString, lang);
         QFETCH(QStringList, first);
-        const auto list = Countries::list(locale);
+        Store::shared().setLang(lang);
+        const auto &list = Countries::current();
+        QCOMPARE(list, Countries::list(lang.toLatin1()));
         QStringList codes;
         QStringList names;
         for (const auto &c : list) {
@@ -384,13 +388,42 @@ private Q_SLOTS:
         QCOMPARE(names.mid(0, 6), first);
         QVERIFY(list.size() > 200);
         QCOMPARE(QSet<QString>(codes.cbegin(), codes.cend()).size(), codes.size());
-        // The rest by code point.
+        // The rest as the language's collator orders them.
+        QCollator collator{QLocale(lang)};
         for (int i = 7; i < names.size(); ++i)
-            QVERIFY2(names[i - 1].toUcs4() <= names[i].toUcs4(), qPrintable(names[i - 1] + u" > "_s + names[i]));
-        if (locale == "en") {
-            QVERIFY(names.indexOf(u"Åland Islands"_s) > names.indexOf(u"Zimbabwe"_s));
-            QVERIFY(names.indexOf(u"Zimbabwe"_s) > 0);
+            QVERIFY2(collator.compare(names[i - 1], names[i]) <= 0, qPrintable(names[i - 1] + u" > "_s + names[i]));
+        if (lang == u"en"_s) {
+            QVERIFY(names.indexOf(u"Afghanistan"_s) < names.indexOf(u"Åland Islands"_s));
+            QVERIFY(names.indexOf(u"Åland Islands"_s) < names.indexOf(u"Albania"_s));
+        } else {
+            QCOMPARE(Countries::name(u"DE"_s), u"ألمانيا"_s);
+            // Alef with hamza below sorts with the other alefs, not after the whole alphabet.
+            QVERIFY(names.indexOf(u"إثيوبيا"_s) < names.indexOf(u"بلجيكا"_s));
         }
+        Store::shared().setLang(u"en"_s);
+    }
+
+    // A place stored while the interface spoke the other language is still read back.
+    void prefillReadsEitherLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("Arabic fact, English interface") << u"en"_s << "{\"facts\":[\"Lives in Manama, البحرين\"]}"_ba;
+        QTest::newRow("English fact, Arabic interface") << u"ar"_s << R"({"facts":["Lives in Manama, Bahrain"]})"_ba;
+    }
+    void prefillReadsEitherLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QByteArray, stored);
+        Store::shared().setLang(lang);
+        storedContext(parse(stored));
+        SetupModel model;
+        auto task = model.prefill();
+        QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+        QCOMPARE(model.city(), u"Manama"_s);
+        QCOMPARE(model.country(), u"BH"_s);
+        QCOMPARE(model.countryName(), lang == u"ar"_s ? u"البحرين"_s : u"Bahrain"_s);
+        Store::shared().setLang(u"en"_s);
     }
 };
 

@@ -121,15 +121,30 @@ Item {
             compare(BuildTest.requests("build").length, data.input.trim() === "" ? 0 : 1)
         }
 
-        function test_onlyTheButtonSends() {
+        // As in every field that sends: Return and keypad Enter send, Shift+Return starts a new
+        // line.
+        function test_returnSends_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return, mods: Qt.NoModifier, sent: 1 },
+                { tag: "keypad Enter", key: Qt.Key_Enter, mods: Qt.KeypadModifier, sent: 1 },
+                { tag: "Shift+Return", key: Qt.Key_Return, mods: Qt.ShiftModifier, sent: 0 }
+            ]
+        }
+        function test_returnSends(data) {
+            BuildTest.script([{ path: "api/ai", query: { action: "build" }, events: [{ event: "done", data: {} }] }])
             const session = BuildTest.make("p1", "T", undefined)
             const screen = open(session)
             type(screen, "Hello")
             screen.composer.field.forceActiveFocus()
-            keyClick(Qt.Key_Return)
-            wait(200)
-            compare(BuildTest.requests("build").length, 0)
-            verify(screen.input.indexOf("Hello") >= 0) // a line break went into the text
+            screen.composer.field.cursorPosition = screen.composer.field.length
+            keyClick(data.key, data.mods)
+            if (data.sent) {
+                tryVerify(() => BuildTest.requests("build").length === 1, 3000, "one message sent")
+                compare(BuildTest.requests("build")[0].body.text, "Hello")
+            } else {
+                compare(screen.input, "Hello\n") // a line break went into the text
+                compare(BuildTest.requests("build").length, 0)
+            }
         }
 
         function test_stopWhileRunning() {

@@ -211,6 +211,70 @@ private Q_SLOTS:
         QCOMPARE(records, 1);
     }
 
+    // The prompt sheet against the desktop's keys, in both languages: Escape and Ctrl+W close it
+    // without using the card, Return is "Use it" (the sheet's default), Tab goes round inside it.
+    void promptSheetKeys_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("key");
+        for (const auto &lang : {u"en"_s, u"ar"_s})
+            for (const auto &key : {u"Escape"_s, u"Ctrl+W"_s, u"Return"_s, u"Tab"_s})
+                QTest::addRow("%s %s", qPrintable(key), qPrintable(lang)) << lang << key;
+    }
+    void promptSheetKeys()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, key);
+        auto list = StandIn::answer(u"lib"_s, 200, listAnswer(lang == "ar"_L1));
+        list.insert(u"query"_s, QJsonObject{{u"action"_s, u"lib"_s}, {u"offset"_s, u"0"_s}});
+        auto record = StandIn::answer(u"lib"_s, 200, obj(R"({"prompt": {"why": "Clear.", "whyAr": "واضح.",
+            "prompt": "A city at dusk.", "promptAr": "مدينة عند الغروب."}})"));
+        record.insert(u"query"_s, QJsonObject{{u"action"_s, u"lib"_s}, {u"id"_s, u"c0"_s}});
+        s->script(QJsonArray{list, record});
+        auto view = window(lang, "import QtQuick\nimport Tamsor.Catalogue\nLibrary46Screen { property var used: null; onUse: card => used = card }",
+                           QSize(420, 820));
+        QVERIFY(view);
+        view->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        auto *root = view->rootObject();
+        QTRY_VERIFY(inWindow(*view, "row"));
+        auto *row = inWindow(*view, "row");
+        QTest::mouseClick(view.get(), Qt::LeftButton, {}, row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTRY_VERIFY(inWindow(*view, "promptText"));
+        auto *sheet = root->findChild<QObject *>(u"promptSheet"_s);
+        QVERIFY(sheet);
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        const auto used = [root] { return root->property("used").isValid() && !root->property("used").isNull(); };
+
+        if (key == "Tab"_L1) {
+            auto *use = inWindow(*view, "useIt");
+            bool reachedUse = false;
+            for (int i = 0; i < 12; ++i) {
+                QTest::keyClick(view.get(), Qt::Key_Tab);
+                auto *at = view->activeFocusItem();
+                QVERIFY(at);
+                bool inside = false;
+                for (auto *p = at; p && !inside; p = p->parentItem())
+                    inside = p->inherits("QQuickPopupItem");
+                QVERIFY2(inside, qPrintable(u"Tab left the sheet for "_s + at->objectName()));
+                reachedUse = reachedUse || at == use;
+            }
+            QVERIFY(reachedUse);
+            shoot(*view, u"library-sheet-keys-"_s + lang);
+            QVERIFY(sheet->property("visible").toBool());
+            QVERIFY(!used());
+            return;
+        }
+        if (key == "Escape"_L1)
+            QTest::keyClick(view.get(), Qt::Key_Escape);
+        else if (key == "Ctrl+W"_L1)
+            QTest::keyClick(view.get(), Qt::Key_W, Qt::ControlModifier);
+        else
+            QTest::keyClick(view.get(), Qt::Key_Return);
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QCOMPARE(used(), key == "Return"_L1);
+    }
+
     // Switched to Arabic while shown: the rows' badges, the category chips and the open sheet's
     // record are worded again at once.
     void wordsFollowALanguageSwitch()

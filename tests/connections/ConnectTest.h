@@ -5,6 +5,7 @@
 #include "ConnectHub.h"
 #include "Connections.h"
 #include "Keychain.h"
+#include "MemoryKeychain.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -80,7 +81,16 @@ public:
                                                + QStringLiteral(".png");
     }
     Q_INVOKABLE QString lang() const { return Settings::string(QStringLiteral("lang")).value_or(QStringLiteral("en")); }
+    // A keyring that answers (held in memory), or the desktop's own: none in these runs, which
+    // have no session bus.
+    Q_INVOKABLE void useKeyring(bool on)
+    {
+        Keychain::setBackendForTesting(on ? &m_keyring : nullptr);
+        Keychain::write(QStringLiteral("session"), QStringLiteral("token"));
+        Connections::forgetForTesting();
+    }
 
 private:
     StandIn m_standIn;
+    MemoryKeychain m_keyring;
 };

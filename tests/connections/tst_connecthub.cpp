@@ -5,11 +5,14 @@
 #include "API.h"
 #include "Await.h"
 #include "ConnectHub.h"
+#include "Favicons.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
 #include "Settings.h"
 #include "StandIn.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -65,7 +68,49 @@ class TestConnectHub : public QObject
     }
     static QString stateIn(const QUrl &page) { return QUrlQuery(page).queryItemValue("state"); }
 
+    static QByteArray png(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }
+
 private Q_SLOTS:
+    // A site's icon comes from the web: only a small picture is decoded.
+    void faviconBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("an icon") << png(64, 64) << true;
+        QTest::newRow("nothing") << QByteArray() << false;
+        QTest::newRow("not a picture") << QByteArray("<html>not found</html>") << false;
+        QTest::newRow("too many points") << png(Favicons::maxSide + 1, 8) << false;
+        QTest::newRow("too many bytes") << (png(8, 8) + QByteArray(Favicons::maxBytes, '\0')) << false;
+    }
+    void faviconBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, shown);
+        QCOMPARE(!Favicons::decode(bytes).isNull(), shown);
+    }
+
+    // Until an icon is here a card has no address for it (it shows its symbol); a lookup that
+    // can't answer leaves it so, quietly.
+    void faviconUnreachable()
+    {
+        Settings::set(QStringLiteral("faviconLookup"), QStringLiteral("https://127.0.0.1:1/favicons"));
+        Favicons::shared().clearForTesting();
+        ConnectHub hub;
+        QCOMPARE(hub.faviconShown(QStringLiteral("bignotes.example")), QUrl());
+        QCOMPARE(hub.faviconShown(QStringLiteral("bad host/x")), QUrl());
+        QVERIFY(Favicons::shared().picture(QStringLiteral("bignotes.example")).isNull());
+        QCOMPARE(hub.favicons(), 0);
+    }
+
     void initTestCase()
     {
         QVERIFY(s.running());

@@ -1,6 +1,8 @@
-// Inline Markdown: nothing of the input becomes markup (only our own tags appear), links keep
-// only http, https and mailto addresses, and the places inlineCuts() offers really cut: the
-// pieces rendered one by one give the rendering of the whole.
+// Inline Markdown: nothing of the input becomes markup (only our own tags appear), formatting
+// nests no deeper than the renderer allows, links keep only http, https and mailto addresses,
+// the places inlineCuts() offers really cut (the pieces rendered one by one give the rendering
+// of the whole), and so do the rows of inlineMarkdownPieces() once the formatting closed and
+// opened again at each seam is taken out.
 #include "Fuzz.h"
 #include "Markdown.h"
 
@@ -18,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         QString::fromLatin1(R"re(<(?:/?(?:i|b|s|code|a)|br/)>|<code style="font-family:monospace">|<a href="([^"<>]*)">)re"));
     QString rest = out.html;
     auto it = ours.globalMatch(out.html);
+    int depth = 0;
     while (it.hasNext()) {
         const auto m = it.next();
+        if (m.captured(0) != QLatin1String("<br/>"))
+            depth += m.captured(0).startsWith(QLatin1String("</")) ? -1 : 1;
+        Fuzz::check(depth <= 33, "formatting nested too deep");
         if (m.capturedLength(1)) {
             QString href = m.captured(1);
             href.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
@@ -40,5 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     joined += inlineMarkdownText(source.mid(from)).html;
     Fuzz::check(joined == out.html, "pieces at the cuts render differently from the whole");
+
+    static const QRegularExpression seam(
+        QString::fromLatin1(R"re(</(b|i|s|code)><\1(?: style="font-family:monospace")?>|</a><a href="[^"]*">)re"));
+    QString rows;
+    for (const InlineText &row : inlineMarkdownPieces(source, 40))
+        rows += row.html;
+    for (qsizetype before = -1; before != rows.size();) {
+        before = rows.size();
+        rows.remove(seam);
+    }
+    QString whole = out.html;
+    for (qsizetype before = -1; before != whole.size();) {
+        before = whole.size();
+        whole.remove(seam);
+    }
+    Fuzz::check(rows == whole, "rows read differently from the whole");
     return 0;
 }

@@ -36,16 +36,31 @@ stream = ('event: route\ndata: {"kind":"general","name":"Tamsor AI"}\n\n'
 put("eventlines", "stream", b"\x07\x00\x00\x00" + stream.encode())
 put("eventlines", "partial", b"\x01\x02\x03\x04data: {\"t\":\"\xd8\xb9\xd8\xb1\"}")
 
+# Markers nested far deeper than the renderer allows (each once overflowed the stack), long runs
+# without blanks and things left open at the end, which decide where a streamed paragraph is cut.
+deep = {"stars": "*" * 19000 + "word" + "*" * 19000,
+        "underscores": "_" * 19000 + "word" + "_" * 19000,
+        "runs": "*a " * 6000 + "word" + " a*" * 6000,
+        "pictures": "![" * 2000 + "word" + "](https://e.com)" * 2000,
+        "links-in-emphasis": "*[" * 2000 + "word" + "](https://e.com)*" * 2000}
 md = ("# Title\n\nSome *emphasis*, **strong**, ~~gone~~ and `code`.\n\n- one\n- two\n1. first\n2) second\n\n"
       "| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nlet x = 1;\n```\n\n---\n"
       "A [link](https://example.com \"t\") and <https://x.org> and <me@example.com>.\n"
       "مرحبا **بالعالم**\n")
 put("markdown", "answer", b"\x05\x00\x00\x00" + md.encode())
 put("markdown", "open-fence", b"\x01\x00\x00\x00```\ncode without end\n| not | table")
+for name, text in deep.items():
+    put("markdown", "deep-" + name, b"\x03\x00\x00\x00" + ("- " + text[:9000] + "\n# " + text[:9000] + "\n| " + text[:9000] + " |\n").encode())
+put("markdown", "long-table", b"\x09\x00\x00\x00" + ("| a | b |\n|---|---|\n" + "| 1 | **x** |\n" * 2000).encode())
+put("markdown", "brackets", b"\x02\x00\x00\x00" + ("[" * 20000).encode())
 put("inline", "mixed", md)
 put("inline", "markers-then-links", "*a " * 200 + "[a](b)" * 200)
 put("inline", "brackets-then-links", "[" * 300 + "[a](https://e.com)" * 100)
 put("inline", "nested", "***a** b* [x *y* `z`](https://e.com/a_(b)) ![i [l](https://e.com)](u) ~~s~~ \\*e\\*")
+for name, text in deep.items():
+    put("inline", "deep-" + name, text)
+put("inline", "no-blanks", "x" * 3000 + "`" + "y" * 300 + "`" + "z" * 300)
+put("inline", "open-tails", "see <https://example.com/" + "x" * 300 + " [a](<https://x.example/a b c")
 
 put("json", "object", json.dumps({"s": "x", "n": 1.5, "i": -3, "big": 1e300, "b": True, "o": {"a": 1},
                                   "a": ["x", 1, {"y": 2}], "strs": ["a", "b"], "objs": [{}, {}], "nul": None}))

@@ -1,7 +1,22 @@
 // The block parser: a text fed in random pieces gives the blocks of the whole text, and what
-// the stream has closed never changes afterwards.
+// the stream has closed never changes afterwards; every block's inline text renders with its
+// formatting nested no deeper than the renderer allows.
 #include "Fuzz.h"
 #include "Markdown.h"
+
+#include <QRegularExpression>
+
+namespace {
+void checkDepth(const QString &source)
+{
+    static const QRegularExpression tag(QStringLiteral("<(/?)(?:i|b|s|a|code)[ >]"));
+    int depth = 0;
+    for (auto it = tag.globalMatch(inlineMarkdownText(source).html); it.hasNext();) {
+        depth += it.next().capturedLength(1) ? -1 : 1;
+        Fuzz::check(depth <= 33, "formatting nested too deep");
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -26,5 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Fuzz::check(stream.settledParagraph() >= 0, "negative settled length");
     }
     Fuzz::check(stream.closed() + stream.tail() == whole, "streamed blocks differ from the whole text's");
+    for (const Markdown::Block &block : whole) {
+        if (block.kind != Markdown::Block::Kind::Code)
+            checkDepth(block.text);
+        for (const QStringList &row : block.rows)
+            for (const QString &cell : row)
+                checkDepth(cell);
+    }
     return 0;
 }

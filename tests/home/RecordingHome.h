@@ -5,6 +5,8 @@
 #include "BuildSession.h"
 #include "Catalogue.h"
 #include "Creation.h"
+#include "Creations.h"
+#include "Job.h"
 #include "Home.h"
 #include "Settings.h"
 #include "Studio.h"
@@ -210,6 +212,19 @@ public:
         preview.fill(QColor::fromString(colour));
         return {{"mime", "image/jpeg"}, {"data", colour}, {"preview", preview}};
     }
+    // Finished answers kept in Mine, one per text (its first line the request), as a run keeps
+    // them.
+    Q_INVOKABLE void keepAnswers(const QStringList &texts)
+    {
+        for (const auto &text : texts) {
+            Job job(text.section(QLatin1Char('\n'), 0, 0));
+            job.setText(text);
+            job.setDone(true);
+            Creations::shared().keep(&job);
+        }
+    }
+    // Mine empty again.
+    Q_INVOKABLE void forgetCreations() { Creations::shared().replaceAll({}); }
     // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
     Q_INVOKABLE QString shotsFolder() const
     {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Dialogs
 import Tamsor.Platform
 import Tamsor.Home
 import Tamsor.HomeTest
@@ -330,7 +329,7 @@ Item {
             sheet.chooseFiles()
             tryVerify(() => !home.attaching)
             tryVerify(() => home.pickingFile, 2000)
-            tryVerify(() => tools.item.fileDialog.visible)
+            tryVerify(() => tools.item.fileDialog.shown)
             tools.item.fileDialog.reject()
             tryVerify(() => !home.pickingFile)
             sheet.open()
@@ -342,7 +341,8 @@ Item {
             // first six on, in order, and ends the picking.
             const photos = tools.item.photoDialog
             compare(photos.currentFolder, Places.pictures())
-            compare(photos.fileMode, FileDialog.OpenFiles)
+            verify(photos.multiple)
+            verify(tools.item.fileDialog.multiple)
             compare(tools.item.fileDialog.currentFolder, Places.documents())
             sheet.open()
             sheet.chooseLibrary()
@@ -388,6 +388,41 @@ Item {
             if (shots !== "")
                 grabImage(frame).save(shots + "/composer-reading-" + data.tag + ".png")
             home.readingFiles = false
+        }
+
+        // "Keep going": the newest creations in a strip that starts at the reading edge of the
+        // column (the right in Arabic) and stays within it.
+        function test_keepGoing_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_keepGoing(data) {
+            open(data.lang, 1100)
+            HomeTestKit.forgetCreations()
+            const ar = data.lang === "ar"
+            HomeTestKit.keepAnswers(ar ? ["خطة لثلاثة أيام في لشبونة\nاليوم الأول", "قصيدة عن البحر\nموج", "ميزانية شهرية\nإيجار"]
+                                       : ["Three days in Lisbon\nDay one", "A poem about the sea\nWaves", "A monthly budget\nRent"])
+            const section = named(frame, "keepGoingSection")
+            tryVerify(() => section.visible, 3000, "the creations arrived")
+            const strip = named(frame, "keepGoingStrip")
+            waitForRendering(strip)
+            // Whatever is drawn stays within the strip (18 points past the column on each side).
+            const tiles = Array.from(strip.contentItem.children).filter(c => c.width === 112 && c.visible)
+            verify(tiles.length >= 3)
+            verify(strip.clip, "tiles scrolled past the strip are not drawn")
+            // The newest at the reading edge.
+            const newest = strip.itemAtIndex(0)
+            const x = newest.mapToItem(section, 0, 0).x
+            if (ar)
+                fuzzyCompare(x + 112, section.width, 1, "the newest tile at the right")
+            else
+                fuzzyCompare(x, 0, 1, "the newest tile at the left")
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "") {
+                named(frame, "libraryCard").parent.parent.contentY = section.y - 40
+                waitForRendering(frame)
+                grabImage(frame).save(shots + "/create-keepgoing-" + data.lang + ".png")
+            }
+            HomeTestKit.forgetCreations()
         }
 
         function test_shot_data() {

@@ -160,7 +160,9 @@ private Q_SLOTS:
         QTest::newRow("two words") << 8 << false << QVariant("  Layla  Haddad") << "Good morning, Layla";
         QTest::newRow("spaces only") << 8 << false << QVariant("   ") << "Good morning, ";
         QTest::newRow("empty name") << 8 << false << QVariant("") << "Good morning, ";
-        QTest::newRow("Arabic name") << 20 << true << QVariant("ليلى حداد") << "مساء الخير, ليلى";
+        // Arabic takes its own comma.
+        QTest::newRow("Arabic name") << 20 << true << QVariant("ليلى حداد") << "مساء الخير، ليلى";
+        QTest::newRow("Arabic, Latin name") << 9 << true << QVariant("Layla") << "صباح الخير، Layla";
     }
     void hello()
     {

@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QQmlComponent>
+#include <QJSValue>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlPropertyMap>
 #include <QJsonArray>
@@ -109,6 +111,16 @@ struct Scene
     bool studio = false;
 };
 
+// Shows the scene's screen from the tabs; a scene with a studio came by the studio screen.
+void enter(Home &home, const Scene &scene)
+{
+    if (scene.studio) {
+        home.setStudio(model(&home, {{"title", "Essay"}}));
+        home.go(Screen::Studio);
+    }
+    home.go(scene.screen);
+}
+
 using Act = std::function<void(RecordingHome &)>;
 // What to look at afterwards, beside the calls and the screen.
 using Check = Act;
@@ -151,33 +163,39 @@ private Q_SLOTS:
         QCOMPARE(home.profile(), QStringLiteral("me"));
     }
 
-    // back() and the back callbacks, from every screen, with and without a studio held.
+    // back() and the back callbacks, from every screen: reached from the tabs with a studio
+    // still held (closed earlier), or from the studio screen itself.
     void backFromEveryScreen_data()
     {
         QTest::addColumn<Screen>("from");
-        QTest::addColumn<bool>("studioHeld");
+        QTest::addColumn<bool>("viaStudio");
         QTest::addColumn<Screen>("to");
-        for (bool held : {false, true}) {
-            const char *tag = held ? "studio held" : "no studio";
-            QTest::addRow("tabs, %s", tag) << Screen::Tabs << held << Screen::Tabs;
-            QTest::addRow("studio, %s", tag) << Screen::Studio << held << Screen::Tabs;
-            QTest::addRow("result, %s", tag) << Screen::Result << held << (held ? Screen::Studio : Screen::Tabs);
-            QTest::addRow("make, %s", tag) << Screen::Make << held << Screen::Tabs;
-            QTest::addRow("build, %s", tag) << Screen::Build << held << Screen::Tabs;
-            QTest::addRow("brief, %s", tag) << Screen::Brief << held << Screen::Tabs;
-            QTest::addRow("ideas, %s", tag) << Screen::Ideas << held << Screen::Tabs;
+        for (bool via : {false, true}) {
+            const char *tag = via ? "from the studio" : "from the tabs, a studio held";
+            QTest::addRow("tabs, %s", tag) << Screen::Tabs << via << Screen::Tabs;
+            QTest::addRow("result, %s", tag) << Screen::Result << via << (via ? Screen::Studio : Screen::Tabs);
+            QTest::addRow("make, %s", tag) << Screen::Make << via << (via ? Screen::Studio : Screen::Tabs);
+            QTest::addRow("build, %s", tag) << Screen::Build << via << (via ? Screen::Studio : Screen::Tabs);
+            QTest::addRow("brief, %s", tag) << Screen::Brief << via << (via ? Screen::Studio : Screen::Tabs);
+            QTest::addRow("ideas, %s", tag) << Screen::Ideas << via << (via ? Screen::Studio : Screen::Tabs);
         }
+        QTest::addRow("studio") << Screen::Studio << false << Screen::Tabs;
     }
     void backFromEveryScreen()
     {
         QFETCH(Screen, from);
-        QFETCH(bool, studioHeld);
+        QFETCH(bool, viaStudio);
         QFETCH(Screen, to);
 
         Home home;
-        if (studioHeld)
-            home.setStudio(model(&home, {{"title", "Essay"}}));
-        home.go(from);
+        home.setStudio(model(&home, {{"title", "Essay"}}));
+        const auto reach = [&] {
+            home.go(Screen::Tabs);
+            if (viaStudio)
+                home.go(Screen::Studio);
+            home.go(from);
+        };
+        reach();
         QCOMPARE(home.screen(), from);
         QSignalSpy changes(&home, &Home::screenChanged);
         home.back();
@@ -187,7 +205,7 @@ private Q_SLOTS:
         // Each pushed screen's own back callback has the same effect as the step back.
         if (from == Screen::Tabs)
             return;
-        home.go(from);
+        reach();
         switch (from) {
         case Screen::Studio: home.studioBack(); break;
         case Screen::Result: home.resultBack(); break;
@@ -199,10 +217,37 @@ private Q_SLOTS:
         }
         QCOMPARE(home.screen(), to);
         if (from == Screen::Result) {
-            home.go(from);
+            reach();
             home.resultEdit();
             QCOMPARE(home.screen(), to);
         }
+    }
+
+    // Once a result, page or build screen has gone, the script engine lets go of what only it
+    // held (the wrappers of the screen's items and all they kept): an idle home screen would
+    // otherwise keep a long answer's worth of them until something else made it collect.
+    void leavingAScreenLetsItsScriptGarbageGo_data()
+    {
+        QTest::addColumn<Screen>("left");
+        QTest::newRow("result") << Screen::Result;
+        QTest::newRow("make") << Screen::Make;
+        QTest::newRow("build") << Screen::Build;
+    }
+    void leavingAScreenLetsItsScriptGarbageGo()
+    {
+        QFETCH(Screen, left);
+        QQmlEngine engine;
+        Home home;
+        QQmlEngine::setContextForObject(&home, engine.rootContext());
+        home.go(left);
+        QPointer<QObject> litter = new QObject;
+        {
+            // Held by the script engine alone, and soon by nothing.
+            const QJSValue wrapper = engine.newQObject(litter);
+            QVERIFY(wrapper.isQObject());
+        }
+        home.go(Screen::Tabs);
+        QTRY_VERIFY_WITH_TIMEOUT(litter.isNull(), 20000);
     }
 
     void goNotifiesOnlyOnChange()
@@ -228,6 +273,16 @@ private Q_SLOTS:
         QTest::newRow("41 toned emoji") << QString::fromUtf8("👍🏽").repeated(41) << qint64(5000);
         QTest::newRow("40 Arabic with marks") << QString::fromUtf8("بِ").repeated(40) << qint64(1800);
         QTest::newRow("41 Arabic with marks") << QString::fromUtf8("بِ").repeated(41) << qint64(5000);
+        // A failure is told as a sentence and stays long enough to be read; a bare notice of
+        // success stays short.
+        QTest::newRow("notice") << QStringLiteral("Saved") << qint64(1800);
+        QTest::newRow("Arabic notice") << QString::fromUtf8("نُسخ") << qint64(1800);
+        QTest::newRow("short failure") << QStringLiteral("Couldn't save it.") << qint64(4000);
+        QTest::newRow("Arabic failure") << QString::fromUtf8("تعذّر الحفظ.") << qint64(4000);
+        QTest::newRow("Arabic question") << QString::fromUtf8("أين الملف؟") << qint64(4000);
+        QTest::newRow("question") << QStringLiteral("Saved where?") << qint64(4000);
+        QTest::newRow("trailing space") << QStringLiteral("Couldn't open it. ") << qint64(4000);
+        QTest::newRow("long failure") << QStringLiteral("No app on this computer opens PDF files, sorry.") << qint64(5000);
     }
     void toastTime()
     {
@@ -540,9 +595,7 @@ private Q_SLOTS:
         home.setPage(model(&home, {{"studio", "essay"}}));
         home.setBrief(model(&home, {{"text", "A shop for my bakery"}}));
         home.setIdeas(new FakeIdeas);
-        if (scene.studio)
-            home.setStudio(model(&home, {{"title", "Essay"}}));
-        home.go(scene.screen);
+        enter(home, scene);
         home.forget();
 
         act(home);
@@ -863,7 +916,7 @@ private Q_SLOTS:
                 << Screen::Tabs;
             row("never further than the window") << studio << 10.0 << QList<P>{{1500, 0}} << QList<double>{1000}
                                                  << P(0, 0) << Screen::Tabs;
-            row("result with a studio held goes to the studio")
+            row("result from a studio goes to the studio")
                 << resultFromStudio << 10.0 << QList<P>{{120, 0}} << QList<double>{102} << P(0, 0) << Screen::Studio;
             row("result without a studio goes to the tabs")
                 << result << 10.0 << QList<P>{{120, 0}} << QList<double>{102} << P(0, 0) << Screen::Tabs;
@@ -889,9 +942,7 @@ private Q_SLOTS:
         auto mirror = [&](QPointF p) { return QPointF(sign * p.x(), p.y()); };
 
         Home home;
-        if (scene.studio)
-            home.setStudio(model(&home, {{"title", "Essay"}}));
-        home.go(scene.screen);
+        enter(home, scene);
         bool under = false;
         for (qsizetype i = 0; i < moves.size(); ++i) {
             home.edgeDragChanged(start, mirror(moves[i]), width);

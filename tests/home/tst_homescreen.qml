@@ -164,10 +164,12 @@ Item {
                                  "carry(Plan my week|1)", "instead(Plan my week|image)",
                                  "followUp(Plan my week|And Sunday?)"])
             s.edit()
-            compare(home.screen, Home.Studio) // a studio is still held
+            compare(home.screen, Home.Tabs) // the studio was closed before this result
+            home.show("studio", { title: "Essay", kind: "general" })
             home.showJob("Plan my week", "")
             screenNamed("ResultScreen").back()
-            compare(home.screen, Home.Studio)
+            compare(home.screen, Home.Studio) // this one came from it
+            home.studioBack()
 
             home.forget()
             home.show("page", { studio: "essay" })
@@ -359,7 +361,8 @@ Item {
             HomeTestKit.setting("profile", undefined)
             HomeTestKit.fakeCatalogue(JSON.stringify({
                 profiles: [{ key: "me", name: "Me", icon: "person" },
-                           { key: "business", name: "My business", icon: "briefcase" }],
+                           { key: "business", name: "My business", icon: "briefcase" },
+                           { key: "lab", name: "<b>R&D</b> lab", icon: "flask" }],
                 profile: { name: "", icon: "person" }
             }))
             const home = open("en")
@@ -376,6 +379,12 @@ Item {
             compare(home.profile, "business")
             compare(me.icon.source, Symbols.source("person", true))
             compare(business.icon.source, Symbols.source("checkmark", true))
+            // A profile's name is shown as written: no markup, and "&" is a letter.
+            mouseClick(button)
+            const lab = find(frame.Window.contentItem, i => i.objectName === "plainMenuLabel" && i.text === "<b>R&D</b> lab")
+            verify(lab !== null, "the name as written")
+            compare(lab.textFormat, Text.PlainText)
+            keyClick(Qt.Key_Escape)
         }
 
         // The points capsule follows the store; it opens the wallet, the menu button the menu.
@@ -390,6 +399,78 @@ Item {
             mouseClick(named(frame, "menuButton"))
             compare(home.sheet, "menu")
             compare(named(frame, "menuButton").Accessible.name, "Menu")
+        }
+
+        // Back and Escape lead where the user came from, and what was typed on the screens
+        // passed on the way is still there. Each road is a list of steps; a number checks the
+        // screen reached, an object the screen and what it still holds.
+        function test_roads_data() {
+            const studio = h => h.show("studio", { title: "Essay", kind: "general" })
+            const result = h => h.showJob("Plan my week", "Monday: rest")
+            const ideas = h => h.show("ideas", { photos: ["p"] })
+            const page = h => h.show("page", { studio: "essay" })
+            const rewriter = h => {
+                h.tab = Home.Rewrite
+                const r = named(frame, "RewriteScreen")
+                r.text = "my long prompt"
+                r.out = { prompt: "a better prompt", after: 90 }
+                r.edited = "a better prompt, edited"
+            }
+            const rewriterKept = () => {
+                const r = named(frame, "RewriteScreen")
+                verify(r, "the rewriter is still there")
+                compare(r.text, "my long prompt")
+                compare(r.edited, "a better prompt, edited")
+                verify(r.out !== undefined, "its result is still shown")
+            }
+            const chosen = () => { screenNamed("StudioScreen").target = "Claude" }
+            const stillChosen = () => compare(named(frame, "StudioScreen").target, "Claude")
+            const steered = () => { screenNamed("MakeScreen").steer = "shorter" }
+            const stillSteered = () => compare(named(frame, "MakeScreen").steer, "shorter")
+            return [
+                { tag: "a closed studio stays closed",
+                  steps: [studio, "Escape", Home.Tabs, result, "Back", { screen: Home.Tabs, tab: Home.Create }] },
+                { tag: "a result from the rewriter goes back to it, form and all",
+                  steps: [rewriter, result, "Escape", { screen: Home.Tabs, tab: Home.Rewrite, kept: rewriterKept }] },
+                { tag: "a studio the rewriter opened, then its result",
+                  steps: [rewriter, studio, chosen, result, "Escape", { screen: Home.Studio, kept: stillChosen },
+                          "Escape", { screen: Home.Tabs, tab: Home.Rewrite, kept: rewriterKept }] },
+                { tag: "a result from a studio goes back to it",
+                  steps: [studio, chosen, result, "Back", { screen: Home.Studio, kept: stillChosen },
+                          "Back", Home.Tabs] },
+                { tag: "a result from the photo ideas goes back to them",
+                  steps: [ideas, result, "Escape", Home.Ideas, "Escape", Home.Tabs] },
+                { tag: "a studio from a page goes back to the page",
+                  steps: [page, steered, studio, "Escape", { screen: Home.Make, kept: stillSteered }, "Escape", Home.Tabs] },
+            ]
+        }
+        function test_roads(data) {
+            const home = open("en")
+            // The screens left have faded out (and are gone unless something keeps them).
+            const layers = ["tabsLayer", "studioLayer", "resultLayer", "makeLayer", "buildLayer", "briefLayer", "ideasLayer"]
+            const faded = () => tryVerify(() => layers.filter(n => named(frame, n).visible).length === 1, 5000,
+                                          "one screen shows")
+            for (const step of data.steps) {
+                if (step === "Escape" || step === "Back") {
+                    frame.forceActiveFocus()
+                    if (step === "Escape")
+                        keyClick(Qt.Key_Escape)
+                    else
+                        keySequence(StandardKey.Back)
+                    faded()
+                } else if (typeof step === "function") {
+                    step(home)
+                    faded()
+                } else if (typeof step === "number") {
+                    compare(home.screen, step)
+                } else {
+                    compare(home.screen, step.screen)
+                    if (step.tab !== undefined)
+                        compare(home.tab, step.tab)
+                    if (step.kept)
+                        step.kept()
+                }
+            }
         }
 
         function test_backKey() {

@@ -10,6 +10,7 @@
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
+#include "Text.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -171,11 +172,15 @@ private Q_SLOTS:
             << R"({"brief":"summarise\n\nThe attached document (doc1.txt):\ntext 1","lang":"en","council":false,"mcp":"@mcp","kind":"auto","direct":true})" << "summarise";
         QTest::newRow("documents alone without sum") << "" << 0 << 1
             << R"({"brief":"Tell me what matters in these\n\nThe attached document (doc1.txt):\ntext 1","lang":"en","council":false,"mcp":"@mcp","kind":"auto","direct":true})"
-            << "Tell me what matters in these\n\nThe attached document (doc1.t";
-        QTest::newRow("long text: a title of 60 characters")
+            << "Tell me what matters in these\n\nThe attached document…";
+        QTest::newRow("long text: a title of 60 characters, cut at a word")
+            << QString(QStringLiteral("hello ") + QString(50, u'x') + QStringLiteral(" more words after")) << 0 << 0
+            << QString(R"({"brief":"hello )" + QString(50, u'x') + R"( more words after","lang":"en","council":false,"mcp":"@mcp","kind":"auto","direct":true})")
+            << QString(QStringLiteral("hello ") + QString(50, u'x') + QStringLiteral("…"));
+        QTest::newRow("long word: cut inside it")
             << QString(QStringLiteral("hello ") + QString(70, u'x')) << 0 << 0
             << QString(R"({"brief":"hello )" + QString(70, u'x') + R"(","lang":"en","council":false,"mcp":"@mcp","kind":"auto","direct":true})")
-            << QString(QStringLiteral("hello ") + QString(54, u'x'));
+            << QString(QStringLiteral("hello ") + QString(53, u'x') + QStringLiteral("…"));
     }
 
     void jobBodies()
@@ -198,7 +203,16 @@ private Q_SLOTS:
         const auto expected = resolve(QJsonDocument::fromJson(body.toUtf8()).object()).toObject();
         QCOMPARE(show(home.sent[0].body), show(expected));
         QCOMPARE(home.sent[0].body, expected);
-        QCOMPARE(home.sent[0].job->title(), title);
+        // The title kept is the first 60 characters asked; the one shown ends at a word.
+        const auto kept = home.sent[0].job->title();
+        QVERIFY(Text::graphemeCount(kept) <= 60);
+        QVERIFY2(home.sent[0].job->brief().startsWith(kept), qPrintable(kept));
+        QCOMPARE(home.sent[0].job->shownTitle(), title);
+        // The result shows every photo that went with the request, in order.
+        const auto shown = home.sent[0].job->photos();
+        QCOMPARE(shown.size(), photos);
+        for (int i = 0; i < photos; ++i)
+            QCOMPARE(shown[i].pixelColor(4, 3).red() > 128, i == 0); // "a" is red, "b" blue
         QCOMPARE(home.screen(), Screen::Result);
         // The composer was cleared; the request took its own copies.
         QCOMPARE(home.typing(), QString());

@@ -101,12 +101,16 @@ private Q_SLOTS:
         for (const QByteArray type : {"PhotoLibrary", "FilePicker"}) {
             const auto dialog = make(engine, type);
             QVERIFY(dialog);
-            QCOMPARE(dialog->property("fileMode").toInt(), 1); // OpenFiles
-            QVERIFY2(dialog->property("options").toInt() & 0x20, type.constData()); // HideNameFilterDetails
+            QVERIFY2(dialog->property("multiple").toBool(), type.constData());
+            dialog->setProperty("nameFilters", QStringList{QStringLiteral("PDF documents (*.pdf)")});
+            QStringList names;
+            for (const auto &filter : dialog->property("filters").toList())
+                names << filter.toMap().value(QStringLiteral("name")).toString();
+            QCOMPARE(names, (QStringList{QStringLiteral("PDF documents"), QStringLiteral("All files")}));
         }
         const auto single = make(engine, "PhotoLibrary");
         single->setProperty("single", true);
-        QCOMPARE(single->property("fileMode").toInt(), 0); // OpenFile
+        QVERIFY(!single->property("multiple").toBool());
     }
 };
 

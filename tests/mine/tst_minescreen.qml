@@ -164,6 +164,9 @@ Item {
                 { tag: "picture gone", fields: { mediaKind: "image", file: "gone.png" }, badge: "Picture" },
                 { tag: "words", fields: { text: "## Plan\n\n- **First** item\n- Second item" }, badge: "Writing",
                   preview: "Plan\nFirst item\nSecond item" },
+                // A tile lays out only the start of a long answer.
+                { tag: "long words", fields: { text: "word ".repeat(50000) }, badge: "Writing",
+                  previewLength: 999 },
                 { tag: "video without file", fields: { mediaKind: "video" }, badge: "Video" },
                 { tag: "social words", fields: { kind: "social", text: "New menu" }, badge: "Post" },
             ]
@@ -176,6 +179,8 @@ Item {
             compare(tile.contentItem.badge, data.badge)
             if (data.preview !== undefined)
                 compare(findChild(tile, "preview").text, data.preview)
+            if (data.previewLength !== undefined)
+                compare(findChild(tile, "preview").text.length, data.previewLength)
             if (data.fields.mediaKind === "image")
                 compare(findChild(tile, "picture").source.toString(), "")
         }

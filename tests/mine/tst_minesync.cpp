@@ -141,7 +141,7 @@ private Q_SLOTS:
         MineSync::reopenForTesting();
     }
 
-    // One whole run, in the Part's order.
+    // One whole run: the status check, deletions, media uploads, records, then the list.
     void oneRun()
     {
         const auto x = Ids::fresh(), y = Ids::fresh();

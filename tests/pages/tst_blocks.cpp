@@ -6,6 +6,10 @@
 
 #include <QJsonDocument>
 #include <QTest>
+#include <QTextDocument>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 QJsonObject json(const char *text)
@@ -100,6 +104,93 @@ private Q_SLOTS:
         QCOMPARE(Blocks::points(json(R"({"labels":["a"],"series":[{"values":[true]}]})"))[0].value, 1.0);
     }
 
+    // Which way a block reads: code and charts left to right, the tests card with the
+    // interface, text from its first strong letter.
+    void direction_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("direction");
+        QTest::newRow("code") << R"({"type":"code","lang":"js","code":"مرحبا"})"_ba << "ltr";
+        QTest::newRow("chart") << R"({"type":"chart","labels":["أ"]})"_ba << "ltr";
+        QTest::newRow("tests card") << R"j({"type":"code","lang":"tests","code":"it('a', () => {})"})j"_ba << "";
+        QTest::newRow("tests card, any case") << R"({"type":"code","lang":"Tests","code":"x"})"_ba << "";
+        QTest::newRow("Arabic text") << R"({"type":"text","text":"نص **مهم**"})"_ba << "rtl";
+        QTest::newRow("English text") << R"({"type":"text","text":"Some text"})"_ba << "ltr";
+        QTest::newRow("no letters") << R"({"type":"text","text":"123"})"_ba << "";
+    }
+    void direction()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, direction);
+        const auto j = QJsonDocument::fromJson(json).object();
+        QCOMPARE(Blocks::direction(j.value("type").toString(), j), direction);
+    }
+
+    // Chart texts come from the page: markup in them is shown, never obeyed.
+    void chartText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Week 1" << "Week 1";
+        QTest::newRow("a picture") << R"(<img src="file:///etc/passwd">)" << R"(&lt;img src=&quot;file:///etc/passwd&quot;&gt;)";
+        QTest::newRow("hiding styles") << R"(<font color="white">x</font>)" << R"(&lt;font color=&quot;white&quot;&gt;x&lt;/font&gt;)";
+        QTest::newRow("an entity as typed") << "A &amp; B" << "A &amp;amp; B";
+        QTest::newRow("Arabic") << "أسبوع" << "أسبوع";
+    }
+    void chartText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(Blocks::chartText(text), shown);
+        QCOMPARE(Blocks::chartTexts({text, text}), (QStringList{shown, shown}));
+        // Shown as HTML (as the chart shows it), it reads exactly as typed.
+        QTextDocument document;
+        document.setHtml(Blocks::chartText(text));
+        QCOMPARE(document.toPlainText(), text);
+        QVERIFY(!document.toHtml().contains("<img"));
+    }
+
+    void axis_data()
+    {
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("top");
+        QTest::addColumn<bool>("whole");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("step");
+        QTest::newRow("0 to 4: ones") << 0.0 << 4.0 << true << 0.0 << 5.0 << 1.0;
+        QTest::newRow("0 to 1") << 0.0 << 1.0 << true << 0.0 << 2.0 << 1.0;
+        QTest::newRow("all zero") << 0.0 << 0.0 << true << 0.0 << 1.0 << 1.0;
+        QTest::newRow("0 to 40: tens") << 0.0 << 40.0 << true << 0.0 << 50.0 << 10.0;
+        QTest::newRow("0 to 7: twos") << 0.0 << 7.0 << true << 0.0 << 8.0 << 2.0;
+        QTest::newRow("0 to 9: fives") << 0.0 << 9.0 << true << 0.0 << 10.0 << 5.0;
+        QTest::newRow("0 to 18: fives") << 0.0 << 18.0 << true << 0.0 << 20.0 << 5.0;
+        QTest::newRow("0 to 12345") << 0.0 << 12345.0 << true << 0.0 << 15000.0 << 5000.0;
+        QTest::newRow("below zero") << -7.0 << 3.0 << true << -10.0 << 5.0 << 5.0;
+        QTest::newRow("only below zero") << -30.0 << -10.0 << true << -30.0 << 0.0 << 10.0;
+        QTest::newRow("fractions") << 0.0 << 2.5 << false << 0.0 << 2.75 << 0.0;
+    }
+    void axis()
+    {
+        QFETCH(double, bottom);
+        QFETCH(double, top);
+        QFETCH(bool, whole);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(double, step);
+        const auto a = Blocks::axis(bottom, top, whole);
+        QCOMPARE(a.whole, whole);
+        QCOMPARE(a.min, min);
+        QCOMPARE(a.max, max);
+        QCOMPARE(a.step, step);
+        QVERIFY(a.max > a.min);
+        if (whole) {
+            QVERIFY(a.min <= bottom && a.max >= top);
+            QCOMPARE(std::fmod(a.max - a.min, a.step), 0.0);
+            QVERIFY((a.max - a.min) / a.step <= 8);
+        }
+    }
+
     void quiz_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -177,5 +268,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBlocks)
+QTEST_MAIN(TestBlocks)
 #include "tst_blocks.moc"

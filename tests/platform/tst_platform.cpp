@@ -7,6 +7,7 @@
 #include "SingleInstance.h"
 #include "Text.h"
 
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QElapsedTimer>
@@ -50,6 +51,32 @@ std::exception_ptr runTask(Fn &&fn)
         QTest::qWait(5);
     return error;
 }
+// A reply that can say "finished" more than once, as an aborted reply does when the network
+// layer had already queued an error for it.
+class TwiceFinished : public QNetworkReply
+{
+public:
+    TwiceFinished() { open(QIODevice::ReadOnly); }
+    void finishNow()
+    {
+        setFinished(true);
+        Q_EMIT finished();
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+// Waits for the reply, then parks on a signal that only the test sends.
+QCoro::Task<> waitThenPark(QNetworkReply *reply, QObject *gate, int *stage)
+{
+    co_await Async::finished(reply);
+    *stage = 1;
+    co_await qCoro(gate, &QObject::objectNameChanged);
+    *stage = 2;
+}
+
 bool isCancelled(std::exception_ptr e)
 {
     if (!e)
@@ -158,6 +185,51 @@ private Q_SLOTS:
         QTEST(int(Text::graphemeCount(text)), "count");
     }
 
+    // Titles are cut between words, with "…", within the limit.
+    void shortenedTitles_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fits") << QStringLiteral("How should a bakery sell") << 24 << QStringLiteral("How should a bakery sell");
+        QTest::newRow("cut inside a word goes back to its start")
+            << QStringLiteral("How should a small bakery sell market bread") << 34 << QStringLiteral("How should a small bakery sell…");
+        QTest::newRow("cut right after a word keeps it")
+            << QStringLiteral("How should a small bakery sell market bread") << 31 << QStringLiteral("How should a small bakery sell…");
+        QTest::newRow("no comma before the ellipsis")
+            << QStringLiteral("Plan a trip, cheap and slow") << 14 << QStringLiteral("Plan a trip…");
+        QTest::newRow("Arabic, its own comma dropped")
+            << QString::fromUtf8("خطة رحلة، رخيصة وبطيئة جدًا") << 12 << QString::fromUtf8("خطة رحلة…");
+        QTest::newRow("one long word is cut inside")
+            << QStringLiteral("Supercalifragilistic") << 8 << QStringLiteral("Superca…");
+        QTest::newRow("never half a character")
+            << QString::fromUtf8("👨‍👩‍👧👨‍👩‍👧👨‍👩‍👧") << 2 << QString::fromUtf8("👨‍👩‍👧…");
+        QTest::newRow("zero") << QStringLiteral("ab") << 0 << QString();
+    }
+    void shortenedTitles()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, n);
+        QFETCH(QString, expected);
+        const auto cut = Text::shortened(text, n);
+        QCOMPARE(cut, expected);
+        QVERIFY(Text::graphemeCount(cut) <= n);
+    }
+
+    // A title kept before: cut mid-word at 60 from its request, it shows cut at a word.
+    void shownTitles()
+    {
+        const QString asked = QStringLiteral("How should a small neighbourhood bakery sell market bread to offices nearby");
+        const QString kept = Text::prefixGraphemes(asked, 60);
+        QVERIFY(!kept.endsWith(QStringLiteral(" "))); // mid-word: "…bread to offi"
+        QCOMPARE(Text::shownTitle(kept, asked, 60), Text::shortened(asked, 60));
+        QVERIFY(Text::shownTitle(kept, asked, 60).endsWith(QString::fromUtf8("…")));
+        // Titles that were not cut from the request stay as they are.
+        QCOMPARE(Text::shownTitle(QStringLiteral("Market bread"), asked, 60), QStringLiteral("Market bread"));
+        QCOMPARE(Text::shownTitle(asked.left(20), asked.left(20), 60), asked.left(20));
+        QCOMPARE(Text::shownTitle(Text::shortened(asked, 60), asked, 60), Text::shortened(asked, 60));
+    }
+
     void utf16CutsNeverSplitASurrogatePair()
     {
         const QString face = QString::fromUtf8("😀"); // two UTF-16 units
@@ -249,19 +321,21 @@ private Q_SLOTS:
     }
 
     // A damaged settings file keeps every setting that still reads, is copied aside first, and
-    // reads with the opt-out of silent sign-in set (whether it was set is lost with it). The
-    // next write replaces the file whole with what was kept.
+    // reads with the opt-out of silent sign-in set (whether it was set is lost with it), and,
+    // when the sync's queue of unsent changes was lost, with everything kept to be queued
+    // again. The next write replaces the file whole with what was kept.
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QString>("damage"); // how the written file is spoilt
         QTest::addColumn<QStringList>("kept");
         QTest::addColumn<bool>("aside");
+        // The last one is the sync's queue of unsent changes.
         const QStringList all{QStringLiteral("a.lang"), QStringLiteral("b.count"), QStringLiteral("c.token"),
-                              QStringLiteral("d.list")};
+                              QLatin1String(Settings::syncQueue)};
         QTest::newRow("whole") << "none" << all << false;
         QTest::newRow("cut in the last setting") << "cut" << all.mid(0, 3) << true;
         QTest::newRow("one setting spoilt") << "spoil" << QStringList{QStringLiteral("a.lang"), QStringLiteral("c.token"),
-                                                                      QStringLiteral("d.list")}
+                                                                      QLatin1String(Settings::syncQueue)}
                                             << true;
         QTest::newRow("no JSON at all") << "garbage" << QStringList{} << true;
     }
@@ -274,7 +348,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("a.lang"), QStringLiteral("ar"));
         Settings::set(QStringLiteral("b.count"), qint64(7));
         Settings::set(QStringLiteral("c.token"), QStringLiteral("bar"));
-        Settings::set(QStringLiteral("d.list"), QStringList{QStringLiteral("x"), QStringLiteral("y")});
+        Settings::set(QLatin1String(Settings::syncQueue), QStringList{QStringLiteral("x"), QStringLiteral("y")});
         Settings::sync();
         const auto path = Settings::store().fileName();
         Settings::reopenForTesting();
@@ -292,13 +366,17 @@ private Q_SLOTS:
 
         QStringList read;
         for (const auto &key : Settings::store().allKeys())
-            if (key != QLatin1String(Settings::barOptOut))
+            if (key != QLatin1String(Settings::barOptOut) && key != QLatin1String(Settings::syncQueuedAll))
                 read << key;
         read.sort();
         QCOMPARE(read, kept);
         if (kept.contains(QStringLiteral("b.count")))
             QCOMPARE(Settings::integer(QStringLiteral("b.count")), std::optional<qint64>(7));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);
+        // A lost queue has every kept item queued again by the next sync.
+        const auto queueLost = aside && !kept.contains(QLatin1String(Settings::syncQueue));
+        const auto queuedAll = queueLost ? std::optional<bool>(false) : std::nullopt;
+        QCOMPARE(Settings::boolean(QLatin1String(Settings::syncQueuedAll)), queuedAll);
         const auto copies = folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".bad-*")});
         QCOMPARE(copies.size(), aside ? 1 : 0);
         if (aside)
@@ -311,6 +389,7 @@ private Q_SLOTS:
         for (const auto &key : kept)
             QVERIFY2(Settings::contains(key), qPrintable(key));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);
+        QCOMPARE(Settings::boolean(QLatin1String(Settings::syncQueuedAll)), queuedAll);
         Settings::store().clear();
     }
 
@@ -343,6 +422,23 @@ private Q_SLOTS:
         QVERIFY(reply->isFinished());
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         reply->deleteLater();
+    }
+
+    // Only the first "finished" resumes the wait: a second one must not wake the frame again
+    // wherever it waits next (or after it has gone).
+    void aReplyFinishedTwiceResumesItsWaitOnce()
+    {
+        TwiceFinished reply;
+        QObject gate;
+        int stage = 0;
+        auto task = waitThenPark(&reply, &gate, &stage);
+        QCOMPARE(stage, 0);
+        reply.finishNow();
+        QCOMPARE(stage, 1);
+        reply.finishNow();
+        QCOMPARE(stage, 1);
+        gate.setObjectName(QStringLiteral("open"));
+        QTRY_COMPARE(stage, 2);
     }
 
     void onCancelRunsOnceAndAtOnceWhenAlreadyCancelled()

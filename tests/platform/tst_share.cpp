@@ -2,6 +2,7 @@
 // opening, and handing a mail to the user's mail app (portal, xdg-email, mailto:).
 #include "Mail.h"
 #include "FakeMail.h"
+#include "Files.h"
 #include "Pasteboard.h"
 #include "Share.h"
 
@@ -27,7 +28,20 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 namespace {
+Share::Opened openNow(const QUrl &url)
+{
+    std::optional<Share::Opened> out;
+    auto wrap = [&]() -> QCoro::Task<> { out = co_await Share::open(url); };
+    auto running = wrap();
+    (void)QTest::qWaitFor([&] { return out.has_value(); }, 20000);
+    return out.value_or(Share::Refused);
+}
+
 Mail::Way handOver(const Mail::Message &message)
 {
     std::optional<Mail::Way> out;
@@ -198,13 +212,13 @@ private Q_SLOTS:
     void savesACopyElsewhere()
     {
         const auto target = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("copy.png")));
-        QVERIFY(Share::saveAs(QUrl::fromLocalFile(m_picture), target));
+        QCOMPARE(Share::saveAs(QUrl::fromLocalFile(m_picture), target), Share::Done);
         QCOMPARE(QImage(target.toLocalFile()).pixelColor(3, 4), QColor(Qt::red));
-        QVERIFY(!Share::saveAs(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png"))), target));
-        QVERIFY(!Share::saveAs(QUrl(QStringLiteral("https://example.com/a.png")), target));
+        QCOMPARE(Share::saveAs(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png"))), target), Share::SourceGone);
+        QCOMPARE(Share::saveAs(QUrl(QStringLiteral("https://example.com/a.png")), target), Share::SourceGone);
 
         const auto text = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("answer.txt")));
-        QVERIFY(Share::saveTextAs(QStringLiteral("مرحبا\nhello"), text));
+        QCOMPARE(Share::saveTextAs(QStringLiteral("مرحبا\nhello"), text), Share::Done);
         QFile saved(text.toLocalFile());
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(saved.readAll()), QStringLiteral("مرحبا\nhello"));
@@ -230,9 +244,146 @@ private Q_SLOTS:
         QFETCH(bool, opened);
         QList<QUrl> seen;
         Share::setOpenerForTesting([&](const QUrl &u) { seen << u; return true; });
-        QCOMPARE(Share::open(url), opened);
+        QCOMPARE(openNow(url), opened ? Share::Handed : Share::Refused);
         Share::setOpenerForTesting({});
         QCOMPARE(seen.size(), opened ? 1 : 0);
+    }
+
+    // The desktop's opener says whether anything took the address: its exit status tells a
+    // missing browser or viewer apart from one that opened it.
+    void openerTellsWhenNothingOpens_data()
+    {
+        QTest::addColumn<int>("exitCode"); // -1: xdg-open is not installed
+        QTest::addColumn<QUrl>("url");
+        QTest::addColumn<Share::Opened>("outcome");
+        const auto pdf = QUrl::fromLocalFile(QStringLiteral("/etc/hostname"));
+        const QUrl web(QStringLiteral("https://example.com/a b?q=1&r=2"));
+        QTest::newRow("opened a page") << 0 << web << Share::Handed;
+        QTest::newRow("no browser") << 3 << web << Share::NoApp;
+        QTest::newRow("action failed") << 4 << pdf << Share::NoApp;
+        QTest::newRow("no opener at all") << -1 << pdf << Share::NoApp;
+        QTest::newRow("opened a file") << 0 << pdf << Share::Handed;
+    }
+    void openerTellsWhenNothingOpens()
+    {
+        QFETCH(int, exitCode);
+        QFETCH(QUrl, url);
+        QFETCH(Share::Opened, outcome);
+        const auto path = qgetenv("PATH");
+        const auto bin = m_dir.filePath(QStringLiteral("open-bin-%1").arg(exitCode));
+        const auto log = m_dir.filePath(QStringLiteral("opener.log"));
+        QFile::remove(log);
+        QDir().mkpath(bin);
+        if (exitCode >= 0)
+            FakeMail::install(bin, log, exitCode, QStringLiteral("xdg-open"));
+        qputenv("PATH", bin.toUtf8());
+        const auto got = openNow(url);
+        qputenv("PATH", path);
+        QCOMPARE(got, outcome);
+        QCOMPARE(FakeMail::recorded(log),
+                 exitCode >= 0 ? QStringList{QString::fromUtf8(url.toEncoded())} : QStringList());
+    }
+
+    // A save replaces the target only once every new byte is on disk: whatever stops it, the
+    // file that was there is as it was, and no temporary file is left beside it.
+    void failedSaveChangesNothing_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<Share::Saved>("saved");
+        QTest::newRow("file to copy gone") << "source" << Share::SourceGone;
+        QTest::newRow("folder gone") << "folder" << Share::NoFolder;
+        QTest::newRow("folder not writable") << "sysfs" << Share::NotAllowed;
+        QTest::newRow("disk full") << "full" << Share::NoRoom;
+        QTest::newRow("a folder has the name") << "dir" << Share::Failed;
+    }
+    void failedSaveChangesNothing()
+    {
+        QFETCH(QString, why);
+        QFETCH(Share::Saved, saved);
+        QTemporaryDir folder;
+        const auto target = folder.filePath(QStringLiteral("report.pdf"));
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("%PDF old bytes");
+        old.close();
+        const auto source = folder.filePath(QStringLiteral("new.pdf"));
+        QFile made(source);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.write(QByteArray(256 * 1024, 'n'));
+        made.close();
+
+        QUrl from = QUrl::fromLocalFile(source);
+        QUrl to = QUrl::fromLocalFile(target);
+        struct rlimit before{};
+        if (why == QLatin1String("source"))
+            from = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf")));
+        else if (why == QLatin1String("folder"))
+            to = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone/report.pdf")));
+        else if (why == QLatin1String("sysfs"))
+            to = QUrl::fromLocalFile(QStringLiteral("/sys/tamsor-report.pdf")); // refused even to root
+        else if (why == QLatin1String("dir")) {
+            QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("report.pdf.d")));
+            to = QUrl::fromLocalFile(target + QStringLiteral(".d"));
+        } else if (why == QLatin1String("full")) {
+            // The file may grow to 64 KB only: the write stops part way, as on a full disk.
+            ::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            struct rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const auto got = Share::saveAs(from, to);
+        if (why == QLatin1String("full"))
+            ::setrlimit(RLIMIT_FSIZE, &before);
+        QCOMPARE(got, saved);
+        QCOMPARE(Files::read(target), QByteArray("%PDF old bytes"));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".tamsor-save")),
+                 QStringList());
+    }
+
+    // A replaced file keeps its permissions; a new one gets what the umask allows, not the
+    // app's user-only mode: it is the user's document.
+    void savedFilesKeepUsualPermissions()
+    {
+        QTemporaryDir folder;
+        const auto kept = folder.filePath(QStringLiteral("kept.txt"));
+        QFile existing(kept);
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        QVERIFY(existing.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+        QCOMPARE(Share::saveTextAs(QStringLiteral("new words"), QUrl::fromLocalFile(kept)), Share::Done);
+        QCOMPARE(Files::read(kept), QByteArray("new words"));
+        const auto mode = [](const QString &path) {
+            struct stat st{};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+        };
+        QCOMPARE(mode(kept), mode_t(0640));
+
+        const mode_t mask = ::umask(022);
+        const auto fresh = folder.filePath(QStringLiteral("fresh.txt"));
+        QCOMPARE(Share::saveTextAs(QStringLiteral("x"), QUrl::fromLocalFile(fresh)), Share::Done);
+        ::umask(mask);
+        QCOMPARE(mode(fresh), mode_t(0644));
+    }
+
+    // The name proposed for a text: its title made safe, with the extension; a fallback when
+    // nothing of the title is left.
+    void nameForText_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("title") << "Three days in Lisbon" << "Three days in Lisbon.md";
+        QTest::newRow("slashes and lines") << "a/b\nc" << "a-b c.md";
+        QTest::newRow("hidden") << "..secret" << "secret.md";
+        QTest::newRow("empty") << "" << "Answer.md";
+        QTest::newRow("only dots") << " . . " << "Answer.md";
+        QTest::newRow("arabic") << "ثلاثة أيام" << "ثلاثة أيام.md";
+    }
+    void nameForText()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QCOMPARE(Share::create(nullptr, nullptr)->nameForText(title, QStringLiteral(".md"), QStringLiteral("Answer")), name);
     }
 
     // xdg-email gets each part as its own argument: nothing in a subject or body is ever

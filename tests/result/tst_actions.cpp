@@ -200,11 +200,41 @@ private Q_SLOTS:
         QCOMPARE(opened, QList<QUrl>{Handoff::address(Handoff::ChatGPT, text)});
 
         Settings::set(QStringLiteral("handoff.chatgpt"), QStringLiteral("not an address"));
-        Handoff::open(Handoff::ChatGPT, QStringLiteral("kept"));
+        QCOMPARE(Handoff::open(Handoff::ChatGPT, QStringLiteral("kept")), 0);
         QCOMPARE(Pasteboard::text(), QStringLiteral("kept"));
         QCOMPARE(opened.size(), 1);
         Settings::remove(QStringLiteral("handoff.chatgpt"));
         Share::setOpenerForTesting({});
+    }
+
+    // What a save or an open that went wrong tells the user: what happened, never a bare
+    // "Saved", and what is missing when nothing opens an address.
+    void sentences_data()
+    {
+        QTest::addColumn<QString>("got");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("saved") << ResultActions::savedSentence(Share::Done) << "Saved";
+        QTest::newRow("source gone") << ResultActions::savedSentence(Share::SourceGone)
+                                     << "The file to save is no longer there. Make it again, then save it.";
+        QTest::newRow("no folder") << ResultActions::savedSentence(Share::NoFolder)
+                                   << "That folder is no longer there. Choose another.";
+        QTest::newRow("not allowed") << ResultActions::savedSentence(Share::NotAllowed)
+                                     << "You can't save in that folder. Choose another.";
+        QTest::newRow("no room") << ResultActions::savedSentence(Share::NoRoom)
+                                 << "There isn't enough room on that disk. Nothing was changed.";
+        QTest::newRow("failed") << ResultActions::savedSentence(Share::Failed) << "Couldn't save it. Nothing was changed.";
+        QTest::newRow("no browser") << ResultActions::notOpenedSentence(QUrl(QStringLiteral("https://claude.ai/new?q=x")))
+                                    << "No web browser is set up on this computer.";
+        QTest::newRow("no pdf viewer") << ResultActions::notOpenedSentence(QUrl::fromLocalFile(QStringLiteral("/t/Trip.pdf")))
+                                       << "No app on this computer opens PDF files.";
+        QTest::newRow("no extension") << ResultActions::notOpenedSentence(QUrl::fromLocalFile(QStringLiteral("/t/notes")))
+                                      << "No app on this computer opens this kind of file.";
+    }
+    void sentences()
+    {
+        QFETCH(QString, got);
+        QFETCH(QString, said);
+        QCOMPARE(got, said);
     }
 };
 

@@ -263,6 +263,57 @@ private Q_SLOTS:
         }
     }
 
+    // Markers nested far deeper than any answer means them: the deepest pairs render, the rest
+    // stay text, and nothing of the text is lost, in every kind of block that renders inline
+    // Markdown (a long paragraph, in pieces, too).
+    void deepNestingStaysText_data()
+    {
+        QTest::addColumn<QString>("text");
+        // What the text shows, without its formatting; when empty, only that the middle shows.
+        QTest::addColumn<QString>("shown");
+        const auto times = [](const char *s, int n) { return QString::fromLatin1(s).repeated(n); };
+        // Thirty-two pairs of "**" nest; the stars left over stay as they were written.
+        QTest::newRow("one run of stars each side")
+            << times("*", 100000) + "word" + times("*", 100000) << times("*", 99936) + "word" + times("*", 99936);
+        QTest::newRow("underscores") << times("_", 60000) + "word" + times("_", 60000)
+                                     << times("_", 59936) + "word" + times("_", 59936);
+        QTest::newRow("separate openers and closers") << times("*a ", 40000) + "word" + times(" a*", 40000) << QString();
+        QTest::newRow("strikes inside emphasis") << times("*~~", 30000) + "word" + times("~~*", 30000) << QString();
+        QTest::newRow("pictures inside pictures")
+            << times("![", 40000) + "word" + times("](https://e.com)", 40000) << QString();
+        QTest::newRow("links inside emphasis") << times("*[", 30000) + "word" + times("](https://e.com)*", 30000)
+                                               << QString();
+        QTest::newRow("shallow nesting renders whole") << "***a** b* ![c ![word](u)](v)" << "a b c word";
+    }
+    void deepNestingStaysText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        // How deep the tags of the rich text nest.
+        const auto depth = [](const QString &html) {
+            static const QRegularExpression tag(QStringLiteral("<(/?)(i|b|s|a)\\b[^>]*>"));
+            int now = 0, most = 0;
+            for (auto it = tag.globalMatch(html); it.hasNext();) {
+                now += it.next().captured(1).isEmpty() ? 1 : -1;
+                most = std::max(most, now);
+            }
+            return most;
+        };
+        const InlineText out = inlineMarkdownText(text);
+        QVERIFY2(depth(out.html) <= 33, qPrintable(QString::number(depth(out.html))));
+        if (!shown.isEmpty())
+            QCOMPARE(out.plain, shown);
+        QVERIFY(out.plain.contains(QStringLiteral("word")));
+        for (const InlineText &piece : inlineMarkdownPieces(text, MarkdownPieces::pieceLength))
+            QVERIFY(depth(piece.html) <= 33);
+
+        for (const QString &line : {text, "- " + text, "# " + text, "| " + text + " |"}) {
+            MarkdownModel model;
+            model.append(line);
+            QCOMPARE(model.rowCount(), 1);
+        }
+    }
+
     void inlinePlainText()
     {
         QCOMPARE(inlineMarkdownText("**a** [b](https://x.y) `c` &amp;").plain, QStringLiteral("a b c &"));
@@ -425,36 +476,51 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("cuts"); // how many cuts are offered, -1 for "at least one"
-        QTest::newRow("plain words") << QStringLiteral("one two three ") << 2;
+        QTest::addColumn<QString>("closing"); // later text that closes what the text left open
+        const QString run = QString(300, u'x');
+        QTest::newRow("a run without blanks") << run << 2 << QString();
+        QTest::newRow("Chinese without spaces") << QString::fromUtf8("这是一段没有空格的中文").repeated(30) << -1 << QString();
+        QTest::newRow("a run of digits after words") << "one two " + QString(250, u'7') << 4 << QString();
+        QTest::newRow("a long run after an opener") << "*" + run << 0 << QStringLiteral("*");
+        QTest::newRow("a long autolink still open") << "see <https://example.com/" + run << 1 << QStringLiteral("> x");
+        QTest::newRow("a link address in angle brackets still open")
+            << QStringLiteral("a [b](<https://x.example/a b c d") << 1 << QStringLiteral(">) e");
+        QTest::newRow("a link title still open") << QStringLiteral("a [b](https://x.example \"the title goes on") << 1
+                                                 << QStringLiteral("\") e");
+        QTest::newRow("plain words") << QStringLiteral("one two three ") << 2 << QString();
         QTest::newRow("closed marks") << QStringLiteral("a **b c** d `e f` g [h i](https://x.example/a b) j ~~k l~~ m")
-                                      << -1;
-        QTest::newRow("opener left open") << QStringLiteral("an *opener then words and more words") << 1;
-        QTest::newRow("backticks left open") << QStringLiteral("a `tick then words and more") << 1;
-        QTest::newRow("bracket left open") << QStringLiteral("see [the text and more words") << 1;
-        QTest::newRow("intraword star") << QStringLiteral("2*3 is six and so on") << 0;
-        QTest::newRow("underscore in a name") << QStringLiteral("snake_case names stay plain") << 3;
-        QTest::newRow("star between blanks") << QStringLiteral("5 * 3 is fifteen") << 4;
-        QTest::newRow("entities and escapes") << QStringLiteral("a &amp; b \\* c &#65; d") << -1;
-        QTest::newRow("autolink") << QStringLiteral("mail <me@example.com> or <https://x.example> now") << -1;
-        QTest::newRow("Arabic") << QString::fromUtf8("هذه **فقرة** عربية فيها `رمز` ورابط") << -1;
-        QTest::newRow("link with a title") << QStringLiteral("a [b](https://x.example \"the title here\") c") << -1;
+                                      << -1 << QString();
+        QTest::newRow("opener left open") << QStringLiteral("an *opener then words and more words") << 1 << QString();
+        QTest::newRow("backticks left open") << QStringLiteral("a `tick then words and more") << 1 << QString();
+        QTest::newRow("bracket left open") << QStringLiteral("see [the text and more words") << 1 << QString();
+        QTest::newRow("intraword star") << QStringLiteral("2*3 is six and so on") << 0 << QString();
+        QTest::newRow("underscore in a name") << QStringLiteral("snake_case names stay plain") << 3 << QString();
+        QTest::newRow("star between blanks") << QStringLiteral("5 * 3 is fifteen") << 4 << QString();
+        QTest::newRow("entities and escapes") << QStringLiteral("a &amp; b \\* c &#65; d") << -1 << QString();
+        QTest::newRow("autolink") << QStringLiteral("mail <me@example.com> or <https://x.example> now") << -1 << QString();
+        QTest::newRow("Arabic") << QString::fromUtf8("هذه **فقرة** عربية فيها `رمز` ورابط") << -1 << QString();
+        QTest::newRow("link with a title") << QStringLiteral("a [b](https://x.example \"the title here\") c") << -1 << QString();
     }
     void inlineCutsSplitTheRendering()
     {
         QFETCH(QString, text);
         QFETCH(int, cuts);
+        QFETCH(QString, closing);
         const QList<qsizetype> found = inlineCuts(text);
         if (cuts >= 0)
             QCOMPARE(found.size(), qsizetype(cuts));
         else
             QVERIFY(!found.isEmpty());
         for (const QString &later : {QString(), QStringLiteral("*"), QStringLiteral(" x**"), QStringLiteral("`"),
-                                     QStringLiteral("](https://y.example)"), QStringLiteral("~~"), QStringLiteral("_ end")}) {
+                                     QStringLiteral("](https://y.example)"), QStringLiteral("~~"), QStringLiteral("_ end"),
+                                     closing}) {
             const QString all = text + later;
             const QString whole = ::inlineMarkdown(all);
             for (const qsizetype at : found) {
                 QVERIFY(at > 0 && at < text.size());
-                QVERIFY(text[at - 1].isSpace() && !text[at].isSpace());
+                // After a blank, or between two letters or digits of a long run without one.
+                QVERIFY(text[at - 1].isSpace() ? !text[at].isSpace()
+                                               : text[at - 1].isLetterOrNumber() && text[at].isLetterOrNumber());
                 QCOMPARE(::inlineMarkdown(all.first(at)) + ::inlineMarkdown(all.sliced(at)), whole);
             }
         }
@@ -499,6 +565,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("paragraph");
         QTest::addColumn<int>("least"); // fewest pieces expected at the end
+        // Pieces once cut are never touched again (not so where something left open is given
+        // up: the rows it had are cut again once).
+        QTest::addColumn<bool>("steady");
         QString english, arabic, stuck;
         for (int i = 1; english.size() < 12000; ++i)
             english += QStringLiteral("Sentence %1 has **strong** and _light_ words, `code`, and a "
@@ -510,16 +579,23 @@ private Q_SLOTS:
         for (int i = 1; bold.size() < 9000; ++i)
             bold += QStringLiteral("Sentence %1 tells of the *harbour* at dawn, where the **boats** come in. ").arg(i);
         bold += QStringLiteral("The end.** And after it, more words.");
-        QTest::newRow("English") << english << 6;
-        QTest::newRow("Arabic") << arabic << 4;
-        QTest::newRow("an opener that never closes") << stuck << 4;
-        QTest::newRow("bold until the end") << bold << 6;
-        QTest::newRow("backticks never closed") << QStringLiteral("Code `starts here ") + QString(4000, u'x').replace(u'x', QStringLiteral("w ")) << 4;
+        QTest::newRow("English") << english << 6 << true;
+        QTest::newRow("Arabic") << arabic << 4 << true;
+        QTest::newRow("an opener that never closes") << stuck << 4 << true;
+        QTest::newRow("bold until the end") << bold << 6 << true;
+        QTest::newRow("backticks never closed")
+            << QStringLiteral("Code `starts here ") + QString(4000, u'x').replace(u'x', QStringLiteral("w ")) << 4 << false;
+        QTest::newRow("a run without blanks") << QString(12000, u'x') << 6 << true;
+        QTest::newRow("Chinese without spaces") << QString::fromUtf8("这是一段没有空格的中文句子。").repeated(700) << 4 << true;
+        QTest::newRow("brackets never closed") << QString(9000, u'[') << 3 << false;
+        QTest::newRow("a link address that never ends")
+            << QStringLiteral("See [this](<") + QString(5000, u'x').replace(u'x', QStringLiteral("w ")) << 4 << false;
     }
     void longParagraphStreamsInPieces()
     {
         QFETCH(QString, paragraph);
         QFETCH(int, least);
+        QFETCH(bool, steady);
         const auto bare = [](QString html) {
             const QString head = QStringLiteral("<span style=\"white-space:pre-wrap\">");
             if (html.startsWith(head) && html.endsWith(QStringLiteral("</span>")))
@@ -571,7 +647,8 @@ private Q_SLOTS:
                 joined += bare(pieces->data(pieces->index(i), MarkdownPieces::HtmlRole).toString());
             QCOMPARE(seamless(joined), ::inlineMarkdown(Markdown::trimmed(paragraph.first(at)).toString()));
         }
-        QCOMPARE(earlierTouched, 0);
+        if (steady)
+            QCOMPARE(earlierTouched, 0);
         QVERIFY2(pieces->rowCount() >= least, qPrintable(QString::number(pieces->rowCount())));
         // The paragraph ends; a later block leaves its pieces alone.
         QSignalSpy changed(pieces.data(), &QAbstractItemModel::dataChanged);
@@ -580,6 +657,103 @@ private Q_SLOTS:
         // Another text starts over, without the pieces.
         model.setText(QStringLiteral("short"));
         QVERIFY(!model.data(model.index(0), MarkdownModel::PiecesRole).value<QObject *>());
+    }
+
+    // A text longer than is shown: shown up to the ceiling whatever its shape, the same whether
+    // it streams in or comes whole, and nothing after the ceiling is read.
+    void longTextIsHeldBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mostCells"); // -1: not a table
+        QTest::newRow("paragraph of words") << QStringLiteral("word ").repeated(100000) << -1;
+        QTest::newRow("one line without blanks") << QString(500000, u'x') << -1;
+        QTest::newRow("table") << QStringLiteral("| a | b | c |\n").repeated(20000)
+                               << int(MarkdownModel::shownMost / MarkdownModel::tableCellCost);
+        QTest::newRow("open fence") << "```\n" + QStringLiteral("let x = 1;\n").repeated(50000) << -1;
+        QTest::newRow("many short items") << QStringLiteral("- item\n").repeated(80000) << -1;
+        QTest::newRow("pairs of characters") << QString::fromUtf8("😀").repeated(300000) << -1;
+    }
+    void longTextIsHeldBack()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mostCells);
+        MarkdownModel streamed;
+        QAbstractItemModelTester tester(&streamed, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy held(&streamed, &MarkdownModel::heldBackChanged);
+        for (qsizetype at = 0; at < text.size(); at += 4096) {
+            streamed.append(text.sliced(at, std::min<qsizetype>(4096, text.size() - at)));
+            if (!streamed.heldBack())
+                QCOMPARE(streamed.text().size(), std::min<qsizetype>(at + 4096, text.size()));
+        }
+        QVERIFY(streamed.heldBack());
+        QCOMPARE(held.size(), 1);
+        const QString shown = streamed.text();
+        QVERIFY(shown.size() <= MarkdownModel::shownMost && shown.size() > MarkdownModel::shownMost / MarkdownModel::tableCellCost);
+        QVERIFY(text.startsWith(shown));
+        QVERIFY(!shown.back().isHighSurrogate());
+        QCOMPARE(describe(streamed.blocks()), describe(Markdown::blocks(shown)));
+        if (mostCells >= 0) {
+            qsizetype cells = 0;
+            for (const Block &b : streamed.blocks())
+                for (const QStringList &row : b.rows)
+                    cells += row.size();
+            QVERIFY2(cells <= mostCells, qPrintable(QString::number(cells)));
+        }
+
+        // More text changes nothing; the same text given whole shows the same.
+        const int rows = streamed.rowCount();
+        streamed.append(QStringLiteral("\n\n# More"));
+        QCOMPARE(streamed.rowCount(), rows);
+        QCOMPARE(streamed.text(), shown);
+        MarkdownModel whole;
+        whole.setText(text);
+        QVERIFY(whole.heldBack());
+        QCOMPARE(whole.text(), shown);
+        QCOMPARE(describe(whole.blocks()), describe(streamed.blocks()));
+        // A shorter text is shown whole again.
+        whole.setText(QStringLiteral("# Short"));
+        QVERIFY(!whole.heldBack());
+        QCOMPARE(whole.rowCount(), 1);
+    }
+
+    // A table that streams: its rows come one by one into the table's own rows model, only the
+    // last row is ever told changed, and the block itself is told again only when its reading
+    // direction changes.
+    void tableGrowsRowByRow()
+    {
+        MarkdownModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.append(QStringLiteral("| # | 2 × 2 |\n|---|---|\n"));
+        auto *rows = qobject_cast<TableRows *>(model.data(model.index(0), MarkdownModel::RowsRole).value<QObject *>());
+        QVERIFY(rows);
+        QAbstractItemModelTester rowsTester(rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy blockChanged(&model, &QAbstractItemModel::dataChanged);
+        int earlierTouched = 0;
+        connect(rows, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from) {
+            if (from.row() != rows->rowCount() - 1)
+                ++earlierTouched;
+        });
+        for (int i = 1; i <= 60; ++i) {
+            model.append(QStringLiteral("| %1 |").arg(i));
+            model.append(QStringLiteral(" **%1** |\n").arg(i * i));
+            QCOMPARE(rows->rowCount(), i + 1);
+        }
+        QCOMPARE(earlierTouched, 0);
+        QCOMPARE(blockChanged.size(), 0);
+        QCOMPARE(rows->columns(), 2);
+        QCOMPARE(rows->at(5), (QStringList{inlineMarkdownText("5").richText(), inlineMarkdownText("**25**").richText()}));
+        QCOMPARE(model.data(model.index(0), MarkdownModel::DirectionRole).toString(), QString());
+
+        // The first row with a strong letter gives the table its direction; a wider row widens it.
+        model.append(QString::fromUtf8("| ٦١ | عربي | more |\n"));
+        QCOMPARE(blockChanged.size(), 1);
+        QCOMPARE(model.data(model.index(0), MarkdownModel::DirectionRole).toString(), QStringLiteral("rtl"));
+        QCOMPARE(rows->columns(), 3);
+        // A text line ends the table; its rows stay as they are.
+        model.append(QStringLiteral("After the table.\n"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(rows->rowCount(), 62);
+        QCOMPARE(describe(model.blocks()), describe(Markdown::blocks(model.text())));
     }
 
     void roles()

@@ -227,6 +227,64 @@ Item {
             compare(code.textFormat, Text.PlainText)
         }
 
+        // A table and a code block that grow while the answer streams keep the items they have:
+        // rows are added to the table, lines to the code, and what was shown stays as it was.
+        function test_tableAndCodeGrowInPlace() {
+            view.text = "| # | word |\n|---|---|\n"
+            waitForRendering(view)
+            const grid = findChild(block(0), "tableGrid")
+            const rows = items(grid.children[0].children).find(c => c instanceof Repeater)
+            const first = rows.itemAt(0)
+            for (let i = 1; i <= 20; ++i)
+                view.append("| " + i + " | word " + i + " |\n")
+            tryCompare(rows, "count", 21)
+            verify(rows.itemAt(0) === first, "the header row was kept")
+            compare(findChild(rows.itemAt(20), "cellText").getText(0, 2), "20")
+
+            view.append("```\nline 1\n")
+            waitForRendering(view)
+            const code = findChild(block(1), "codeText")
+            verify(code)
+            for (let i = 2; i <= 30; ++i)
+                view.append("line " + i + "\n")
+            waitForRendering(view)
+            verify(findChild(block(1), "codeText") === code, "the code's text item was kept")
+            compare(code.text, "\u200Eline 1\n" + Array.from({ length: 29 }, (_, k) => "line " + (k + 2)).join("\n") + "\n")
+            // A code block that changes other than at its end is set again.
+            view.text = "| # | word |\n```\nother\n"
+            waitForRendering(view)
+            compare(findChild(block(1), "codeText").text, "\u200Eother\n")
+        }
+
+        // A text longer than is shown ends with a line that says where the rest is, in the
+        // interface's language; the live dot still follows while it streams.
+        function test_tooLongEndsWithWhereTheRestIs() {
+            const ending = findChild(view, "heldBack")
+            verify(!ending.visible)
+            view.streaming = true
+            const line = "A sentence of the answer that goes on and on. ".repeat(40) + "\n\n"
+            while (!view.blocks.heldBack)
+                view.append(line)
+            waitForRendering(view)
+            verify(ending.visible)
+            compare(ending.text, Lang.arabic ? "هذه الإجابة أطول من أن تُعرض كاملة. انسخها أو شاركها أو احفظها لتقرأ الباقي."
+                                             : "This answer is too long to show in full. Copy, share or save it to read the rest.")
+            if (shotsDir !== "") {
+                // The last blocks and the ending, as the reader scrolls to them.
+                view.y = 24 - (ending.y + ending.height - root.height + 100)
+                waitForRendering(view)
+                grabImage(root).save(shotsDir + "/answer-held-back-" + Lang.current + ".png")
+                view.y = 24
+            }
+            const dot = findChild(view, "liveDot")
+            verify(dot.y >= ending.y + ending.height)
+            compare(view.implicitHeight, dot.y + dot.height)
+            view.streaming = false
+            compare(view.implicitHeight, ending.y + ending.height)
+            view.text = "Short again."
+            verify(!ending.visible)
+        }
+
         // Inline code is set apart in a monospaced face, in a paragraph, a list item and a
         // heading alike: ten narrow letters take as much room as ten wide ones there.
         function test_inlineCodeIsMonospaced_data() {

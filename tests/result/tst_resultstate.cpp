@@ -292,6 +292,14 @@ private Q_SLOTS:
             << QJsonArray{ev("route", photoTold(true))} << o({{"photoLine", "صورتك أُرسلت معه"}});
         QTest::newRow("photo lines, Arabic: not used") << ar << o({{"photo", true}})
             << QJsonArray{ev("route", photoTold(false))} << o({{"photoLine", "هذا الذكاء لا يستخدم الصور"}});
+        QTest::newRow("two photos, not told") << en << o({{"photo", true}, {"photos", 2}}) << QJsonArray{}
+            << o({{"photoLine", "Your photos"}, {"sections", S({"header", "route", "progress", "photo", "working", "media"})}});
+        QTest::newRow("two photos went in") << en << o({{"photo", true}, {"photos", 2}})
+            << QJsonArray{ev("route", photoTold(true))} << o({{"photoLine", "Your photos went in"}});
+        QTest::newRow("two photos, Arabic: went in") << ar << o({{"photo", true}, {"photos", 2}})
+            << QJsonArray{ev("route", photoTold(true))} << o({{"photoLine", "صورك أُرسلت معه"}});
+        QTest::newRow("two photos, Arabic: not used") << ar << o({{"photo", true}, {"photos", 2}})
+            << QJsonArray{ev("route", photoTold(false))} << o({{"photoLine", "هذا الذكاء لا يستخدم الصور"}});
         QTest::newRow("a retry takes the check away") << en << none
             << QJsonArray{ev("route", imageRoute), ev("check", o({{"score", 4}})), ev("retry", o({{"why", "Too dark"}}))}
             << o({{"sections", S({"header", "route", "progress", "working", "media"})}, {"phase", 0}});
@@ -308,9 +316,13 @@ private Q_SLOTS:
         if (setup.contains("kind"))
             job.setRequest({{"brief", job.brief()}, {"kind", setup.value("kind")}});
         if (setup.value("photo").toBool()) {
-            QImage photo(40, 30, QImage::Format_RGB32);
-            photo.fill(Qt::darkCyan);
-            job.setPhoto(photo);
+            QList<QImage> photos;
+            for (int i = 0; i < setup.value("photos").toInt(1); ++i) {
+                QImage photo(40, 30, QImage::Format_RGB32);
+                photo.fill(i ? Qt::darkRed : Qt::darkCyan);
+                photos << photo;
+            }
+            job.setPhotos(photos);
         }
         if (setup.contains("previewStep")) {
             QImage look(16, 16, QImage::Format_RGB32);
@@ -413,6 +425,38 @@ private Q_SLOTS:
             got.append(QJsonArray{m.value("title").toString(), m.value("host").toString(), m.value("site").toString()});
         }
         QCOMPARE(got, expected);
+
+        // The screen's state follows the sources as they come, one search event at a time, and
+        // reads a list that was replaced whole (a kept result shown again) from its start.
+        Job streamed(QStringLiteral("x"));
+        ResultState state;
+        state.setJob(&streamed);
+        for (const auto &item : items) {
+            streamed.take(QStringLiteral("search"), o({{"sources", QJsonArray{item}}}));
+            QCOMPARE(state.uniqueSources(), ResultState::uniqueSources(streamed));
+        }
+        streamed.setSources({{QStringLiteral("Z"), QUrl(QStringLiteral("https://z.example/"))}});
+        QCOMPARE(state.uniqueSources(), ResultState::uniqueSources(streamed));
+        QCOMPARE(state.uniqueSources().size(), 1);
+    }
+
+    // The working card lists the last four searches, and shows chips once any source came.
+    void searchesWhileWorking()
+    {
+        Job job(QStringLiteral("x"));
+        ResultState state;
+        state.setJob(&job);
+        QCOMPARE(state.recentSearches(), QStringList());
+        QVERIFY(!state.foundSources());
+        QStringList all;
+        for (int i = 1; i <= 6; ++i) {
+            all << QStringLiteral("query %1").arg(i);
+            job.take(QStringLiteral("search"), o({{"query", all.last()}}));
+            QCOMPARE(state.recentSearches(), all.mid(std::max(0, i - 4)));
+        }
+        // A source without a host still counts as found (its chip is left out).
+        job.take(QStringLiteral("search"), o({{"sources", QJsonArray{o({{"url", "https:///nohost"}})}}}));
+        QCOMPARE(state.foundSources(), !job.sources().isEmpty());
     }
 
     void nextSteps_data()

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -68,6 +69,28 @@ void textNotifications(benchmark::State &state)
     state.counters["per_second"] = notifications / (double(spanMs) / 1000.0);
 }
 BENCHMARK(textNotifications)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// "search" events of 16 sources each, every address new: each event must cost its own sources,
+// not a look at every source before it.
+void takeSearch(benchmark::State &state)
+{
+    QList<QJsonObject> events;
+    for (int e = 0; e < state.range(0) / 16; ++e) {
+        QJsonArray sources;
+        for (int i = 0; i < 16; ++i)
+            sources.append(QJsonObject{{"url", QStringLiteral("https://s%1.example/page/%2").arg(e).arg(i)}, {"title", "t"}});
+        events.append(QJsonObject{{"query", QStringLiteral("q%1").arg(e)}, {"sources", sources}});
+    }
+    const auto search = QStringLiteral("search");
+    for (auto _ : state) {
+        Job job(QStringLiteral("brief"));
+        for (const auto &e : events)
+            job.take(search, e);
+        benchmark::DoNotOptimize(job.sources().size());
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(takeSearch)->Arg(4'000)->Arg(16'000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -64,6 +65,27 @@ QString queryValue(const QString &path, const QString &key)
 {
     const auto at = path.indexOf(QLatin1Char('?'));
     return QUrlQuery(path.mid(at + 1)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// Whether every network thread of the process (Qt names them "QNetworkAccessManager thread",
+// cut to 15 bytes) is asleep, waiting for the network: whatever had reached its sockets has
+// been read and handed on to the threads its replies belong to.
+bool networkThreadsAsleep()
+{
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const auto &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || !comm.readAll().startsWith("QNetworkAccessM"))
+            continue;
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue; // ended meanwhile
+        const QByteArray line = stat.readAll();
+        const auto state = line.mid(line.lastIndexOf(')') + 2, 1);
+        if (state != "S")
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -258,6 +280,77 @@ private Q_SLOTS:
         Keychain::write(QStringLiteral("old"), kToken);
         s.script(StandIn::answer(QStringLiteral("me"), 401, {}));
         Await::thrown<API::Failure>(api().call(QStringLiteral("api/ai?action=me")));
+        QVERIFY(!Keychain::read(kToken));
+        QCOMPARE(refusals, 1);
+    }
+
+    // A refusal that came in while the app was busy is read before the next request is made,
+    // whichever way that request goes: it no longer carries the refused token. The stand-in
+    // holds its refusal of "me" until "studios" has been handled; the next request is made once
+    // the refusal has gone out, with the app busy in between (as it is while it lays the
+    // catalogue out).
+    void refusedTokenIsNotSentAgain_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("call") << "call" << "home";
+        QTest::newRow("text") << "text" << "page_html";
+        QTest::newRow("stream") << "stream" << "run";
+        QTest::newRow("follow") << "follow" << "job_events";
+    }
+    void refusedTokenIsNotSentAgain()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, action);
+        auto me = StandIn::answer(QStringLiteral("me"), 401, {});
+        me.insert(QStringLiteral("hold"), QStringLiteral("refuse"));
+        const QJsonArray done{QJsonObject{{QStringLiteral("event"), QStringLiteral("done")}, {QStringLiteral("data"), QJsonObject{}}}};
+        s.script(QJsonArray{me, StandIn::answer(QStringLiteral("studios"), 200, {}), StandIn::answer(QStringLiteral("home"), 200, {}),
+                            rawAnswer(QStringLiteral("page_html"), 200, QStringLiteral("<p>page</p>")),
+                            streamRule(QStringLiteral("run"), {StandIn::event(QStringLiteral("done"), {})}),
+                            StandIn::answer(QStringLiteral("job_events"), 200,
+                                            {{QStringLiteral("events"), done}, {QStringLiteral("done"), true}})});
+        Keychain::write(QStringLiteral("refused"), kToken);
+
+        bool refusalRead = false;
+        auto refusal = [](API *client, bool *read) -> QCoro::Task<> {
+            try {
+                co_await client->call(QStringLiteral("api/ai?action=me"));
+            } catch (...) {
+            }
+            *read = true;
+        }(&api(), &refusalRead);
+        auto flow = [](API *client, StandIn *service, QString how) -> QCoro::Task<> {
+            co_await client->call(QStringLiteral("api/ai?action=studios"));
+            // Busy: nothing else is handled while "me" is refused.
+            if (!service->open(QStringLiteral("refuse")) || !service->waitUntilAnswered(QStringLiteral("api/ai?action=me")))
+                throw std::runtime_error("the stand-in never refused");
+            // The answer is on this machine's sockets; the network thread has handed it on.
+            while (!networkThreadsAsleep())
+                QThread::yieldCurrentThread();
+            const QJsonObject empty;
+            const API::EventHandler ignore = [](const QString &, const QJsonObject &) {};
+            if (how == QLatin1String("call")) {
+                co_await client->call(QStringLiteral("api/ai?action=home"));
+            } else if (how == QLatin1String("text")) {
+                co_await client->text(QStringLiteral("api/ai?action=page_html"), empty);
+            } else if (how == QLatin1String("stream")) {
+                co_await client->stream(QStringLiteral("api/ai?action=run"), empty, ignore);
+            } else {
+                const auto from = std::make_shared<API::Place>();
+                co_await client->follow(QUuid::createUuid(), from, ignore);
+            }
+        };
+        Await::result(flow(&api(), &s, next));
+        QTRY_VERIFY(refusalRead);
+
+        QStringList signedActions, unsignedActions;
+        for (const auto &r : s.requests())
+            (r.headers.contains(QStringLiteral("authorization")) ? signedActions : unsignedActions)
+                << queryValue(r.path, QStringLiteral("action"));
+        signedActions.sort();
+        QCOMPARE(signedActions, (QStringList{"me", "studios"}));
+        QCOMPARE(unsignedActions, QStringList{action});
         QVERIFY(!Keychain::read(kToken));
         QCOMPARE(refusals, 1);
     }

@@ -253,6 +253,22 @@ private Q_SLOTS:
         QCOMPARE(request.count(), 2);
     }
 
+    // Sources are kept once per address, also across a list set whole and many search events.
+    void sourcesOncePerAddress()
+    {
+        Job job(QStringLiteral("x"));
+        job.setSources({{QStringLiteral("Kept"), QUrl(QStringLiteral("https://a.example/"))}});
+        QJsonArray many;
+        for (int i = 0; i < 3000; ++i)
+            many.append(QJsonObject{{"url", QStringLiteral("https://s%1.example/").arg(i % 1000)}});
+        job.take(QStringLiteral("search"), obj("{'sources':[{'url':'https://a.example/','title':'Again'}]}"));
+        job.take(QStringLiteral("search"), QJsonObject{{"sources", many}});
+        job.take(QStringLiteral("search"), QJsonObject{{"sources", many}});
+        QCOMPARE(job.sources().size(), 1001);
+        QCOMPARE(job.sources().first().title, QStringLiteral("Kept"));
+        QCOMPARE(job.sources().last().url, QUrl(QStringLiteral("https://s999.example/")));
+    }
+
     void appendingAlwaysNotifies()
     {
         Job job(QStringLiteral("x"));

@@ -222,6 +222,29 @@ private Q_SLOTS:
         Keychain::setBackendForTesting(nullptr);
     }
 
+    void saysWhetherValuesOutliveTheRun()
+    {
+        // Also run with no secret service at all (see CMakeLists.txt): then nothing lasts.
+        const bool keyring = !qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").endsWith(QLatin1String("/no-bus"));
+        QCOMPARE(QCoro::waitFor(Keychain::lasting()), keyring);
+        QCOMPARE(Keychain::knownLasting(), std::optional<bool>(keyring));
+
+        // A service that answers but refuses every write keeps nothing either.
+        MemoryKeychain fake;
+        Keychain::setBackendForTesting(&fake);
+        QVERIFY(!Keychain::knownLasting());
+        QVERIFY(QCoro::waitFor(Keychain::lasting()));
+        Keychain::write(QStringLiteral("kept"), QStringLiteral("mcp"));
+        Keychain::settleForTesting();
+        QCoreApplication::processEvents();
+        QVERIFY(QCoro::waitFor(Keychain::lasting()));
+        fake.refuseDefault = fake.refuseLegacy = true;
+        Keychain::write(QStringLiteral("lost"), QStringLiteral("mcp"));
+        QTRY_COMPARE(Keychain::knownLasting(), std::optional<bool>(false));
+        QVERIFY(!QCoro::waitFor(Keychain::lasting()));
+        Keychain::setBackendForTesting(nullptr);
+    }
+
     void extraTimeEndsOnce()
     {
         const int ended = ExtraTime::endedCount();

@@ -2,72 +2,32 @@
 // what the desktop prefers and announces changes; without a stated preference the palette
 // decides.
 #include "Appearance.h"
+#include "PortalStandIn.h"
 
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDBusMetaType>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString iface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString ns = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
-using Namespaces = QMap<QString, QVariantMap>;
 } // namespace
-
-class FakePortal : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-
-public:
-    QVariant scheme = 0u;
-    bool hasRead = true;
-    int reads = 0;
-
-public Q_SLOTS:
-    QDBusVariant Read(const QString &space, const QString &name)
-    {
-        ++reads;
-        if (!hasRead) {
-            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("no Read here"));
-            return {};
-        }
-        if (space != ns || name != key) {
-            sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such key"));
-            return {};
-        }
-        // As older portals answer: the value wrapped twice.
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
-    }
-    Namespaces ReadAll(const QStringList &spaces)
-    {
-        Namespaces all;
-        if (spaces.isEmpty() || spaces.contains(ns))
-            all.insert(ns, QVariantMap{{key, scheme}});
-        all.insert(QStringLiteral("org.gnome.other"), QVariantMap{{QStringLiteral("x"), 1}});
-        return all;
-    }
-};
 
 class TestAppearance : public QObject
 {
     Q_OBJECT
 
-    QDBusConnection portalBus = QDBusConnection(QString());
-    FakePortal portal;
+    std::unique_ptr<PortalStandIn> portalOwner;
+    PortalStandIn &portal() { return *portalOwner; }
 
     void announce(const QString &space, const QString &name, const QVariant &value)
     {
-        auto signal = QDBusMessage::createSignal(path, iface, QStringLiteral("SettingChanged"));
-        signal << space << name << QVariant::fromValue(QDBusVariant(value));
-        QVERIFY(portalBus.send(signal));
+        QVERIFY(portal().announce(space, name, value));
+        // As the desktop's portal sends it: namespace, key and the value in a variant.
+        QCOMPARE(portal().lastSignature(), QStringLiteral("ssv"));
     }
     void setPalette(bool dark)
     {
@@ -80,26 +40,20 @@ class TestAppearance : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        qDBusRegisterMetaType<Namespaces>();
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus (run through run-test.sh --keyring)");
-        portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
-        QVERIFY(portalBus.isConnected());
+        portalOwner = std::make_unique<PortalStandIn>();
     }
 
     void init()
     {
         qunsetenv("TAMSOR_COLOR_SCHEME");
         setPalette(false);
-        portal.scheme = 0u;
-        portal.hasRead = true;
-        portal.reads = 0;
-        QVERIFY(portalBus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
-        QVERIFY(portalBus.registerService(service));
+        portalOwner = std::make_unique<PortalStandIn>();
+        QVERIFY(portal().start());
     }
     void cleanup()
     {
-        portalBus.unregisterService(service);
-        portalBus.unregisterObject(path);
+        portalOwner.reset();
     }
 
     void fromPortal_data()
@@ -124,9 +78,24 @@ private Q_SLOTS:
         QCOMPARE(int(Appearance::fromPortal(value)), scheme);
     }
 
+    // Read at start and followed live, whichever way the portal answers reads: ReadOne (the
+    // value once wrapped), Read alone (wrapped twice, as portals before ReadOne have it), or
+    // ReadAll alone.
+    void followsThePortalLive_data()
+    {
+        QTest::addColumn<uint>("version");
+        QTest::addColumn<bool>("readAllOnly");
+        QTest::newRow("ReadOne") << 2u << false;
+        QTest::newRow("Read, wrapped twice") << 1u << false;
+        QTest::newRow("ReadAll alone") << 1u << true;
+    }
     void followsThePortalLive()
     {
-        portal.scheme = 1u;
+        QFETCH(uint, version);
+        QFETCH(bool, readAllOnly);
+        portal().setVersion(version);
+        portal().setReadAllOnly(readAllOnly);
+        portal().setScheme(1);
         Appearance appearance(QDBusConnection::sessionBus());
         QSignalSpy changes(&appearance, &Appearance::darkChanged);
         QTRY_VERIFY(appearance.dark());
@@ -136,14 +105,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!appearance.dark());
         QCOMPARE(changes.count(), 2);
 
-        // Other settings and repeats change nothing.
+        // Other settings and repeats change nothing: the next real change is the third.
         announce(QStringLiteral("org.gnome.desktop.interface"), key, 1u);
         announce(ns, QStringLiteral("accent-color"), 1u);
         announce(ns, key, 2u);
-        QTest::qWait(200);
-        QCOMPARE(changes.count(), 2);
-        QVERIFY(!appearance.dark());
-
         announce(ns, key, 1u);
         QTRY_VERIFY(appearance.dark());
         QCOMPARE(changes.count(), 3);
@@ -159,34 +124,45 @@ private Q_SLOTS:
         QVERIFY(!appearance.dark());
 
         // Comes up after the app started.
-        QVERIFY(portalBus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
-        QVERIFY(portalBus.registerService(service));
+        portalOwner = std::make_unique<PortalStandIn>();
+        QVERIFY(portal().start());
         announce(ns, key, 1u);
         QTRY_VERIFY(appearance.dark());
 
         // Replaced by another process, which announces the next change.
         cleanup();
-        auto other = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal2"));
-        QVERIFY(other.isConnected());
-        FakePortal second;
-        QVERIFY(other.registerObject(path, &second, QDBusConnection::ExportAllSlots));
-        QVERIFY(other.registerService(service));
-        auto signal = QDBusMessage::createSignal(path, iface, QStringLiteral("SettingChanged"));
-        signal << ns << key << QVariant::fromValue(QDBusVariant(2u));
-        QVERIFY(other.send(signal));
+        PortalStandIn second(QStringLiteral("portal2"));
+        QVERIFY(second.start());
+        QVERIFY(second.announce(2));
         QTRY_VERIFY(!appearance.dark());
-        other.unregisterService(service);
-        other.unregisterObject(path);
-        QDBusConnection::disconnectFromBus(QStringLiteral("portal2"));
+        second.stop();
         init(); // cleanup() runs again after this test
+    }
+
+    // Only the owner of the portal's name speaks for the desktop: the same signal sent by
+    // anyone else on the bus is not the desktop's preference.
+    void ignoresTheSameSignalFromAnotherSender()
+    {
+        portal().setScheme(2);
+        Appearance appearance(QDBusConnection::sessionBus());
+        QSignalSpy changes(&appearance, &Appearance::darkChanged);
+        QTRY_COMPARE(portal().reads(), 1);
+        PortalStandIn stranger(QStringLiteral("stranger")); // never takes the name
+        QVERIFY(stranger.announce(1));
+        QVERIFY(stranger.flush()); // the bus has passed the stranger's signal on
+        // Had it counted, these would be a second and a third change.
+        announce(ns, key, 2u);
+        announce(ns, key, 1u);
+        QTRY_VERIFY(appearance.dark());
+        QCOMPARE(changes.count(), 1);
     }
 
     void noPreferenceFallsBackToThePalette()
     {
-        portal.scheme = 0u;
+        portal().setScheme(0);
         setPalette(true);
         Appearance appearance(QDBusConnection::sessionBus());
-        QTRY_COMPARE(portal.reads, 1);
+        QTRY_COMPARE(portal().reads(), 1);
         QVERIFY(appearance.dark());
         setPalette(false);
         QTRY_VERIFY(!appearance.dark());
@@ -195,14 +171,6 @@ private Q_SLOTS:
         QTRY_VERIFY(appearance.dark());
         announce(ns, key, 0u);
         QTRY_VERIFY(!appearance.dark());
-    }
-
-    void readAllWhenReadIsMissing()
-    {
-        portal.hasRead = false;
-        portal.scheme = 1u;
-        Appearance appearance(QDBusConnection::sessionBus());
-        QTRY_VERIFY(appearance.dark());
     }
 
     void noPortalAtAll()
@@ -225,11 +193,11 @@ private Q_SLOTS:
 
     void forcedSchemeWins()
     {
-        portal.scheme = 2u;
+        portal().setScheme(2);
         qputenv("TAMSOR_COLOR_SCHEME", "dark");
         Appearance appearance(QDBusConnection::sessionBus());
         QCOMPARE(appearance.forced(), QStringLiteral("dark"));
-        QTRY_COMPARE(portal.reads, 1);
+        QTRY_COMPARE(portal().reads(), 1);
         QTest::qWait(100);
         QVERIFY(appearance.dark());
         appearance.setForced(QString());

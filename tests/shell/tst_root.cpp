@@ -17,6 +17,7 @@
 #include "StandIn.h"
 #include "Store.h"
 #include "TamsorAIApp.h"
+#include "UpdatePrompt.h"
 
 #include <QAction>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -104,6 +106,17 @@ class TestRoot : public QObject
     }
 
     QQuickItem *root() { return window->findChild<QQuickItem *>(QStringLiteral("root")); }
+    // An item by name among the items drawn (popups live in the window's overlay).
+    static QQuickItem *itemNamed(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        const auto children = item->childItems();
+        for (auto *child : children)
+            if (auto *found = itemNamed(child, name))
+                return found;
+        return nullptr;
+    }
     RootTasks *tasks() { return qvariant_cast<RootTasks *>(root()->property("tasks")); }
     QQuickItem *tree() { return qvariant_cast<QQuickItem *>(root()->property("tree")); }
     QQuickItem *layer(const char *name) { return tree()->findChild<QQuickItem *>(QString::fromLatin1(name)); }
@@ -168,7 +181,11 @@ private Q_SLOTS:
         bar.status = "{\"ok\":true,\"signedIn\":false}";
     }
 
-    void cleanup() { close(); }
+    void cleanup()
+    {
+        UpdatePrompt::hide(false); // its buttons' actions hold the finished test's state
+        close();
+    }
 
     // Signed out at launch: the sign-in screen, the updater started, and the keyed task runs
     // without asking the service who the user is.
@@ -349,6 +366,153 @@ private Q_SLOTS:
         shot(QStringLiteral("about-en"));
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!card->property("visible").toBool());
+    }
+
+    // The updater's alerts and the about card against the desktop's keys, in both languages:
+    // Return presses the focused button, else the preferred one (an alert with only "OK"
+    // prefers that); Escape and Ctrl+W take the cancel button; an alert without buttons stays;
+    // Tab goes round the alert's buttons only.
+    void alertKeys_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("alert");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("focus"); // the button's object name, or empty as opened
+        QTest::addColumn<QString>("tapped");
+        QTest::addColumn<bool>("stays");
+        const QStringList langs{QStringLiteral("en"), QStringLiteral("ar")};
+        for (const auto &lang : langs) {
+            const auto row = [&](const char *alert, const char *key, const char *focus, const char *tapped, bool stays) {
+                QTest::addRow("%s %s %s %s", alert, key, focus, qPrintable(lang))
+                    << lang << QString::fromLatin1(alert) << QString::fromLatin1(key) << QString::fromLatin1(focus)
+                    << QString::fromLatin1(tapped) << stays;
+            };
+            row("notice", "Return", "", "OK", false);
+            row("notice", "Enter", "", "OK", false);
+            row("notice", "Escape", "", "OK", false);
+            row("notice", "Ctrl+W", "", "OK", false);
+            row("offer", "Return", "", "Update Now", false);
+            row("offer", "Enter", "", "Update Now", false);
+            row("offer", "Return", "promptButton1", "Later", false);
+            row("offer", "Escape", "", "Later", false);
+            row("offer", "Ctrl+W", "promptButton0", "Later", false);
+            row("offer", "Tab", "", "", true);
+            row("updating", "Return", "", "", true);
+            row("updating", "Escape", "", "", true);
+            row("updating", "Ctrl+W", "", "", true);
+            row("about", "Return", "", "", false);
+            row("about", "Escape", "", "", false);
+            row("about", "Ctrl+W", "", "", false);
+        }
+    }
+    void alertKeys()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, alert);
+        QFETCH(QString, key);
+        QFETCH(QString, focus);
+        QFETCH(QString, tapped);
+        QFETCH(bool, stays);
+        store().setLang(lang);
+        TamsorAIApp::applyLanguage();
+        launch();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const bool ar = lang == QStringLiteral("ar");
+        QStringList taps;
+        const auto tap = [&taps](const char *what) { return [&taps, what] { taps << QString::fromLatin1(what); }; };
+        QObject *about = nullptr;
+        if (alert == QStringLiteral("about")) {
+            QVERIFY(QMetaObject::invokeMethod(window->findChild<QObject *>(QStringLiteral("about")), "trigger"));
+            about = window->findChild<QObject *>(QStringLiteral("aboutCard"));
+            QVERIFY(about);
+            QTRY_VERIFY(about->property("opened").toBool());
+        } else {
+            if (alert == QStringLiteral("notice"))
+                UpdatePrompt::show(ar ? QStringLiteral("تعذّر البحث عن تحديثات") : QStringLiteral("Couldn't check for updates"),
+                                   QStringLiteral("…"), {{QStringLiteral("OK"), true, tap("OK")}});
+            else if (alert == QStringLiteral("offer"))
+                UpdatePrompt::show(ar ? QStringLiteral("Tamsor AI 1.1.0 جاهز") : QStringLiteral("Tamsor AI 1.1.0 is ready"),
+                                   QStringLiteral("…"),
+                                   {{ar ? QStringLiteral("حدّث الآن") : QStringLiteral("Update Now"), false, tap("Update Now")},
+                                    {ar ? QStringLiteral("لاحقًا") : QStringLiteral("Later"), true, tap("Later")}});
+            else
+                UpdatePrompt::show(ar ? QStringLiteral("جارٍ التحديث…") : QStringLiteral("Updating…"), QStringLiteral("…"), {});
+            auto *popup = window->findChild<QObject *>(QStringLiteral("updatePrompt"));
+            QTRY_VERIFY(popup && popup->property("opened").toBool());
+        }
+        if (!focus.isEmpty()) {
+            auto *button = itemNamed(window->contentItem(), focus);
+            QVERIFY(button);
+            button->forceActiveFocus(Qt::TabFocusReason);
+        }
+        shot(QStringLiteral("alert-") + alert + QLatin1Char('-') + lang);
+        if (key == QStringLiteral("Tab")) {
+            // Round the two buttons and back, never outside the alert.
+            QSet<QString> reached;
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(window, Qt::Key_Tab);
+                auto *at = window->activeFocusItem();
+                QVERIFY(at);
+                reached << at->objectName();
+            }
+            QCOMPARE(reached, (QSet<QString>{QStringLiteral("promptButton0"), QStringLiteral("promptButton1")}));
+        } else if (key == QStringLiteral("Return")) {
+            QTest::keyClick(window, Qt::Key_Return);
+        } else if (key == QStringLiteral("Enter")) {
+            QTest::keyClick(window, Qt::Key_Enter, Qt::KeypadModifier);
+        } else if (key == QStringLiteral("Escape")) {
+            QTest::keyClick(window, Qt::Key_Escape);
+        } else {
+            QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+        }
+        if (about) {
+            QTRY_COMPARE(about->property("visible").toBool(), stays);
+            return;
+        }
+        QCOMPARE(taps, tapped.isEmpty() ? QStringList{} : QStringList{tapped});
+        QCOMPARE(UpdatePrompt::shared().onScreen(), stays);
+        UpdatePrompt::hide(false);
+    }
+
+    // Switching the language in the menu rebuilds everything under the root, and the menu is
+    // there again in the other language, with the keyboard on the language picker.
+    void languageKeepsTheMenuOpen()
+    {
+        Keychain::write(QStringLiteral("held-token"), tokenKey);
+        store().setSignedIn(true);
+        Settings::set(QStringLiteral("setupDone"), true);
+        launch();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        auto homeState = [this] { return qvariant_cast<QObject *>(screenOf("homeLayer")->property("home")); };
+        QTRY_VERIFY(screenOf("homeLayer") && homeState());
+        QVERIFY(QMetaObject::invokeMethod(homeState(), "openMenu"));
+        const auto menuItem = [this](const char *name) -> QQuickItem * {
+            auto *menu = itemNamed(window->contentItem(), QStringLiteral("MenuSheet"));
+            return menu ? itemNamed(menu, QString::fromLatin1(name)) : nullptr;
+        };
+        const auto walletTitle = [&] {
+            auto *row = menuItem("walletRow");
+            return row && row->isVisible() ? row->property("text").toString() : QString();
+        };
+        const auto focusName = [this] { return window->activeFocusItem() ? window->activeFocusItem()->objectName() : QString(); };
+        const QStringList titles{QStringLiteral("Points and plan"), QStringLiteral("النقاط والخطة")};
+        for (int round = 0; round < 2; ++round) {
+            const bool toArabic = round == 0;
+            QTRY_COMPARE(walletTitle(), titles.at(toArabic ? 0 : 1));
+            auto *segment = menuItem(toArabic ? "segment1" : "segment0");
+            QVERIFY(segment);
+            segment->forceActiveFocus(Qt::TabFocusReason);
+            QPointer<QQuickItem> oldTree = tree();
+            QTest::keyClick(window, Qt::Key_Return);
+            QCOMPARE(store().lang(), toArabic ? QStringLiteral("ar") : QStringLiteral("en"));
+            QVERIFY(tree() != oldTree);
+            QCOMPARE(homeState()->property("sheet").toString(), QStringLiteral("menu"));
+            QTRY_COMPARE(walletTitle(), titles.at(toArabic ? 1 : 0));
+            QTRY_COMPARE(focusName(), toArabic ? QStringLiteral("segment1") : QStringLiteral("segment0"));
+            shot(QStringLiteral("menu-after-language-") + store().lang());
+        }
     }
 
     // The language button rebuilds the whole tree: the screen starts empty, mirrored, and the

@@ -1,11 +1,14 @@
 #pragma once
 // The road every real-window drive starts on: the client pointed at a stand-in, let in as the
 // drive needs (signed in by the demo's e-mail code or only marked signed in, onboarding done or
-// not), and a harness window loaded and on screen.
+// not), and a harness window loaded and on screen. From the first step on, every QML warning
+// (a binding loop, a failed lookup, a Connections handler without its signal, a script error)
+// fails the test function it happens in: each is a fault waiting to show.
 // Header-only: the drives link the service and shell libraries it uses, the support library
 // does not.
 #include "API.h"
 #include "DemoSignIn.h"
+#include "LiveDrive.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -31,6 +34,7 @@ struct Entry
 // check QTest::currentTestFailed() before going on.
 inline void enter(StandIn &s, const Entry &entry = {})
 {
+    LiveDrive::failOnQmlWarnings();
     QVERIFY(s.running());
     Settings::set(QStringLiteral("apiBase"), s.base().toString());
     API::reopenForTesting();
@@ -63,6 +67,7 @@ inline QQuickWindow *shown(QQmlApplicationEngine &engine)
 [[nodiscard]] inline QQuickWindow *open(QQmlApplicationEngine &engine, const QString &file,
                                         const QVariantMap &initial = {})
 {
+    LiveDrive::failOnQmlWarnings();
     TamsorAIApp::addImportPaths(engine);
     if (!initial.isEmpty())
         engine.setInitialProperties(initial);
@@ -73,6 +78,7 @@ inline QQuickWindow *shown(QQmlApplicationEngine &engine)
 // The same for a harness given as QML text.
 [[nodiscard]] inline QQuickWindow *openData(QQmlApplicationEngine &engine, const QByteArray &qml)
 {
+    LiveDrive::failOnQmlWarnings();
     TamsorAIApp::addImportPaths(engine);
     engine.loadData(qml);
     return detail::shown(engine);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QTcpSocket>
 #include <QTest>
 
 StandIn::StandIn(bool demo) : m_demo(demo)
@@ -98,6 +99,42 @@ void StandIn::cut()
     control("POST", QStringLiteral("cut"));
 }
 
+bool StandIn::open(const QString &gate) const
+{
+    return blockingControl(QStringLiteral("open"), {{QStringLiteral("name"), gate}}, 10000);
+}
+
+bool StandIn::waitUntilAnswered(const QString &path) const
+{
+    return blockingControl(QStringLiteral("answered"), {{QStringLiteral("path"), path}}, 70000);
+}
+
+bool StandIn::blockingControl(const QString &action, const QJsonObject &body, int waitMs) const
+{
+    // Plain blocking socket calls: no event of the app is handled until the answer is here.
+    const QByteArray json = Json::compact(body);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    if (!socket.waitForConnected(10000))
+        return false;
+    socket.write("POST /__standin/" + action.toUtf8()
+                 + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                   "Content-Length: "
+                 + QByteArray::number(json.size()) + "\r\n\r\n" + json);
+    if (!socket.waitForBytesWritten(10000))
+        return false;
+    QByteArray answer;
+    while (socket.waitForReadyRead(waitMs))
+        answer += socket.readAll();
+    answer += socket.readAll();
+    return answer.startsWith("HTTP/1.1 200") || answer.startsWith("HTTP/1.0 200");
+}
+
+void StandIn::release()
+{
+    control("POST", QStringLiteral("release"));
+}
+
 QList<StandIn::Request> StandIn::requestsTo(const QString &path) const
 {
     auto all = requests();
@@ -114,6 +151,7 @@ QList<StandIn::Request> StandIn::requests() const
         r.path = Json::str(item, QLatin1StringView("path"));
         r.body = Json::str(item, QLatin1StringView("body")).toUtf8();
         r.at = Json::number(item, QLatin1StringView("at"));
+        r.answered = Json::number(item, QLatin1StringView("answered"));
         const auto headers = Json::object(item, QLatin1StringView("headers"));
         for (auto it = headers.begin(); it != headers.end(); ++it)
             r.headers.insert(it.key().toLower(), it.value().toString());

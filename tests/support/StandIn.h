@@ -17,6 +17,7 @@ public:
         QHash<QString, QString> headers; // names in lower case
         QByteArray body;
         double at = 0; // arrival, seconds on the stand-in's monotonic clock
+        double answered = 0; // when a rule's answer had gone out, on the same clock; 0 before
         [[nodiscard]] QJsonObject json() const;
     };
 
@@ -40,6 +41,15 @@ public:
     void reset();
     // Lets one stream held by a rule's "cut_when_told" make its cut.
     void cut();
+    // These two block without running the event loop, as a thread busy with other work would:
+    // answers that reach the app meanwhile wait to be handled.
+    // Opens the gate that answers of rules with "hold": "<gate>" wait for.
+    bool open(const QString &gate) const;
+    // Returns once a request to path (with its query, as sent) has had a rule's answer; false
+    // when none came within a minute.
+    bool waitUntilAnswered(const QString &path) const;
+    // Lets every answer held by a rule's "hold": true go (and later ones, until the next reset).
+    void release();
     [[nodiscard]] QList<Request> requests() const;
     // The requests to exactly this path (with its query), in order.
     [[nodiscard]] QList<Request> requestsTo(const QString &path) const;
@@ -54,6 +64,8 @@ public:
 private:
     void launch(quint16 port, const QJsonArray &rules = {});
     QJsonObject control(const QByteArray &verb, const QString &action, const QJsonObject &body = {}) const;
+    // A control POST over a plain blocking socket; true on a 200.
+    bool blockingControl(const QString &action, const QJsonObject &body, int waitMs) const;
 
     bool m_demo = false;
     QProcess m_process;

@@ -184,6 +184,34 @@ private Q_SLOTS:
         QVERIFY(!read.all().contains("event: done"));
     }
 
+    // A held answer waits for its gate: opened by another rule's answer, or by the test.
+    void heldAnswersWaitForTheirGate()
+    {
+        StandIn s;
+        auto first = StandIn::answer(QStringLiteral("a"), 200, {});
+        first.insert(QStringLiteral("hold"), QStringLiteral("after-b"));
+        auto second = StandIn::answer(QStringLiteral("b"), 200, {});
+        second.insert(QStringLiteral("opens"), QStringLiteral("after-b"));
+        auto third = StandIn::answer(QStringLiteral("c"), 200, {});
+        third.insert(QStringLiteral("hold"), QStringLiteral("told"));
+        s.script(QJsonArray{first, second, third});
+        QNetworkAccessManager nam;
+        const auto url = [&](const QString &action) { return s.base().resolved(QUrl(QStringLiteral("api/ai?action=") + action)); };
+        auto *a = nam.get(QNetworkRequest(url(QStringLiteral("a"))));
+        auto *c = nam.get(QNetworkRequest(url(QStringLiteral("c"))));
+        QTRY_COMPARE(s.requests().size(), 2);
+        QCOMPARE(fetch(url(QStringLiteral("b"))).status, 200);
+        QTRY_VERIFY(a->isFinished());
+        QVERIFY(s.open(QStringLiteral("told")));
+        QVERIFY(s.waitUntilAnswered(QStringLiteral("api/ai?action=c")));
+        QTRY_VERIFY(c->isFinished());
+        QHash<QString, double> answered;
+        for (const auto &r : s.requests())
+            answered.insert(r.path.section(QLatin1Char('='), 1), r.answered);
+        QVERIFY(answered.value("b") > 0 && answered.value("a") > answered.value("b"));
+        QVERIFY(answered.value("c") > answered.value("a"));
+    }
+
     void demoSignsInWithPrintedCodeAndStreamsAPage()
     {
         StandIn s(true);

@@ -8,8 +8,12 @@ Scripting (tests): rules are matched in order against each request; the first ma
   POST /__standin/rules     {"rules": [rule, ...], "replace": false}
   POST /__standin/reset     forget rules, recorded requests and demo state
   POST /__standin/cut       lets one stream held by "cut_when_told" make its cut
+  POST /__standin/release   lets every answer held by "hold" go, and those held later too
   GET  /__standin/requests  {"requests": [{"method", "path", "headers", "body", "at"}, ...]}
-                            ("at": when it arrived, in seconds of a monotonic clock)
+                            ("at": when it arrived, in seconds of a monotonic clock;
+                            "answered": when a rule's answer to it had gone out)
+  POST /__standin/answered  {"path": "api/ai?action=me"}: answers once a request to that path
+                            (with its query, as sent) has had a rule's answer
 A rule:
   {"method": "POST", "path": "api/ai", "query": {"action": "run"}, "times": 1,
    "status": 200, "headers": {...}, "json": {...} | "body": "raw text" | "base64": "bytes",
@@ -17,7 +21,7 @@ A rule:
    "events": [{"event": "route", "data": {...}, "pause": 0.1} | {"raw": "any line"}
               | {"bytes": "exact text, no line break added"}],
    "cut_after": 3, "cut_when_told": false, "hang": false, "log": true,
-   "fill": {"bytes": 1048576, "length": 10}}
+   "fill": {"bytes": 1048576, "length": 10}, "hold": "gate" | true, "opens": "gate"}
 With "events" the answer is an event stream sent in chunks as the events are written; a clean
 end sends the closing chunk, "cut_after" N drops the connection after N events without it,
 and "hang" keeps the stream open and silent until the client goes away. With "cut_when_told"
@@ -27,6 +31,15 @@ never the close together with an answer it has not read yet (which some take for
 With "fill" the answer is a body of that many "x" bytes sent in chunks (with no "bytes", an
 endless one, until the client goes away), with "Content-Length" set to "length" when given
 (so it can lie), else chunked: a media server that sends more than it should.
+With "hold" naming a gate the answer waits until that gate is open: a rule with "opens" opens
+it once its own answer has gone out (so answers can be put in an order whatever order the
+requests came in), and so does POST /__standin/open {"name": "gate"} (a test that has seen
+what it waited for). Gates stay open until the reset.
+With "hold": true the request is recorded at once but not answered until POST
+/__standin/release (until the next reset, later holds go at once); such a rule without an
+answer of its own ("status", "json", "body", "base64", "events", "fill" or "cut") is then
+answered as if it had not matched: by the job log or the demo. A test holds a request to act
+while the app waits.
 With "log" the stream's job (the "job" key of the request body) is filed in a job log, as the
 service does: every named event except partial-picture "job" updates, whether or not the
 stream gets to send it. "job_events" requests that no rule answers are then answered from it
@@ -82,6 +95,11 @@ import demo_publish
 LOCK = threading.Lock()
 STATE = {"rules": [], "requests": [], "logs": {}}
 CUTS = threading.Semaphore(0)  # one release per POST /__standin/cut
+GATES = {}  # name -> threading.Event, for "hold" and "opens"
+GATE_LOCK = threading.Lock()
+ANSWERED = threading.Condition(LOCK)  # told each time a rule's answer has gone out
+HELD = threading.Event()  # set by POST /__standin/release, cleared by a reset
+ANSWERS = ("status", "json", "body", "base64", "events", "fill", "cut")
 DEMO = {"enabled": False, "codes": {}, "tokens": {}, "jobs": {}, "builds": {}, "context": {}}
 demo_build.bind(LOCK, DEMO)
 demo_mine.bind(LOCK, DEMO)
@@ -251,20 +269,27 @@ class Handler(BaseHTTPRequestHandler):
         if path.startswith("__standin/"):
             return self._control(method, path[len("__standin/"):], body)
 
+        entry = {
+            "method": method,
+            "path": self.path.lstrip("/"),
+            "headers": {k: v for k, v in self.headers.items()},
+            "body": body.decode("utf-8", "replace"),
+            "at": time.monotonic(),
+        }
         with LOCK:
-            STATE["requests"].append({
-                "method": method,
-                "path": self.path.lstrip("/"),
-                "headers": {k: v for k, v in self.headers.items()},
-                "body": body.decode("utf-8", "replace"),
-                "at": time.monotonic(),
-            })
+            STATE["requests"].append(entry)
             rule = self._match(method, path, query)
 
+        if rule is not None and rule.get("hold") is True:
+            # The bound only keeps a test that never releases from holding the thread for ever.
+            if not HELD.wait(timeout=120):
+                log("a held answer was never released")
+            if not any(key in rule for key in ANSWERS):
+                rule = None
         if rule is not None:
             if rule.get("log") and "events" in rule:
                 file_job_log(rule, body)
-            return self._answer(rule)
+            return self._answer(rule, entry)
         if path == "api/ai" and query.get("action") == "job_events":
             with LOCK:
                 logged = STATE["logs"].get(query.get("id", ""))
@@ -294,10 +319,26 @@ class Handler(BaseHTTPRequestHandler):
             return rule
         return None
 
-    def _answer(self, rule):
+    def _answer(self, rule, entry=None):
         delay = float(rule.get("delay", 0) or 0)
         if delay > 0:
             time.sleep(delay)
+        if isinstance(rule.get("hold"), str) and rule["hold"]:
+            # The bound only keeps a test that never opens the gate from holding the thread for ever.
+            if not gate(rule["hold"]).wait(timeout=120):
+                log("a held answer's gate was never opened:", rule["hold"])
+        try:
+            self._answer_now(rule)
+        finally:
+            # Recorded before the gate opens: what the gate held is answered after this.
+            if entry is not None:
+                with LOCK:
+                    entry["answered"] = time.monotonic()
+                    ANSWERED.notify_all()
+            if rule.get("opens"):
+                gate(rule["opens"]).set()
+
+    def _answer_now(self, rule):
         status = int(rule.get("status", 200))
         headers = rule.get("headers") or {}
         if "events" in rule:
@@ -341,15 +382,39 @@ class Handler(BaseHTTPRequestHandler):
                 DEMO["context"].clear()
                 while CUTS.acquire(blocking=False):
                     pass
+                with GATE_LOCK:
+                    for held in GATES.values():
+                        held.set()  # whoever still waits answers now; the next rules start closed
+                    GATES.clear()
+                # Answers still held from before go now; later holds wait again.
+                HELD.set()
+                HELD.clear()
                 return self._send_json(200, {"ok": True})
             if action == "cut" and method == "POST":
                 CUTS.release()
+                return self._send_json(200, {"ok": True})
+            if action == "open" and method == "POST":
+                gate(str(payload.get("name", ""))).set()
+                return self._send_json(200, {"ok": True})
+            if action == "answered" and method == "POST":
+                wanted = str(payload.get("path", ""))
+                # Bounded only so that a test that waits in vain fails instead of hanging.
+                seen = ANSWERED.wait_for(lambda: any(r["path"] == wanted and "answered" in r
+                                                     for r in STATE["requests"]), timeout=60)
+                return self._send_json(200 if seen else 504, {"answered": seen})
+            if action == "release" and method == "POST":
+                HELD.set()
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
             if action == "health":
                 return self._send_json(200, {"ok": True})
         self._send_json(404, {"error": "unknown control action"})
+
+
+def gate(name):
+    with GATE_LOCK:
+        return GATES.setdefault(name, threading.Event())
 
 
 def file_job_log(rule, body):

@@ -23,6 +23,7 @@ need python3 python3; need setsid util-linux
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
 # the PATH can take seconds to start on a loaded machine.
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
+. "$here/tools/testing/qml-warnings.sh"
 
 # A real window on the X server, whatever platform the caller's environment names (headless
 # Qt tests often set offscreen, where the app opens no window to find).
@@ -176,4 +177,5 @@ logged -e "^Account of $email sent\$" || fail "the second launch lost the sessio
 snap 3-second-launch
 quit
 has_token || fail "the second launch lost the token"
+for launch in first second; do no_qml_warnings "$scratch/$launch.log" || exit 1; done
 echo "the second launch stayed signed in"

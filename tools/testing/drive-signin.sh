@@ -15,6 +15,7 @@ need xvfb-run xvfb; need xdotool xdotool; need import imagemagick; need python3 
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
 # the PATH can take seconds to start on a loaded machine.
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
+. "$here/tools/testing/qml-warnings.sh"
 
 # A real window on the X server, whatever platform the caller's environment names.
 export QT_QPA_PLATFORM=xcb
@@ -52,7 +53,9 @@ wait_for 60 grep -q LISTENING "$scratch/demo.log" || fail "the demo service did 
 port=$(awk '/LISTENING/{print $2; exit}' "$scratch/demo.log")
 
 mkdir -p "$scratch/config/tamsor" "$scratch/runtime"; chmod 700 "$scratch/runtime"
-printf '{"lang": "%s", "apiBase": "http://127.0.0.1:%s/"}\n' "$lang" "$port" > "$scratch/config/tamsor/tamsor-ai.json"
+# TAMSOR_DRIVE_SETTINGS: more settings, as JSON members ('"setupDone": true').
+printf '{"lang": "%s", "apiBase": "http://127.0.0.1:%s/"%s}\n' "$lang" "$port" "${TAMSOR_DRIVE_SETTINGS:+, $TAMSOR_DRIVE_SETTINGS}" \
+  > "$scratch/config/tamsor/tamsor-ai.json"
 XDG_CONFIG_HOME="$scratch/config" XDG_DATA_HOME="$scratch/data" XDG_CACHE_HOME="$scratch/cache" \
 XDG_RUNTIME_DIR="$scratch/runtime" DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" \
   setsid "$app" > "$scratch/app.log" 2>&1 &
@@ -85,4 +88,9 @@ demo_said '^Signed in ada@example.com$' || fail "the code field sent another cod
 # The home screen: the first refresh of the account has been answered.
 wait_for 60 demo_said '^Account of ada@example.com sent$' || fail "the home screen never asked for the account"
 snap 4-signed-in
+# A drive that goes on from the signed-in home screen (drive-answer.sh) is read in here.
+if [ -n "${TAMSOR_DRIVE_THEN:-}" ]; then
+  . "$TAMSOR_DRIVE_THEN"
+fi
 echo "code $code; app said:"; cat "$scratch/app.log"
+no_qml_warnings "$scratch/app.log" || exit 1

@@ -5,7 +5,9 @@ import Tamsor.Pages
 
 // "chart": bars, a smooth line with dots, or a ring of slices, with a legend for a pie or for
 // several series and the unit under it. Charts are always laid out left to right. QtCharts
-// draws square bar corners. This file is loaded only when a page shows a chart.
+// draws square bar corners, and draws labels, legend entries and slice labels as HTML: every
+// text from the page reaches it through Blocks.chartText. This file is loaded only when a page
+// shows a chart.
 Item {
     id: root
     property var j: ({})
@@ -50,7 +52,7 @@ Item {
             const pie = chart.createSeries(ChartView.SeriesTypePie, "")
             pie.holeSize = 0.55
             for (let i = 0; i < points.length; ++i) {
-                const slice = pie.append(points[i].label, Math.max(0, points[i].value))
+                const slice = pie.append(Blocks.chartText(points[i].label), Math.max(0, points[i].value))
                 slice.color = colorAt(i)
                 slice.borderColor = Ink.card
                 slice.borderWidth = 2
@@ -61,7 +63,7 @@ Item {
         axisX.visible = true
         axisY.visible = true
         const used = labels.slice(0, Math.max(0, ...points.map(p => p.order + 1), 0))
-        axisX.categories = used
+        axisX.categories = Blocks.chartTexts(used)
         let top = 0, bottom = 0
         for (const p of points) {
             top = Math.max(top, p.value)
@@ -71,7 +73,7 @@ Item {
         if (kind === "line") {
             for (let s = 0; s < series.length; ++s) {
                 // A smooth line through its points, the points drawn as dots on it.
-                const line = chart.createSeries(ChartView.SeriesTypeSpline, series[s], axisX, axisY)
+                const line = chart.createSeries(ChartView.SeriesTypeSpline, Blocks.chartText(series[s]), axisX, axisY)
                 line.width = 3
                 line.color = multi ? colorAt(s) : hue
                 line.pointsVisible = true
@@ -86,7 +88,7 @@ Item {
                 for (const p of points)
                     if (p.series === series[s])
                         values[p.order] = p.value
-                const set = bars.append(series[s], values)
+                const set = bars.append(Blocks.chartText(series[s]), values)
                 set.color = colorAt(s)
                 set.borderColor = colorAt(s)
             }
@@ -100,7 +102,7 @@ Item {
                     const v = Array.isArray(groups[g].values) ? groups[g].values[i] : undefined
                     values[i] = typeof v === "number" ? v : typeof v === "boolean" ? (v ? 1 : 0) : 0
                 }
-                const set = bars.append(series.length ? series[0] : "", values)
+                const set = bars.append(Blocks.chartText(series.length ? series[0] : ""), values)
                 set.brush = Blocks.hueGradient(hue)
                 set.borderColor = hue
             }
@@ -117,13 +119,24 @@ Item {
                 bottom = Math.min(bottom, down)
             }
         }
-        axisY.min = bottom
-        axisY.max = top > bottom ? top * 1.1 : bottom + 1
+        // Whole-number data gets whole-number ticks; other data the axis's own nice numbers.
+        const range = Blocks.valueAxis(bottom, top, points.every(p => Number.isInteger(p.value)))
+        axisY.min = range.min
+        axisY.max = range.max
         axisY.labelsColor = Ink.ink3
         axisX.labelsColor = Ink.ink3
         axisY.gridLineColor = Ink.rule
         axisX.gridVisible = false
-        axisY.applyNiceNumbers()
+        if (range.whole) {
+            axisY.tickType = ValueAxis.TicksDynamic
+            axisY.tickAnchor = 0
+            axisY.tickInterval = range.step
+            axisY.labelFormat = "%d"
+        } else {
+            axisY.tickType = ValueAxis.TicksFixed
+            axisY.labelFormat = ""
+            axisY.applyNiceNumbers()
+        }
     }
 
     onJChanged: Qt.callLater(rebuild)

@@ -3,7 +3,6 @@
 // TAMSOR_SHOTS. Runs once per interface language (TAMSOR_TEST_LANG).
 #include "API.h"
 #include "ContextModel.h"
-#include "Countries.h"
 #include "LiveDrive.h"
 #include "LiveRoad.h"
 #include "Settings.h"
@@ -106,7 +105,6 @@ private Q_SLOTS:
         QVERIFY(s.running());
         Settings::set(u"apiBase"_s, s.base().toString());
         API::reopenForTesting();
-        Countries::setSystemLocaleForTesting(m_lang.toLatin1());
         Store::shared().setLang(m_lang);
         TamsorAIApp::applyLanguage();
         m_engine = new QQmlApplicationEngine(this);
@@ -182,7 +180,33 @@ private Q_SLOTS:
         p.of = 20000;
         Store::shared().setPoints(p);
         show(u"WalletSheet.qml"_s);
-        QTRY_VERIFY(find(m_window->contentItem(), u"pointsBar"_s));
+        QQuickItem *bar = nullptr;
+        QTRY_VERIFY((bar = find(m_window->contentItem(), u"pointsBar"_s)));
+        // The fill is the share left (12345 of 20000), from the reading edge: the left in
+        // English, the right in Arabic.
+        auto *fill = find(bar, u"pointsFill"_s);
+        QVERIFY(fill);
+        QTRY_COMPARE(qRound(fill->width()), qRound(bar->width() * 12345 / 20000));
+        const bool rightToLeft = m_lang == u"ar"_s;
+        if (rightToLeft)
+            QCOMPARE(qRound(fill->x() + fill->width()), qRound(bar->width()));
+        else
+            QCOMPARE(fill->x(), 0.0);
+        // The header (orb and "Your points") stands at the reading edge too.
+        auto *header = find(m_window->contentItem(), u"header"_s);
+        QVERIFY(header);
+        auto *orb = header->childItems().first();
+        const QRectF mark = orb->mapRectToScene(orb->boundingRect());
+        const QRectF whole = header->mapRectToScene(header->boundingRect());
+        if (rightToLeft)
+            QVERIFY2(mark.right() > whole.right() - 2, "the header stays on the left in Arabic");
+        else
+            QVERIFY(mark.left() < whole.left() + 2);
+        // And so does the number: as wide as the column, drawn from its reading edge.
+        auto *number = find(m_window->contentItem(), u"pointsLeft"_s);
+        QVERIFY(number);
+        QCOMPARE(number->width(), header->width());
+        QCOMPARE(number->property("effectiveHorizontalAlignment").toInt(), int(rightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         shoot(u"wallet"_s);
         p.of = 0;
         Store::shared().setPoints(p);

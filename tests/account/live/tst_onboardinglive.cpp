@@ -4,7 +4,6 @@
 // menu's "Set up again" opens onboarding once more with the place read back from the service.
 // Screenshots of each moment go to TAMSOR_SHOTS. Runs once per interface language.
 #include "API.h"
-#include "Countries.h"
 #include "DemoSignIn.h"
 #include "Home.h"
 #include "Lang.h"
@@ -111,7 +110,6 @@ private Q_SLOTS:
         Settings::set(u"lang"_s, m_lang);
         API::reopenForTesting();
         DemoSignIn::as(s);
-        Countries::setSystemLocaleForTesting(m_lang.toLatin1());
         Store::shared().setLang(m_lang);
         Store::shared().setSignedIn(true);
         TamsorAIApp::applyLanguage();

@@ -47,6 +47,7 @@ class TestUpdateLive : public QObject
 private Q_SLOTS:
     void checkOfferAndACorruptArchive()
     {
+        LiveDrive::failOnQmlWarnings();
         QVERIFY(m_standin.running());
         Settings::set(u"lang"_s, m_lang);
         Settings::set(u"apiBase"_s, m_standin.base().toString());
@@ -111,10 +112,8 @@ private Q_SLOTS:
         QCOMPARE(root.current(), u"1.0.0-1"_s);
         QVERIFY(root.staging().isEmpty());
 
-        // The notice has no preferred button: Return leaves it; Escape is its "OK".
+        // The notice's only button, "OK", is Return's (and Escape's).
         QTest::keyClick(window, Qt::Key_Return);
-        QVERIFY(UpdatePrompt::shared().onScreen());
-        QTest::keyClick(window, Qt::Key_Escape);
         QTRY_VERIFY(!UpdatePrompt::shared().onScreen());
         QVERIFY(!AppUpdate::shared().note());
     }

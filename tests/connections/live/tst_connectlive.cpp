@@ -46,6 +46,7 @@ class TestConnectLive : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        LiveDrive::failOnQmlWarnings();
         QVERIFY(s.running());
         Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
         Settings::set(QStringLiteral("apiBase"), s.base().toString());

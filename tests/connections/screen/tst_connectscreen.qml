@@ -129,6 +129,41 @@ Item {
             tryCompare(hub, "busy", "", 5000)
         }
 
+        // Return and keypad Enter in the key box: "Check and save" from the field, the focused
+        // button itself elsewhere; nothing while the field is empty.
+        function test_keyBoxReturn_data() {
+            return [
+                { tag: "Return in the field", typed: "sk-" + a(20), focus: "keyField", key: Qt.Key_Return, saved: 1 },
+                { tag: "keypad Enter in the field", typed: "sk-" + a(20), focus: "keyField", key: Qt.Key_Enter, saved: 1 },
+                { tag: "empty field", typed: "", focus: "keyField", key: Qt.Key_Return, saved: 0 },
+                { tag: "Return on Paste", typed: "sk-" + a(20), focus: "paste", key: Qt.Key_Return, saved: 0, pasted: "sk-pasted" }
+            ]
+        }
+        function test_keyBoxReturn(data) {
+            make()
+            hub.open = "openai"
+            ConnectTest.setClipboard("sk-pasted")
+            const c = card("openai")
+            const field = inCard(c, "keyField")
+            if (data.typed !== "") {
+                field.forceActiveFocus()
+                field.text = data.typed
+                field.textEdited()
+            }
+            ConnectTest.answer("keys", 200, { keys: {} })
+            inCard(c, data.focus).forceActiveFocus(Qt.TabFocusReason)
+            keyClick(data.key, data.key === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+            if (data.saved)
+                tryVerify(() => ConnectTest.requests("keys").some(r => r.method === "POST"), 3000, "a save sent")
+            tryCompare(hub, "busy", "", 5000)
+            const sent = ConnectTest.requests("keys").filter(r => r.method === "POST")
+            compare(sent.length, data.saved)
+            if (data.saved)
+                compare(sent[0].body.key, data.typed)
+            if (data.pasted)
+                compare(hub.typed.openai, data.pasted)
+        }
+
         function test_paste_data() {
             return [
                 { tag: "text", clip: "sk-pasted", expect: "sk-pasted" },
@@ -291,6 +326,33 @@ Item {
             ConnectTest.answer("mcp_search", 200, { apps: apps })
             ConnectTest.find(hub)
             compare(hub.apps.length, apps.length)
+        }
+
+        // Without a keyring the screen says that what is connected here lasts until the app
+        // quits, and so does an app's token box; a provider's key goes to the service and its
+        // box says nothing of it.
+        function test_noKeyring_data() {
+            return [{ tag: "no keyring", keyring: false }, { tag: "a keyring", keyring: true }]
+        }
+        function test_noKeyring(data) {
+            ConnectTest.useKeyring(data.keyring)
+            withApps([{ id: "t", name: "Taskboard", url: "https://t", site: "taskboard.example", tokenOnly: true,
+                        token: "https://taskboard.example/settings/tokens" }])
+            const note = child("noKeyring")
+            tryCompare(note, "visible", !data.keyring)
+            compare(note.children[1].text,
+                    tr("No keyring is available on this computer, so the apps you connect here and your sign-in are kept only until you quit Tamsor.",
+                       "لا تتوفر سلسلة مفاتيح على هذا الحاسوب، لذا تبقى التطبيقات التي تربطها هنا وتسجيل دخولك محفوظة حتى تُغلق تامسور فقط."))
+            hub.open = "https://t"
+            const kept = inCard(child("app-https://t"), "keptNote")
+            compare(kept.visible, !data.keyring)
+            compare(kept.children[1].text, tr("Kept until you quit: no keyring is available.",
+                                              "محفوظ حتى تُغلق التطبيق: لا تتوفر سلسلة مفاتيح."))
+            hub.open = "openai"
+            verify(!inCard(card("openai"), "keptNote").visible)
+            if (!data.keyring)
+                shoot("connect-no-keyring")
+            ConnectTest.useKeyring(false)
         }
 
         function test_tokenOnlyConnected() {

@@ -146,6 +146,38 @@ private Q_SLOTS:
         QVERIFY(answer->isVisible());
         QVERIFY(answer->height() > 0);
         shoot(window, QStringLiteral("1-streaming"));
+        // The closed prompt disclosure's chevron points along the reading direction: its point
+        // (the end where its two strokes meet) is on the right in English, on the left in Arabic.
+        {
+            QQuickItem *chevron = nullptr;
+            QTRY_VERIFY((chevron = LiveDrive::find(window->contentItem(), QStringLiteral("chevron"))));
+            const QImage drawn = window->grabWindow();
+            const QRect box = chevron->mapRectToScene(QRectF(0, 0, chevron->width(), chevron->height())).toRect();
+            // Ink: the accent's blue, well above the card's white in saturation.
+            const auto ink = [&](int x, int y) { return drawn.pixelColor(x, y).hsvSaturation() > 90; };
+            int left = box.right(), right = box.left();
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (ink(x, y)) {
+                        left = qMin(left, x);
+                        right = qMax(right, x);
+                    }
+            QVERIFY2(right > left, "the chevron is drawn");
+            // How tall the ink is in the first and the last columns: the point is short, the open
+            // ends are far apart.
+            const auto spread = [&](int x) {
+                int top = box.bottom(), bottom = box.top();
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    if (ink(x, y)) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                return bottom - top;
+            };
+            const bool pointsLeft = spread(left) < spread(right);
+            QVERIFY2(pointsLeft == Lang::arabic(), qPrintable(QStringLiteral("the point's column spans %1, the open end's %2")
+                                                                  .arg(spread(left)).arg(spread(right))));
+        }
 
         // Done: the whole answer, kept, the record gone.
         bool ended = false;
@@ -292,18 +324,8 @@ private Q_SLOTS:
             QTRY_VERIFY(home->pickingFile());
             // The file, as the dialog lists it: chosen with a double click.
             QQuickItem *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QQuickItem * {
-                                          std::function<QQuickItem *(QQuickItem *)> look = [&](QQuickItem *i) -> QQuickItem * {
-                                              if (i->objectName().startsWith(QLatin1String("fileDialogDelegate"))
-                                                  && i->property("fileName").toString() == name && i->isVisible())
-                                                  return i;
-                                              for (auto *c : i->childItems())
-                                                  if (auto *f = look(c))
-                                                      return f;
-                                              return nullptr;
-                                          };
-                                          return look(window->contentItem());
-                                      }()),
+            QTRY_VERIFY_WITH_TIMEOUT((row = LiveDrive::find(window->contentItem(), QStringLiteral("entry:") + name,
+                                                            LiveDrive::Seen::VisibleBranch)),
                                      5000);
             QTest::qWait(300);
             if (attached == 0)

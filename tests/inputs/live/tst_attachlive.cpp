@@ -53,6 +53,7 @@ class TestAttachLive : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        LiveDrive::failOnQmlWarnings();
         Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
     }
 

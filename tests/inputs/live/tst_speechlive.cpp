@@ -98,6 +98,7 @@ class TestSpeechLive : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        LiveDrive::failOnQmlWarnings();
         Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
         QVERIFY(s.running());
         Settings::set(QStringLiteral("apiBase"), s.base().toString());

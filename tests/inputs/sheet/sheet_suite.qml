@@ -1,6 +1,5 @@
 import QtQuick
 import QtTest
-import QtQuick.Dialogs
 import Tamsor.Inputs
 import Tamsor.Service
 import Tamsor.Shell
@@ -205,9 +204,11 @@ Item {
         }
 
         function test_photoLibraryIsAPictureDialog() {
-            compare(photoLibrary.fileMode, FileDialog.OpenFiles)
+            verify(photoLibrary.multiple)
             verify(photoLibrary.currentFolder.toString().startsWith("file://"))
             verify(photoLibrary.nameFilters[0].indexOf("*.webp") > 0)
+            // Named in words, with "All files" last.
+            compare(photoLibrary.filters.map(f => f.name), [Lang.t("Photos", "الصور"), Lang.t("All files", "كل الملفات")])
         }
 
         function test_screenshots() {

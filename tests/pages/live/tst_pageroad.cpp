@@ -9,6 +9,7 @@
 #include "DemoSignIn.h"
 #include "LiveDrive.h"
 #include "LiveRoad.h"
+#include "MakeRoad.h"
 
 #include "API.h"
 #include "Catalogue.h"
@@ -27,35 +28,13 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <optional>
 
 namespace {
 
 QQuickItem *find(QQuickItem *item, const QString &name)
 {
     return LiveDrive::find(item, name, LiveDrive::Seen::VisibleBranch);
-}
-
-// The item's centre in the window.
-QPointF centreOf(const QQuickItem *item)
-{
-    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-}
-
-// Scrolls the nearest Flickable holding the item, when the item's centre lies outside it, so
-// that the item sits in the middle of its view.
-void reveal(QQuickItem *item)
-{
-    for (auto *p = item->parentItem(); p; p = p->parentItem()) {
-        if (!p->inherits("QQuickFlickable"))
-            continue;
-        if (p->contains(p->mapFromScene(centreOf(item))))
-            return;
-        auto *content = p->property("contentItem").value<QQuickItem *>();
-        const qreal y = item->mapToItem(content, QPointF(0, item->height() / 2)).y();
-        const qreal most = qMax<qreal>(0, p->property("contentHeight").toReal() - p->height());
-        p->setProperty("contentY", qBound<qreal>(0, y - p->height() / 2, most));
-        return;
-    }
 }
 
 } // namespace
@@ -68,85 +47,20 @@ class TestPageRoad : public QObject
     QQuickWindow *window = nullptr;
     Home *home = nullptr;
 
-    // Frames the window has shown: a screen sliding in or a block landing moves between two.
-    int frames = 0;
+    std::optional<LiveDrive::Presser> presser;
 
     QQuickItem *visible(const QString &name) const { return find(window->contentItem(), name); }
 
-    // Whether a click at the point reaches what is drawn there: it lies in the window and in
-    // every clipping item above the item (a list shows only part of its content).
-    bool inView(QQuickItem *item, QPointF at) const
-    {
-        for (auto *p = item->parentItem(); p; p = p->parentItem())
-            if (p->clip() && !p->contains(p->mapFromScene(at)))
-                return false;
-        return window->contentItem()->contains(at);
-    }
-
-    // The named item clicked once it is enabled, in view (scrolled to when a list holds it)
-    // and at the same place at two frames in a row; false when that never came.
-    [[nodiscard]] bool press(const QString &name)
-    {
-        qInfo() << "pressing" << name;
-        QQuickItem *item = nullptr;
-        int seenFrame = -1;
-        QPointF seenAt;
-        const bool ready = QTest::qWaitFor(
-            [&] {
-                // Keeps frames coming while nothing else changes on screen.
-                window->update();
-                item = visible(name);
-                if (!item || !item->isEnabled())
-                    return false;
-                reveal(item);
-                const QPointF at = centreOf(item);
-                if (!inView(item, at)) {
-                    seenFrame = -1;
-                    return false;
-                }
-                if (frames == seenFrame)
-                    return false;
-                const bool still = seenFrame >= 0 && at == seenAt;
-                seenFrame = frames;
-                seenAt = at;
-                return still;
-            },
-            30'000);
-        if (!ready)
-            return false;
-        LiveDrive::click(window, item);
-        return true;
-    }
+    [[nodiscard]] bool press(const QString &name) { return presser->press(name); }
 
     int requests(const QString &action)
     {
         return int(s.requestsTo(QStringLiteral("api/ai?action=") + action).size());
     }
 
-    // A page studio opened from the home screen, a request typed and sent; returns when the
-    // page is finished, its PDF/Email row on screen.
     void makePage(const QString &request, int nth)
     {
-        home->makeOpen(QStringLiteral("trip"), QString());
-        QTRY_COMPARE(home->screen(), Home::Screen::Make);
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((field = visible(QStringLiteral("askingField"))), 30'000);
-        qInfo() << "make screen" << nth;
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        LiveDrive::type(window, request);
-        QTRY_COMPARE(field->property("text").toString(), request);
-        QVERIFY2(press(QStringLiteral("go")), "go");
-        // A request with words asks a few things first; skipped, the page is made at once.
-        QTRY_COMPARE_WITH_TIMEOUT(home->screen(), Home::Screen::Brief, 30'000);
-        QVERIFY2(press(QStringLiteral("skip")), "skip");
-        QTRY_COMPARE_WITH_TIMEOUT(home->screen(), Home::Screen::Make, 30'000);
-        QTRY_COMPARE_WITH_TIMEOUT(requests(QStringLiteral("make")), nth, 30'000);
-        QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("pdf")), 60'000);
-        auto *page = home->page();
-        QVERIFY(page);
-        QTRY_VERIFY_WITH_TIMEOUT(!page->property("running").toBool(), 60'000);
-        qInfo() << "page made" << nth;
+        MakeRoad::makePage(window, home, *presser, s, request, nth);
     }
 
 private Q_SLOTS:
@@ -161,7 +75,7 @@ private Q_SLOTS:
         QQmlApplicationEngine engine;
         window = LiveRoad::open(engine, QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml"));
         QVERIFY(window);
-        connect(window, &QQuickWindow::frameSwapped, this, [this] { ++frames; });
+        presser.emplace(window);
         home = window->property("home").value<Home *>();
         QVERIFY(home);
         // The studios come from the service.

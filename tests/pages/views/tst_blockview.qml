@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import QtCharts
 import Tamsor.Shell
 import Tamsor.Service
 import Tamsor.Pages
@@ -203,6 +204,73 @@ Item {
             compare(findChild(view(0), "title").text, data.title)
             click(findChild(view(0), "press"))
             compare(made, [(data.kind || "") + "|A cat"])
+        }
+
+        // Chart texts come from the page: QtCharts would draw them as HTML, so each reaches it
+        // escaped and shows as typed.
+        function test_chartTextsStayPlain() {
+            show([{ type: "chart", chart: "bar", labels: ["<b>W1</b>", "<img src=\"file:///etc/hostname\">"],
+                    series: [{ name: "<font color=\"white\">hidden</font>", values: [1, 2] }, { name: "B & C", values: [3, 4] }] },
+                  { type: "chart", chart: "pie", labels: ["<i>Rent</i>", "Food"], series: [{ values: [50, 50] }] },
+                  { type: "chart", chart: "line", labels: ["a", "b"], series: [{ name: "<u>x</u>", values: [1, 2] }] }])
+            let bars = null, pie = null, line = null
+            tryVerify(() => (bars = findChild(view(0), "chart")) && bars.count === 1)
+            const set = bars.series(0)
+            compare(bars.axisX(set).categories, ["&lt;b&gt;W1&lt;/b&gt;", "&lt;img src=&quot;file:///etc/hostname&quot;&gt;"])
+            compare(set.at(0).label, "&lt;font color=&quot;white&quot;&gt;hidden&lt;/font&gt;")
+            compare(set.at(1).label, "B &amp; C")
+            tryVerify(() => (pie = findChild(view(1), "chart")) && pie.count === 1)
+            compare(pie.series(0).at(0).label, "&lt;i&gt;Rent&lt;/i&gt;")
+            tryVerify(() => (line = findChild(view(2), "chart")) && line.count === 1)
+            compare(line.series(0).name, "&lt;u&gt;x&lt;/u&gt;")
+        }
+
+        // Whole numbers read as whole numbers on the value axis; fractions keep their decimals.
+        function test_chartTicks_data() {
+            return [
+                { tag: "whole", values: [1, 3, 4], format: "%d", step: 1, max: 5 },
+                { tag: "tens", values: [10, 30, 40], format: "%d", step: 10, max: 50 },
+                { tag: "fractions", values: [0.5, 1.25, 2], format: "", step: 0, max: -1 },
+            ]
+        }
+        function test_chartTicks(data) {
+            show([{ type: "chart", chart: "bar", labels: ["a", "b", "c"], series: [{ values: data.values }] }])
+            let chart = null
+            tryVerify(() => (chart = findChild(view(0), "chart")) && chart.count === 1)
+            const axis = chart.axisY(chart.series(0))
+            compare(axis.labelFormat, data.format)
+            if (data.step > 0) {
+                compare(axis.tickType, ValueAxis.TicksDynamic)
+                compare(axis.tickInterval, data.step)
+                compare(axis.min, 0)
+                compare(axis.max, data.max)
+            } else {
+                compare(axis.tickType, ValueAxis.TicksFixed)
+                verify(axis.max >= 2)
+            }
+        }
+
+        // The tests card is the app's own: it reads with the interface, whatever the page's
+        // language, while its test source stays left to right.
+        function test_testsCardFollowsTheInterface() {
+            show([{ type: "code", lang: "js", code: "function add(a, b) { return a + b }" },
+                  { type: "code", lang: "tests", code: "it('adds', () => expect(add(1, 2)).toBe(3))" }])
+            let run = null
+            tryVerify(() => (run = findChild(view(1), "run")) !== null)
+            tryVerify(() => findChild(view(1), "result0") !== null)
+            const card = findChild(view(1), "testsCard")
+            const at = run.mapToItem(card, 0, 0)
+            if (Lang.arabic)
+                verify(at.x + run.width > card.width / 2, "the run button stands at the right in Arabic")
+            else
+                verify(at.x < card.width / 2)
+            click(findChild(view(1), "see"))
+            const source = findChild(view(1), "source")
+            tryVerify(() => source.visible)
+            verify(!source.LayoutMirroring.enabled, "the test source stays left to right")
+            // Plain code stays left to right in both languages.
+            verify(!view(0).LayoutMirroring.enabled)
+            compare(view(1).LayoutMirroring.enabled, Lang.arabic)
         }
 
         function test_colorsAndCode() {

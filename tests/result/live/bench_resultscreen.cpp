@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <ctime>
+#include <limits>
 #include <malloc.h>
 #include <memory>
 #include <unistd.h>
@@ -176,9 +177,18 @@ double at(std::vector<double> sorted, double share)
     return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, std::size_t(double(sorted.size()) * share))];
 }
 
+// How an answer is sent: in pieces of `chunk` characters, `pause` seconds apart; with
+// `searches`, that many "search" events (a query and two sources each) before the text.
+struct Pace
+{
+    qsizetype chunk = 200;
+    double pause = 0.1;
+    int searches = 0;
+};
+
 // Streams the answer into a result screen; with a request, the job is that request's, as the
 // home screen makes it (title cut, the prompt sent back holding the whole request).
-void streamAnswer(benchmark::State &state, const QString &answer, const QString &request = {})
+void streamAnswer(benchmark::State &state, const QString &answer, const QString &request = {}, Pace pace = {})
 {
     StandIn &standIn = *theStandIn;
     Settings::set(QStringLiteral("apiBase"), standIn.base().toString());
@@ -186,8 +196,15 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
                       StandIn::event(QStringLiteral("prompt"),
                                      {{"prompt", request.isEmpty() ? QStringLiteral("Describe the harbour at dawn.")
                                                                    : QStringLiteral("You are a careful assistant. ") + request}})};
-    for (int i = 0; i < answer.size(); i += 200)
-        events.append(StandIn::event(QStringLiteral("text"), {{"t", answer.mid(i, 200)}}, 0.1));
+    for (int i = 0; i < pace.searches; ++i)
+        events.append(StandIn::event(QStringLiteral("search"),
+                                     {{"query", QStringLiteral("harbour question %1").arg(i)},
+                                      {"sources", QJsonArray{QJsonObject{{"url", QStringLiteral("https://s%1.example/a").arg(i % 50)},
+                                                                         {"title", QStringLiteral("Site %1").arg(i)}},
+                                                             QJsonObject{{"url", QStringLiteral("https://news.example/%1").arg(i)},
+                                                                         {"title", QStringLiteral("News %1").arg(i)}}}}}));
+    for (qsizetype i = 0; i < answer.size(); i += pace.chunk)
+        events.append(StandIn::event(QStringLiteral("text"), {{"t", answer.mid(i, pace.chunk)}}, pace.pause));
     events.append(StandIn::event(QStringLiteral("answered"), {}));
     events.append(StandIn::event(QStringLiteral("done"), {{"points", 9}}));
     const QJsonObject rule{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}};
@@ -244,12 +261,14 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         // The event loop's worst lateness while the text streams.
         QElapsedTimer loop;
         double stall = 0;
+        // The same from the request on, also while one event of the whole answer is handled.
+        double stallAll = 0;
         int ticks = 0;
         QTimer ticker;
         ticker.setInterval(4);
         ticker.setTimerType(Qt::PreciseTimer);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const bool streaming = !job->text().isEmpty() && !job->answered();
+            const bool streaming = (!job->text().isEmpty() || !job->searches().isEmpty()) && !job->answered();
             frames.setOn(streaming);
             if (streaming && cpuStart < 0) {
                 cpuStart = processCpuMs();
@@ -263,18 +282,36 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
                 peakMB = std::max(peakMB, residentMB());
             if (streaming && loop.isValid())
                 stall = std::max(stall, double(loop.nsecsElapsed()) / 1e6 - 4);
+            if (loop.isValid())
+                stallAll = std::max(stallAll, double(loop.nsecsElapsed()) / 1e6 - 4);
             loop.start();
         });
         ticker.start();
 
         bool finished = false;
+        const double cpuRunStart = processCpuMs();
         auto task = run(job.get(), &finished);
         QElapsedTimer limit;
         limit.start();
         // Waits for events rather than spinning: the frames are timed on a machine that is not
         // kept busy by the benchmark itself (the 4 ms ticker wakes the loop).
-        while (!finished && limit.elapsed() < 400'000)
+        // The longest a stream may take (400 s, or TAMSOR_BENCH_LIMIT_S): one that takes longer
+        // is reported as far as it came (whole = 0).
+        const qint64 limitMs = qEnvironmentVariableIntValue("TAMSOR_BENCH_LIMIT_S") > 0
+            ? qEnvironmentVariableIntValue("TAMSOR_BENCH_LIMIT_S") * 1000LL
+            : 400'000;
+        while (!finished && limit.elapsed() < limitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // The screen drawn once the job ended: from the request to there.
+        {
+            bool drawn = false;
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&drawn] { drawn = true; }, Qt::SingleShotConnection);
+            window->update();
+            while (!drawn)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
+        const double totalSeconds = double(limit.elapsed()) / 1000;
+        const double cpuRunSeconds = (processCpuMs() - cpuRunStart) / 1000;
         ticker.stop();
 
         if (cpuEnd < 0) {
@@ -283,10 +320,7 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         }
         const double endMB = residentMB();
         peakMB = std::max(peakMB, endMB);
-        if (frames.frames.empty() || job->text() != answer) {
-            state.SkipWithError("the answer did not arrive whole");
-            return;
-        }
+        state.counters["whole"] = job->text() == answer ? 1 : 0;
         state.counters["frames"] = double(frames.frames.size());
         state.counters["median_ms"] = at(frames.frames, 0.5);
         state.counters["p95_ms"] = at(frames.frames, 0.95);
@@ -298,9 +332,17 @@ void streamAnswer(benchmark::State &state, const QString &answer, const QString 
         state.counters["cpu_flush_ms"] = at(frames.cpuFlushFrames, 0.5);
         state.counters["stall_ms"] = stall;
         state.counters["answer_kb"] = double(answer.size()) / 1024;
+        // What the answer view shows of it, and how long the whole stream took to reach the screen.
+        if (auto *view = window->findChild<QObject *>(QStringLiteral("markdown")))
+            if (auto *model = view->property("blocks").value<QObject *>())
+                state.counters["shown_kb"] = double(model->property("text").toString().size()) / 1024;
+        state.counters["stream_s"] = double(wallEnd - wallStart) / 1000;
+        state.counters["total_s"] = totalSeconds;
+        state.counters["stall_all_ms"] = stallAll;
+        state.counters["cpu_s"] = cpuRunSeconds;
         // Memory: the screen before the answer, what streaming added (at its end and at most),
         // and what stays once the screen and its job are gone (going home).
-        const double kb = double(answer.size()) / 1024;
+        const double kb = std::max<double>(1, double(answer.size()) / 1024);
         const double cpu = cpuEnd - cpuStart;
         state.counters["cpu_ms_per_kb"] = cpu / kb;
         state.counters["cores"] = cpu / std::max<double>(1, double(wallEnd - wallStart));
@@ -341,6 +383,46 @@ void BM_StreamLongParagraph(benchmark::State &state)
     streamAnswer(state, longParagraph(state.range(0) * 1024));
 }
 BENCHMARK(BM_StreamLongParagraph)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Answers of a shape that once cost the window time or memory out of proportion, sent fast (16 KB
+// every 0.05 s) or in one event; their figures are stream_s, stall_ms, rss_peak_added_mb and
+// shown_kb. 0: a 1 MB line without blanks; 1: a 10 MB table; 2: a 10 MB code fence never
+// closed; 3: 1 MB of "[" in one event; 4: 50 MB in one event; 5: "*" × 100,000, a word,
+// "*" × 100,000. For one event, total_s (from the request to the screen drawn after it) and
+// stall_all_ms say what it cost.
+void BM_StreamShape(benchmark::State &state)
+{
+    const Pace fast{16 * 1024, 0.05};
+    const Pace whole{std::numeric_limits<int>::max(), 0};
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("1 MB line without blanks");
+        return streamAnswer(state, QString(1024 * 1024, u'x'), {}, fast);
+    case 1:
+        state.SetLabel("10 MB table");
+        return streamAnswer(state, QStringLiteral("| a | b | c |\n|---|---|---|\n") + QStringLiteral("| 12 | word | **x** |\n").repeated(10 * 1024 * 1024 / 22), {}, fast);
+    case 2:
+        state.SetLabel("10 MB open code fence");
+        return streamAnswer(state, "```\n" + QStringLiteral("    total += weigh(crate)\n").repeated(10 * 1024 * 1024 / 26), {}, fast);
+    case 3:
+        state.SetLabel("1 MB of [ in one event");
+        return streamAnswer(state, QString(1024 * 1024, u'['), {}, whole);
+    case 4:
+        state.SetLabel("50 MB in one event");
+        return streamAnswer(state, QStringLiteral("word ").repeated(10 * 1024 * 1024), {}, whole);
+    case 5:
+        state.SetLabel("nested stars, 200 KB");
+        return streamAnswer(state, QString(100000, u'*') + QStringLiteral("word") + QString(100000, u'*'), {}, fast);
+    }
+}
+BENCHMARK(BM_StreamShape)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Many "search" events before a short answer: each must cost the screen only itself.
+void BM_StreamSearches(benchmark::State &state)
+{
+    streamAnswer(state, QStringLiteral("The answer."), {}, Pace{200, 0, int(state.range(0))});
+}
+BENCHMARK(BM_StreamSearches)->Arg(2000)->Arg(8000)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

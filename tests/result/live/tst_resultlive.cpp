@@ -79,6 +79,7 @@ class TestResultLive : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        LiveDrive::failOnQmlWarnings();
         QVERIFY(s.running());
         Settings::set(QStringLiteral("apiBase"), s.base().toString());
     }

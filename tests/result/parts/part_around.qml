@@ -3,6 +3,7 @@ import QtTest
 import Tamsor.Service
 import Tamsor.Platform
 import Tamsor.Result
+import Tamsor.Shell
 import Tamsor.Testing
 
 Item {
@@ -40,13 +41,30 @@ Item {
             return s
         }
 
-        // Six searches: the third to the sixth are listed, oldest first.
+        // Six searches: the third to the sixth are listed, oldest first. Another search slides
+        // the list on by one row: the rows that stay are the same items.
         function test_lastFourSearches() {
             const s = createTemporaryObject(searchingComponent, window,
                                             { searches: ["1", "2", "3", "4", "5", "6"],
                                               sources: [{ url: "https://www.a.com/x", site: "a.com" }] })
-            compare(s.shown, ["3", "4", "5", "6"])
+            const rows = findChild(s, "searchRows")
+            const listed = () => {
+                const out = []
+                for (let i = 0; i < rows.count; ++i)
+                    out.push(rows.itemAt(i).text)
+                return out
+            }
+            compare(listed(), ["3", "4", "5", "6"])
             verify(findChild(s, "chip:a.com"))
+            const staying = rows.itemAt(1)
+            s.searches = ["3", "4", "5", "6", "7"]
+            compare(listed(), ["4", "5", "6", "7"])
+            verify(rows.itemAt(0) === staying)
+            // The same query twice is listed twice; a list that starts over is listed anew.
+            s.searches = ["5", "6", "7", "7"]
+            compare(listed(), ["5", "6", "7", "7"])
+            s.searches = ["other"]
+            compare(listed(), ["other"])
         }
 
         function test_sourceRowOpensItsPage() {
@@ -97,6 +115,76 @@ Item {
             compare(text.entries.map(e => e.key), ["copy", "save"].concat(mailKey))
             text.act("copy")
             compare(Pasteboard.text(), "words")
+        }
+
+        // The save dialog of a share menu, up and answered by Return after typing `name`.
+        function saveWithReturn(view, name) {
+            const chooser = view.saveChooser
+            tryVerify(() => chooser.dialog !== null && chooser.dialog.opened)
+            const dialog = chooser.dialog
+            tryVerify(() => !dialog.model.loading)
+            dialog.nameField.text = name
+            dialog.nameField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            return dialog
+        }
+
+        // "Save a copy…" of a made file writes that file's bytes under the name typed, also
+        // when its owner let go of the file while the dialog was up (the page's PDF does, as
+        // its menu closes); an existing file is replaced only after the question.
+        function test_saveACopy() {
+            const made = Jobs.writeFile("Lisbon.pdf", "%PDF-1.7 the page")
+            const view = createTemporaryObject(shareComponent, window, { url: made })
+            const say = spy(view, "say")
+            view.act("save")
+            view.url = ""
+            tryVerify(() => view.saveChooser.dialog !== null && view.saveChooser.dialog.opened)
+            compare(view.saveChooser.dialog.nameField.text, "Lisbon.pdf")
+            const dialog = saveWithReturn(view, "budget-copy.pdf")
+            tryCompare(say, "count", 1)
+            compare(say.signalArguments[0][0], Lang.t("Saved", "حُفظ"))
+            const copy = dialog.model.fileNamed("budget-copy.pdf")
+            compare(Jobs.readFile(copy), "%PDF-1.7 the page")
+
+            // Over an existing file: declined first, then replaced.
+            const other = createTemporaryObject(shareComponent, window, { url: Jobs.writeFile("second.pdf", "%PDF second") })
+            const otherSay = spy(other, "say")
+            other.act("save")
+            const again = saveWithReturn(other, "budget-copy.pdf")
+            verify(again.asking)
+            mouseClick(findChild(again.contentItem, "keepFile"))
+            verify(!again.asking)
+            compare(otherSay.count, 0)
+            compare(Jobs.readFile(copy), "%PDF-1.7 the page")
+            keyClick(Qt.Key_Return)
+            verify(again.asking)
+            mouseClick(findChild(again.contentItem, "replaceFile"))
+            tryCompare(otherSay, "count", 1)
+            compare(Jobs.readFile(copy), "%PDF second")
+            Jobs.removeFile(copy)
+        }
+
+        // A save that can't happen says why, and "Saved" is never said for it.
+        function test_saveThatFails() {
+            const made = Jobs.writeFile("gone-soon.pdf", "%PDF")
+            const view = createTemporaryObject(shareComponent, window, { url: made })
+            const say = spy(view, "say")
+            view.act("save")
+            Jobs.removeFile(made)
+            saveWithReturn(view, "where.pdf")
+            tryCompare(say, "count", 1)
+            compare(say.signalArguments[0][0], Lang.t("The file to save is no longer there. Make it again, then save it.",
+                                                      "الملف المراد حفظه لم يعد موجودًا. اصنعه مرة أخرى ثم احفظه."))
+        }
+
+        // Nothing on this computer opens the file: the user hears what is missing.
+        function test_openWithoutAnApp() {
+            const view = createTemporaryObject(shareComponent, window, { url: Jobs.writeFile("nothing-opens.pdf", "%PDF") })
+            const say = spy(view, "say")
+            view.act("open")
+            tryCompare(say, "count", 1)
+            compare(say.signalArguments[0][0], Lang.t("No app on this computer opens PDF files.",
+                                                      "لا يوجد تطبيق على هذا الحاسوب يفتح ملفات PDF."))
         }
     }
 }

@@ -137,7 +137,7 @@ Item {
             compare(Jobs.opened[Jobs.opened.length - 1], "https://chatgpt.com/?q=a%3D1%26b%3D2")
 
             const keys = d.sendMenu.entries.map(e => e.key)
-            compare(keys, Mail.available ? ["copy", "mail", "share", "claude", "chatgpt"] : ["copy", "share", "claude", "chatgpt"])
+            compare(keys, Mail.available ? ["copy", "mail", "save", "claude", "chatgpt"] : ["copy", "save", "claude", "chatgpt"])
             d.sendTo("mail")
             // The mail view hands the message over and closes at once: the job's title as
             // subject, the answer as the plain-text body, no attachment.
@@ -160,8 +160,7 @@ Item {
             compare(button.symbol, "speaker.wave.2.fill")
         }
 
-        // "Send to" opens at its button, just above it with their leading edges lined up,
-        // and its second level does not offer "Copy" or "Email it" again.
+        // "Send to" opens at its button, just above it with their leading edges lined up.
         function test_sendMenuAtItsButton() {
             const d = dock({ text: "An answer" }, { wordsReply: true, follow: "" })
             d.y = 330
@@ -199,11 +198,50 @@ Item {
                 grabImage(window).save(dir + "/result-sendto-" + Lang.current + ".png")
             d.sendMenu.close()
             tryVerify(() => !d.sendMenu.shown)
+        }
 
-            const second = d.shareView.entries.map(e => e.key)
-            verify(second.length > 0)
-            compare(second.indexOf("copy"), -1)
-            compare(second.indexOf("mail"), -1)
+        // "Save as a file…" is in the menu itself (no second menu of one item): the app's own
+        // dialog (no portal here) proposes the answer's title as a Markdown file, Return saves
+        // the answer under the name typed, and the screen hears "Saved" only once it is there.
+        function test_saveAsAFile() {
+            const d = dock({ text: "## Oman\n\nFive days." }, { wordsReply: true })
+            const say = spy(d, "say")
+            const entry = d.sendMenu.entries.find(e => e.key === "save")
+            compare(entry.text, Lang.t("Save as a file…", "احفظه في ملف…"))
+            d.sendMenu.choose("save")
+            const chooser = d.shareView.saveChooser
+            tryVerify(() => chooser.dialog !== null && chooser.dialog.opened)
+            const dialog = chooser.dialog
+            compare(dialog.nameField.text, "Plan a trip to Oman.md")
+            tryVerify(() => !dialog.model.loading)
+            dialog.nameField.text = "oman-plan.md"
+            dialog.nameField.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            tryCompare(say, "count", 1)
+            compare(say.signalArguments[0][0], Lang.t("Saved", "حُفظ"))
+            const saved = dialog.model.fileNamed("oman-plan.md")
+            compare(Jobs.readFile(saved), "## Oman\n\nFive days.")
+            Jobs.removeFile(saved)
+        }
+
+        // Another assistant with no browser to open it: the text is on the clipboard, and the
+        // user is told what is missing.
+        function test_handoffWithoutBrowser() {
+            // A browser takes the first dock's address; nothing takes the second's. The answers
+            // come in the order asked, so once the second is told the first has said nothing.
+            const taken = dock({ text: "t" }, { wordsReply: true })
+            const takenSay = spy(taken, "say")
+            taken.sendTo("chatgpt")
+            Jobs.setSetting("handoff.claude", "https://nothing-opens.example")
+            const d = dock({ text: "t" }, { wordsReply: true })
+            const say = spy(d, "say")
+            d.sendTo("claude")
+            Jobs.setSetting("handoff.claude", "")
+            compare(Pasteboard.text(), "Plan a trip to Oman")
+            tryCompare(say, "count", 1)
+            compare(say.signalArguments[0][0], Lang.t("No web browser is set up on this computer.",
+                                                      "لا يوجد متصفح ويب مُعدّ على هذا الحاسوب."))
+            compare(takenSay.count, 0)
         }
 
         // Without a sound output "Read it" says why nothing is heard, once per launch.

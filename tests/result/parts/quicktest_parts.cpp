@@ -107,6 +107,28 @@ public:
         return dir;
     }
     Q_INVOKABLE void setLang(const QString &lang) { Settings::set(QStringLiteral("lang"), lang); }
+    Q_INVOKABLE void setSetting(const QString &key, const QString &value)
+    {
+        if (value.isEmpty())
+            Settings::remove(key);
+        else
+            Settings::set(key, value);
+    }
+    // A file's bytes as text ("<none>" when it can't be read), and a file written for a test.
+    Q_INVOKABLE QString readFile(const QUrl &url) const
+    {
+        QFile f(url.toLocalFile());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<none>");
+    }
+    Q_INVOKABLE QUrl writeFile(const QString &name, const QString &text) const
+    {
+        const auto path = QDir::home().filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+        return QUrl::fromLocalFile(path);
+    }
+    Q_INVOKABLE void removeFile(const QUrl &url) const { QFile::remove(url.toLocalFile()); }
     [[nodiscard]] QStringList opened() const { return m_opened; }
     // The arguments the mail program was last run with (a fake xdg-email records them).
     Q_INVOKABLE QStringList mailed() const { return FakeMail::recorded(mailLog()); }
@@ -132,9 +154,11 @@ public Q_SLOTS:
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         static Jobs jobs;
+        // Nothing on this "computer" opens addresses of the host nothing-opens.example, or
+        // files whose name says so.
         Share::setOpenerForTesting([](const QUrl &url) {
             jobs.record(url);
-            return true;
+            return !url.toString().contains(QLatin1String("nothing-opens"));
         });
         qmlRegisterSingletonInstance("Tamsor.Testing", 1, 0, "Jobs", &jobs);
     }

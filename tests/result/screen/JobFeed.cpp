@@ -34,6 +34,18 @@ void JobFeed::attachPhoto(Job *job, int width, int height, const QColor &color)
         job->setPhoto(photo);
 }
 
+void JobFeed::attachPhotos(Job *job, int width, int height, const QStringList &colors)
+{
+    QList<QImage> photos;
+    for (const auto &color : colors) {
+        QImage photo(width, height, QImage::Format_RGB32);
+        photo.fill(QColor(color));
+        photos << photo;
+    }
+    if (job)
+        job->setPhotos(photos);
+}
+
 void JobFeed::firstLook(Job *job, int width, int height, const QColor &color, int step)
 {
     QImage look(width, height, QImage::Format_RGB32);

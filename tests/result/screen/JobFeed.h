@@ -24,6 +24,8 @@ public:
     Q_INVOKABLE void flush(Job *job);
     // Attaches a photo of one colour.
     Q_INVOKABLE void attachPhoto(Job *job, int width, int height, const QColor &color);
+    // Attaches several photos, one colour each, in order.
+    Q_INVOKABLE void attachPhotos(Job *job, int width, int height, const QStringList &colors);
     // Gives a picture being made a first look of one colour at a step.
     Q_INVOKABLE void firstLook(Job *job, int width, int height, const QColor &color, int step);
     // A picture in the service's form (Base64 PNG) of one colour with a white band across it.

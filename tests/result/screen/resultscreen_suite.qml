@@ -312,28 +312,33 @@ Item {
 
         function test_photoChip_data() {
             return [
-                { tag: "not told", route: null, line: t("Your photo", "صورتك") },
-                { tag: "went in", route: true, line: t("Your photo went in", "صورتك أُرسلت معه") },
-                { tag: "not used", route: false, line: t("This AI doesn't use photos", "هذا الذكاء لا يستخدم الصور") },
+                { tag: "not told", route: null, colors: ["teal"], line: t("Your photo", "صورتك") },
+                { tag: "went in", route: true, colors: ["teal"], line: t("Your photo went in", "صورتك أُرسلت معه") },
+                { tag: "not used", route: false, colors: ["teal"], line: t("This AI doesn't use photos", "هذا الذكاء لا يستخدم الصور") },
+                { tag: "two, not told", route: null, colors: ["teal", "orange"], line: t("Your photos", "صورك") },
+                { tag: "two went in", route: true, colors: ["teal", "orange"], line: t("Your photos went in", "صورك أُرسلت معه") },
             ]
         }
         function test_photoChip(data) {
             verify(!shown("photo"))
-            jobFeed.attachPhoto(job, 120, 80, "teal")
+            jobFeed.attachPhotos(job, 120, 80, data.colors)
             if (data.route !== null)
                 feed([["route", Object.assign({ photo: data.route }, sonnet)]])
             settle()
             verify(shown("photo"))
             compare(textOf(part("photo"), "photoLine"), data.line)
-            // The photo itself is drawn, clipped to its rounded square.
-            const picture = findChild(part("photo"), "picture")
-            compare(picture.width, 40)
             tryCompare(part("photo"), "opacity", 1) // it fades in
-            waitForRendering(picture)
-            const look = grabImage(root)
-            const at = picture.mapToItem(root, 0, 0)
-            verify(Qt.colorEqual(look.pixel(at.x + 20, at.y + 20), "teal"), "the photo is drawn")
-            verify(!Qt.colorEqual(look.pixel(at.x, at.y), "teal"), "its corners are rounded off")
+            // Every photo is drawn, each clipped to its rounded square.
+            compare(findChild(part("photo"), "picture" + data.colors.length), null)
+            for (let i = 0; i < data.colors.length; ++i) {
+                const picture = findChild(part("photo"), "picture" + i)
+                compare(picture.width, 40)
+                waitForRendering(picture)
+                const look = grabImage(root)
+                const at = picture.mapToItem(root, 0, 0)
+                verify(Qt.colorEqual(look.pixel(at.x + 20, at.y + 20), data.colors[i]), "photo " + i + " is drawn")
+                verify(!Qt.colorEqual(look.pixel(at.x, at.y), data.colors[i]), "its corners are rounded off")
+            }
         }
 
         // The service can't be reached for a while: a line says the app is still trying, and it

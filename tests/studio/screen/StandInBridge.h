@@ -30,6 +30,8 @@ public:
         m_standIn->reset();
         signIn();
     }
+    // Lets the answers held by "hold" rules go.
+    Q_INVOKABLE void release() { m_standIn->release(); }
     // The requests so far: {method, path, body} with the body parsed.
     Q_INVOKABLE QVariantList requests() const
     {

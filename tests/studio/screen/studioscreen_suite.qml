@@ -332,7 +332,7 @@ Item {
             kind: "image",
             route: { name: "GPT Image", provider: "openai", points: 6 },
             lines: [
-                { label: "style", type: "dial", value: "ink", options: ["ink", "oil"] },
+                { label: "style", type: "dial", value: "ink", options: ["ink", "<b>oil</b> & water"] },
                 { label: "Bare", type: "dial", value: "plain" },
                 { label: "Light", type: "blank", value: "what light?", key: "light" }
             ],
@@ -371,6 +371,16 @@ Item {
             compare(menu.itemAt(0).text, "plain")
             verify(menu.itemAt(0).checked)
             menu.close()
+            // Options are the service's words: shown as written, "&" included, never as markup.
+            mouseClick(named(r[0], "dialButton"))
+            const styles = r[0].dialMenu
+            tryVerify(() => styles.opened)
+            const label = named(styles.itemAt(1), "plainMenuLabel")
+            compare(label.text, "<b>oil</b> & water")
+            compare(label.textFormat, Text.PlainText)
+            compare(styles.itemAt(1).Accessible.name, "<b>oil</b> & water")
+            styles.itemAt(1).triggered()
+            compare(studio.lines[0].value, "<b>oil</b> & water")
             shot("lines")
         }
 

@@ -1,0 +1,400 @@
+#include "Keyboard.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QList>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+namespace {
+
+// Every attached object, for finding the default buttons.
+QList<QPointer<Keyboard>> &attached()
+{
+    static QList<QPointer<Keyboard>> list;
+    return list;
+}
+
+enum class Kind { Other, Return, Close, Tab };
+
+Kind kindOf(const QKeyEvent *event)
+{
+    const auto mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && (mods == Qt::NoModifier || mods == Qt::ShiftModifier))
+        return Kind::Return;
+    if (key == Qt::Key_Escape && mods == Qt::NoModifier)
+        return Kind::Close;
+    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || (key == Qt::Key_Backtab && (mods & ~Qt::ShiftModifier) == 0))
+        return Kind::Tab;
+    // Ctrl+W by name: not every platform theme binds the standard Close key.
+    if ((key == Qt::Key_W && mods == Qt::ControlModifier) || event->matches(QKeySequence::Close))
+        return Kind::Close;
+    return Kind::Other;
+}
+
+bool isButton(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickAbstractButton");
+}
+
+bool isPopupItem(const QQuickItem *item)
+{
+    return item && item->inherits("QQuickPopupItem");
+}
+
+// A popup item's popup (its QObject parent).
+QObject *popupOf(const QQuickItem *popupItem)
+{
+    QObject *popup = popupItem->parent();
+    return popup && popup->inherits("QQuickPopup") ? popup : nullptr;
+}
+
+// A popup's own item: the parent of its content item.
+QQuickItem *itemOfPopup(const QObject *popup)
+{
+    auto *content = popup->property("contentItem").value<QQuickItem *>();
+    return content ? content->parentItem() : nullptr;
+}
+
+// What Escape and Ctrl+W close, and what bounds the search for a default button.
+struct Layer
+{
+    QQuickItem *item = nullptr; // the layer's item (a popup's own item)
+    QObject *popup = nullptr;   // the popup, when the layer is one
+    Keyboard *keys = nullptr;   // its declared role, if any
+
+    [[nodiscard]] bool closesByDeclaration() const { return keys && keys->closes(); }
+};
+
+// The innermost layer around an item: a popup, or an item that says it closes. A control
+// whose own popup is open (a combo box's list) has that popup around it.
+Layer layerAround(QQuickItem *item)
+{
+    if (item) {
+        auto *own = item->property("popup").value<QObject *>();
+        if (own && own->inherits("QQuickPopup") && own->property("visible").toBool())
+            if (QQuickItem *ownItem = itemOfPopup(own))
+                return {ownItem, own, Keyboard::of(own)};
+    }
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (auto *keys = Keyboard::of(at); keys && keys->closes())
+            return {at, nullptr, keys};
+        if (isPopupItem(at))
+            if (QObject *popup = popupOf(at))
+                return {at, popup, Keyboard::of(popup)};
+    }
+    return {};
+}
+
+// The innermost scope around an item: a layer, or an item marked as a scope; null for the
+// window itself.
+QQuickItem *scopeAround(QQuickItem *item)
+{
+    for (QQuickItem *at = item; at; at = at->parentItem()) {
+        if (auto *keys = Keyboard::of(at); keys && (keys->scope() || keys->closes()))
+            return at;
+        if (isPopupItem(at))
+            return at;
+    }
+    return nullptr;
+}
+
+// With the focus outside every layer: the topmost open modal popup of the window, if any.
+Layer modalLayerIn(QQuickWindow *window)
+{
+    const auto top = window->contentItem()->childItems();
+    for (auto *overlay : top) {
+        if (!overlay->inherits("QQuickOverlay"))
+            continue;
+        const auto popups = overlay->childItems(); // in the order they opened
+        for (auto it = popups.crbegin(); it != popups.crend(); ++it) {
+            if (!isPopupItem(*it) || !(*it)->isVisible())
+                continue;
+            QObject *popup = popupOf(*it);
+            if (popup && popup->property("modal").toBool())
+                return {*it, popup, Keyboard::of(popup)};
+        }
+    }
+    return {};
+}
+
+// The default button of a scope: a visible, enabled button that says it is the default and
+// whose own innermost scope is this one.
+QQuickItem *defaultButtonOf(QQuickItem *scope, const QQuickWindow *window)
+{
+    for (const auto &keys : attached()) {
+        if (!keys || !keys->isDefault())
+            continue;
+        auto *button = qobject_cast<QQuickItem *>(keys->parent());
+        if (!button || button->window() != window || !button->isVisible() || !button->isEnabled())
+            continue;
+        if (scopeAround(button->parentItem()) == scope)
+            return button;
+    }
+    return nullptr;
+}
+
+bool inside(const QQuickItem *item, const QQuickItem *outer)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        if (at == outer)
+            return true;
+    return false;
+}
+
+// Hands a key to the focused item and its parents below the scope, as the window would, and
+// says whether one of them took it.
+bool takenBelow(QQuickItem *focus, const QQuickItem *scope, QKeyEvent *key)
+{
+    for (QQuickItem *at = focus; at && at != scope; at = at->parentItem()) {
+        key->accept();
+        QCoreApplication::sendEvent(at, key);
+        if (key->isAccepted())
+            return true;
+    }
+    key->ignore();
+    return false;
+}
+
+void sendSpace(QQuickItem *button, QEvent::Type type)
+{
+    QKeyEvent space(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &space);
+}
+
+// The rules, as one filter on the application. Key events reach it first with the window as
+// the receiver (then once per item as the window hands them on): it decides there.
+class Rules : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *receiver, QEvent *event) override
+    {
+        const auto type = event->type();
+        if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
+            return false;
+        auto *window = qobject_cast<QQuickWindow *>(receiver);
+        if (!window)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Kind kind = kindOf(key);
+        if (kind == Kind::Other)
+            return false;
+        QQuickItem *focus = window->activeFocusItem();
+        if (!focus)
+            focus = window->contentItem();
+
+        if (kind == Kind::Tab) {
+            // Tab goes round inside a layer that is not a popup (a popup does so itself): the
+            // window moves the focus as usual, and a move out of the layer comes back in.
+            const Layer layer = layerAround(focus);
+            if (type != QEvent::KeyPress || !layer.item || layer.popup || m_delivering)
+                return false;
+            const QPointer<QQuickItem> from = focus;
+            const QPointer<QQuickItem> inner = layer.item;
+            m_delivering = true;
+            QCoreApplication::sendEvent(window, key);
+            m_delivering = false;
+            QQuickItem *now = window->activeFocusItem();
+            if (!from || !inner || (now && now != inner && inside(now, inner)))
+                return true;
+            const bool forward = key->key() == Qt::Key_Tab;
+            QQuickItem *next = from;
+            for (int step = 0; step < 2000; ++step) {
+                next = next->nextItemInFocusChain(forward);
+                if (!next || next == from)
+                    break;
+                if (next != inner && inside(next, inner)) {
+                    next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                    break;
+                }
+            }
+            return true;
+        }
+
+        if (kind == Kind::Close) {
+            Layer layer = layerAround(focus);
+            if (!layer.item)
+                layer = modalLayerIn(window);
+            if (!layer.item)
+                return false; // the window's own shortcuts decide
+            if (type == QEvent::ShortcutOverride) {
+                key->accept(); // a key for the focus, not for a shortcut
+                return true;
+            }
+            if (type == QEvent::KeyPress && !key->isAutoRepeat())
+                close(layer);
+            return true;
+        }
+
+        // Return and Enter.
+        if (type == QEvent::KeyRelease) {
+            if (!m_pressed)
+                return false;
+            if (!key->isAutoRepeat()) {
+                const QPointer<QQuickItem> button = m_pressed;
+                m_pressed = nullptr;
+                if (button)
+                    sendSpace(button, QEvent::KeyRelease);
+            }
+            return true;
+        }
+        const bool shift = key->modifiers() & Qt::ShiftModifier;
+        // Behind an open modal alert nothing takes Return: the alert's default does.
+        if (!layerAround(focus).item) {
+            if (const Layer modal = modalLayerIn(window); modal.item) {
+                if (type == QEvent::ShortcutOverride) {
+                    key->accept();
+                    return true;
+                }
+                if (!key->isAutoRepeat() && !shift)
+                    if (QQuickItem *button = defaultButtonOf(modal.item, window))
+                        click(button);
+                return true;
+            }
+        }
+        Keyboard *keys = Keyboard::of(focus);
+        const bool composing = !focus->property("preeditText").toString().isEmpty();
+        if (keys && keys->sends() && !composing) {
+            if (shift)
+                return false; // the field starts a new line
+            if (type == QEvent::ShortcutOverride) {
+                key->accept();
+                return true;
+            }
+            if (!key->isAutoRepeat())
+                Q_EMIT keys->send();
+            return true;
+        }
+        if (isButton(focus) && focus->isEnabled() && !shift) {
+            if (type == QEvent::ShortcutOverride) {
+                key->accept();
+                return true;
+            }
+            // Pressed while Return is down, clicked when it comes up, as Space does.
+            if (!key->isAutoRepeat() && !m_pressed) {
+                m_pressed = focus;
+                sendSpace(focus, QEvent::KeyPress);
+            }
+            return true;
+        }
+        if (type != QEvent::KeyPress || composing || shift)
+            return false;
+        // The focused item first; what it lets go presses the default button of its scope.
+        QQuickItem *scope = scopeAround(focus);
+        QQuickItem *button = defaultButtonOf(scope, window);
+        if (!button)
+            return false;
+        if (!takenBelow(focus, scope, key) && !key->isAutoRepeat())
+            click(button);
+        return true;
+    }
+
+private:
+    static void click(QQuickItem *button)
+    {
+        sendSpace(button, QEvent::KeyPress);
+        sendSpace(button, QEvent::KeyRelease);
+    }
+
+    static void close(const Layer &layer)
+    {
+        if (layer.closesByDeclaration()) {
+            Q_EMIT layer.keys->close();
+            return;
+        }
+        if (!layer.popup)
+            return;
+        constexpr int closeOnEscape = 0x10; // Popup.CloseOnEscape
+        if (layer.popup->property("closePolicy").toInt() & closeOnEscape)
+            QMetaObject::invokeMethod(layer.popup, "close");
+        // A popup that its policy keeps open (an alert with no way out) keeps the key.
+    }
+
+    QPointer<QQuickItem> m_pressed;
+    bool m_delivering = false;
+};
+
+Rules *&rules()
+{
+    static Rules *instance = nullptr;
+    return instance;
+}
+
+void installAtStart()
+{
+    Keyboard::install();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installAtStart)
+
+Keyboard::Keyboard(QObject *owner)
+    : QObject(owner)
+{
+    attached().append(this);
+}
+
+Keyboard::~Keyboard()
+{
+    attached().removeAll(this);
+    attached().removeAll(nullptr);
+}
+
+Keyboard *Keyboard::qmlAttachedProperties(QObject *object)
+{
+    return new Keyboard(object);
+}
+
+Keyboard *Keyboard::of(const QObject *object)
+{
+    if (!object)
+        return nullptr;
+    return qobject_cast<Keyboard *>(qmlAttachedPropertiesObject<Keyboard>(object, false));
+}
+
+void Keyboard::setDefault(bool on)
+{
+    if (m_default == on)
+        return;
+    m_default = on;
+    Q_EMIT isDefaultChanged();
+}
+
+void Keyboard::setScope(bool on)
+{
+    if (m_scope == on)
+        return;
+    m_scope = on;
+    Q_EMIT scopeChanged();
+}
+
+void Keyboard::setCloses(bool on)
+{
+    if (m_closes == on)
+        return;
+    m_closes = on;
+    Q_EMIT closesChanged();
+}
+
+void Keyboard::setSends(bool on)
+{
+    if (m_sends == on)
+        return;
+    m_sends = on;
+    Q_EMIT sendsChanged();
+}
+
+void Keyboard::install()
+{
+    auto *app = QCoreApplication::instance();
+    if (!app || rules())
+        return;
+    rules() = new Rules(app);
+    app->installEventFilter(rules());
+    QObject::connect(app, &QObject::destroyed, [] { rules() = nullptr; });
+}

@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Window
+import QtTest
+import Tamsor.Home
+import Tamsor.HomeTest
+import Tamsor.Service
+import Tamsor.Shell
+
+// Every sheet and cover of the home screen against the desktop's keys, in English and Arabic:
+// Escape and Ctrl+W close it (the Connect screen inside the menu steps back to the menu),
+// Return presses the focused button, or the default one where no button has the keyboard, and
+// Tab goes round every button inside it without leaving it. A screenshot of each, with the
+// keyboard on its first control, for looking at.
+Item {
+    id: window
+    width: 1000
+    height: 760
+
+    Component {
+        id: screenMaker
+        Item {
+            property alias home: recorder
+            anchors.fill: parent
+            LayoutMirroring.enabled: Store.lang === "ar"
+            LayoutMirroring.childrenInherit: true
+            HomeScreen {
+                anchors.fill: parent
+                home: RecordingHome {
+                    id: recorder
+                }
+            }
+        }
+    }
+
+    TestCase {
+        id: test
+        name: "SheetKeys"
+        when: windowShown
+
+        property var frame: null
+
+        function find(item, check) {
+            if (!item)
+                return null
+            if (check(item))
+                return item
+            for (let i = 0; i < item.children.length; ++i) {
+                const found = find(item.children[i], check)
+                if (found)
+                    return found
+            }
+            return null
+        }
+        function all(item, check, out) {
+            if (!item)
+                return out
+            if (check(item))
+                out.push(item)
+            for (let i = 0; i < item.children.length; ++i)
+                all(item.children[i], check, out)
+            return out
+        }
+        function inside(item, outer) {
+            for (let at = item; at; at = at.parent)
+                if (at === outer)
+                    return true
+            return false
+        }
+        function shown(name) {
+            let found = null
+            tryVerify(() => (found = find(frame.Window.contentItem, i => i.objectName === name && i.visible)) !== null,
+                      3000, name + " on screen")
+            return found
+        }
+        function settle(view) {
+            // At rest: every layer around it faded in, no stack moving, and the same place on
+            // three looks in a row.
+            waitForRendering(view)
+            let was = null
+            let still = 0
+            tryVerify(() => {
+                for (let at = view; at; at = at.parent)
+                    if (at.opacity !== 1 || at.busy === true)
+                        return false
+                const here = view.mapToItem(null, 0, 0)
+                still = was !== null && was.x === here.x && was.y === here.y ? still + 1 : 0
+                was = here
+                return still >= 2
+            }, 5000, "at rest")
+        }
+
+        // How each sheet or cover opens, what shows it and what "closed" means.
+        readonly property var sheets: ({
+            menu: { open: h => h.openMenu(), view: "MenuSheet", closed: h => h.sheet === "",
+                    button: "walletRow", pressed: h => h.sheet === "wallet", byDefault: h => h.sheet === "" },
+            wallet: { open: h => h.openWallet(), view: "WalletSheet", closed: h => h.sheet === "",
+                      byDefault: h => h.sheet === "wallet" },
+            context: { open: h => h.sheet = "context", view: "ContextSheet", closed: h => h.sheet === "",
+                       button: "done", pressed: h => h.sheet === "", byDefault: h => h.sheet === "" },
+            connect: { open: h => { h.openMenu(); test.mouseClick(test.menuItem("connectRow")) },
+                       view: "connectPage", closed: h => h.sheet === "menu" && test.menuDepth() === 1,
+                       button: "back", pressed: h => h.sheet === "menu" && test.menuDepth() === 1,
+                       byDefault: h => h.sheet === "menu" && test.menuDepth() === 2 },
+            setup: { first: true, view: "SetupView", closed: h => !h.settingUp,
+                     button: "skip", pressed: h => !h.settingUp, byDefault: h => h.settingUp },
+            setupAgain: { open: h => { h.openMenu(); test.mouseClick(test.menuItem("setUpAgain")) },
+                          view: "SetupView", closed: h => !h.settingUp,
+                          button: "skip", pressed: h => !h.settingUp, byDefault: h => h.settingUp },
+            talk: { open: h => h.talking = true, view: "Talk", closed: h => !h.talking,
+                    button: "closeButton", pressed: h => !h.talking, byDefault: h => h.talking }
+        })
+        function menuItem(name) {
+            const menu = shown("MenuSheet")
+            settle(menu)
+            return find(menu, i => i.objectName === name && i.visible)
+        }
+        function menuDepth() {
+            return shown("MenuSheet").stack.depth
+        }
+
+        function open(lang, which) {
+            Store.lang = lang
+            HomeTestKit.setting("setupDone", !which.first)
+            frame = createTemporaryObject(screenMaker, window)
+            verify(frame)
+            waitForRendering(frame)
+            if (which.open)
+                which.open(frame.home)
+            const view = shown(which.view)
+            settle(view)
+            return view
+        }
+
+        // A pushed screen closes with Ctrl+W as it does with Escape.
+        function test_screensCloseWithCtrlW_data() {
+            return [
+                { tag: "result", open: h => h.showJob("Plan my week", "Monday: rest"), type: "ResultScreen" },
+                { tag: "studio", open: h => h.show("studio", { title: "Essay" }), type: "StudioScreen" },
+                { tag: "page", open: h => h.show("page", { studio: "essay" }), type: "MakeScreen" }
+            ]
+        }
+        function test_screensCloseWithCtrlW(data) {
+            Store.lang = "en"
+            HomeTestKit.setting("setupDone", true)
+            frame = createTemporaryObject(screenMaker, window)
+            waitForRendering(frame)
+            data.open(frame.home)
+            const screen = shown(data.type)
+            settle(screen)
+            keyClick(Qt.Key_W, Qt.ControlModifier)
+            tryCompare(frame.home, "screen", Home.Tabs)
+        }
+
+        function test_keys_data() {
+            const rows = []
+            for (const lang of ["en", "ar"])
+                for (const name of Object.keys(sheets))
+                    for (const key of ["Escape", "Ctrl+W", "Return", "Return, no button", "Tab"])
+                        rows.push({ tag: name + " " + key + " " + lang, lang: lang, name: name, key: key })
+            return rows
+        }
+        function test_keys(data) {
+            const which = sheets[data.name]
+            const view = open(data.lang, which)
+            const home = frame.home
+            switch (data.key) {
+            case "Escape":
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => which.closed(home), 2000, "closed by Escape")
+                break
+            case "Ctrl+W":
+                keyClick(Qt.Key_W, Qt.ControlModifier)
+                tryVerify(() => which.closed(home), 2000, "closed by Ctrl+W")
+                break
+            case "Return": {
+                if (!which.button)
+                    skip("no button")
+                const button = find(view, i => i.objectName === which.button && i.visible)
+                           || find(view, i => i.Accessible.name === (data.lang === "ar" ? "رجوع" : "Back") && i.visible)
+                verify(button, which.button)
+                button.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Return)
+                tryVerify(() => which.pressed(home), 2000, "the focused button pressed")
+                break
+            }
+            case "Return, no button": {
+                // The keyboard on the sheet itself: the default button, if it has one.
+                let scope = view
+                for (let at = view; at; at = at.parent)
+                    if (at.toString().startsWith("QQuickPopupItem"))
+                        scope = at
+                scope.forceActiveFocus()
+                keyClick(Qt.Key_Return)
+                tryVerify(() => which.byDefault(home), 2000, "the default's effect")
+                break
+            }
+            case "Tab": {
+                // From the first control, round every button inside and back, never outside.
+                // Every button there is (a control with a pressed state and a check state).
+                const buttons = all(view, i => i.visible && i.enabled && i.pressed !== undefined
+                                               && i.checkable !== undefined && i.autoRepeat !== undefined, [])
+                verify(buttons.length > 0 || data.name === "wallet", "buttons found")
+                const reached = new Set()
+                view.forceActiveFocus()
+                for (let i = 0; i < 120; ++i) {
+                    keyClick(Qt.Key_Tab)
+                    const at = view.Window.activeFocusItem
+                    verify(at, "something has the keyboard")
+                    verify(inside(at, view) || inside(view, at), "Tab left the sheet for " + at)
+                    reached.add(at)
+                }
+                const missed = buttons.filter(b => !reached.has(b)).map(b => b.objectName || b.Accessible.name || String(b))
+                compare(missed, [], "buttons Tab never reached")
+                // The first control, with its ring, for looking at.
+                view.forceActiveFocus()
+                keyClick(Qt.Key_Tab)
+                const shots = HomeTestKit.shotsFolder()
+                if (shots !== "")
+                    grabImage(frame).save(shots + "/keys-" + data.name + "-" + data.lang + ".png")
+                break
+            }
+            }
+        }
+    }
+}
