@@ -335,6 +335,8 @@ Item {
             sheet.open()
             sheet.chooseLibrary()
             tryVerify(() => home.pickingPhoto, 2000)
+            // Rejected once it is open: before that there is nothing to reject.
+            tryVerify(() => tools.item.photoDialog.shown)
             tools.item.photoDialog.reject()
             tryVerify(() => !home.pickingPhoto)
             // "Photo library" is the shared photo dialog, in Pictures; a pick of eight hands the
