@@ -251,8 +251,9 @@ std::chrono::milliseconds Home::toastTime(const QString &message)
 {
     if (Text::graphemeCount(message) > 40)
         return 5000ms;
-    // Sentence endings in English and Arabic ("؟" is the Arabic question mark).
-    static const QString endings = QStringLiteral(".!?\u061F\u2026");
+    // Sentence endings in English and Arabic ("؟" is the Arabic question mark), and the status
+    // in parentheses that ends a failure the service gave no words for.
+    static const QString endings = QStringLiteral(".!?\u061F\u2026)");
     const auto trimmed = message.trimmed();
     return !trimmed.isEmpty() && endings.contains(trimmed.back()) ? 4000ms : 1800ms;
 }

@@ -281,6 +281,7 @@ private Q_SLOTS:
         QTest::newRow("Arabic failure") << QString::fromUtf8("تعذّر الحفظ.") << qint64(4000);
         QTest::newRow("Arabic question") << QString::fromUtf8("أين الملف؟") << qint64(4000);
         QTest::newRow("question") << QStringLiteral("Saved where?") << qint64(4000);
+        QTest::newRow("failure with a status") << QStringLiteral("Error (503)") << qint64(4000);
         QTest::newRow("trailing space") << QStringLiteral("Couldn't open it. ") << qint64(4000);
         QTest::newRow("long failure") << QStringLiteral("No app on this computer opens PDF files, sorry.") << qint64(5000);
     }
