@@ -37,20 +37,6 @@ bool given(const QVariant &v)
     return v.isValid() && !v.isNull();
 }
 
-// Asks a model to do its work when it can (a method taking the language, or nothing).
-void ask(QObject *object, const char *method, const QVariant &argument = QVariant())
-{
-    if (!object)
-        return;
-    const auto *meta = object->metaObject();
-    const auto withText = QMetaObject::normalizedSignature((QByteArray(method) + "(QString)").constData());
-    const auto withVariant = QMetaObject::normalizedSignature((QByteArray(method) + "(QVariant)").constData());
-    if (meta->indexOfMethod(withText) >= 0)
-        QMetaObject::invokeMethod(object, method, Q_ARG(QString, argument.toString()));
-    else if (meta->indexOfMethod(withVariant) >= 0)
-        QMetaObject::invokeMethod(object, method, Q_ARG(QVariant, argument));
-}
-
 void refreshStore()
 {
     Store::shared().startRefresh();

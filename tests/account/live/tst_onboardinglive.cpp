@@ -70,7 +70,8 @@ class TestOnboardingLive : public QObject
     QQuickItem *waitFor(const QString &name)
     {
         QQuickItem *item = nullptr;
-        QTest::qWaitFor([&] { return (item = find(m_window->contentItem(), name)) != nullptr; }, 10000);
+        // The caller checks what it gets: null when the item never came.
+        (void)QTest::qWaitFor([&] { return (item = find(m_window->contentItem(), name)) != nullptr; }, 10000);
         return item;
     }
     void shoot(const QString &moment)

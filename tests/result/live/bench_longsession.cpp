@@ -122,7 +122,10 @@ void BM_LongSession(benchmark::State &state)
             state.SkipWithError("no window");
             return;
         }
-        QTest::qWaitForWindowExposed(window);
+        if (!QTest::qWaitForWindowExposed(window)) {
+            state.SkipWithError("the window was never shown");
+            return;
+        }
         QRandomGenerator random(20);
         const QList<int> marks = {0, 10, 50, 100, 200};
         std::unique_ptr<Job> shown;
