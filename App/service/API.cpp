@@ -14,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QThread>
-#include <optional>
 
 #ifndef TAMSOR_SERVICE_ORIGIN
 #error "TAMSOR_SERVICE_ORIGIN must name the built-in service origin"
@@ -210,21 +209,15 @@ QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::
 {
     QPointer<API> self(this);
     // The press that asked keeps its control busy across the turn, and the request stays its own.
-    Spend::Held press = Spend::hold();
-    const bool carried = Spend::carried();
+    Spend::Later press;
     co_await ApiReply::answersFirst();
     if (!self)
         throw Cancelled{};
     auto built = request(path, method, body);
-    std::optional<QCoro::Task<ApiReply::Answer>> exchanging;
-    {
-        std::optional<Spend::Within> within;
-        if (carried)
-            within.emplace(press);
-        exchanging.emplace(ApiReply::exchange(*m_calls, built.request, built.verb, built.body, built.hasBody, cancel));
-    }
-    press.reset();
-    const auto answer = co_await std::move(*exchanging);
+    auto exchanging = press.send([&] {
+        return ApiReply::exchange(*m_calls, built.request, built.verb, built.body, built.hasBody, cancel);
+    });
+    const auto answer = co_await std::move(exchanging);
     const auto document = QJsonDocument::fromJson(answer.body);
     const auto object = document.isObject() ? document.object() : QJsonObject();
     if (answer.status == 401 && path.startsWith(QLatin1String("api/ai")))
@@ -242,21 +235,15 @@ QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::
 QCoro::Task<QString> API::text(QString path, QJsonObject body, Cancellation cancel)
 {
     QPointer<API> self(this);
-    Spend::Held press = Spend::hold();
-    const bool carried = Spend::carried();
+    Spend::Later press;
     co_await ApiReply::answersFirst();
     if (!self)
         throw Cancelled{};
     auto built = request(path, QStringLiteral("POST"), body);
-    std::optional<QCoro::Task<ApiReply::Answer>> exchanging;
-    {
-        std::optional<Spend::Within> within;
-        if (carried)
-            within.emplace(press);
-        exchanging.emplace(ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel));
-    }
-    press.reset();
-    const auto answer = co_await std::move(*exchanging);
+    auto exchanging = press.send([&] {
+        return ApiReply::exchange(*m_calls, built.request, built.verb, built.body, true, cancel);
+    });
+    const auto answer = co_await std::move(exchanging);
     if (answer.status >= 200 && answer.status <= 299)
         co_return QString::fromUtf8(answer.body);
     const auto n = QString::number(answer.status);

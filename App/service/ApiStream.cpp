@@ -10,14 +10,12 @@
 #include <QCoro/QCoroSignal>
 #include <QNetworkAccessManager>
 #include <QPointer>
-#include <optional>
 
 QCoro::Task<> API::stream(QString path, QJsonObject body, EventHandler onEvent, Cancellation cancel)
 {
     QPointer<API> self(this);
     // The press that asked keeps its control busy across the turn, and the request stays its own.
-    Spend::Held press = Spend::hold();
-    const bool carried = Spend::carried();
+    Spend::Later press;
     co_await ApiReply::answersFirst();
     if (!self)
         throw Cancelled{};
@@ -37,14 +35,8 @@ QCoro::Task<> API::stream(QString path, QJsonObject body, EventHandler onEvent, 
     // A manager of its own: Qt opens at most six HTTP/1.1 connections per host and manager, and
     // a few long streams must hold up neither each other nor the ordinary requests.
     std::unique_ptr<QNetworkAccessManager, ApiReply::Later> manager(new QNetworkAccessManager);
-    QNetworkReply *reply = nullptr;
-    {
-        std::optional<Spend::Within> within;
-        if (carried)
-            within.emplace(press);
-        reply = ApiReply::send(*manager, built.request, "POST", built.body, true);
-    }
-    press.reset();
+    QNetworkReply *reply =
+        press.send([&] { return ApiReply::send(*manager, built.request, "POST", built.body, true); });
 
     QByteArray failedBody;
     std::exception_ptr handlerError;

@@ -124,6 +124,12 @@ bool Spend::carried()
     return underWay().carried || !underWay().press.expired();
 }
 
+Spend::Later::Later()
+    : m_press(hold())
+    , m_carried(carried())
+{
+}
+
 Spend::Within::Within(Intent intent)
     : m_saved(underWay().press)
     , m_savedCarried(underWay().carried)

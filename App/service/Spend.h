@@ -17,9 +17,11 @@
 #include <QJSValue>
 #include <QObject>
 #include <QQmlEngine>
+#include <QScopeGuard>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QNetworkReply;
 
@@ -68,6 +70,29 @@ public:
     private:
         Intent m_saved;
         bool m_savedCarried;
+    };
+
+    // Work that sends a turn or more after it was asked (the service client defers each request
+    // by a turn): made where the work is asked, it keeps that press busy until `send` has run,
+    // and `send` runs the sending code as part of the press, or as outside any press when the
+    // work was asked outside one (a paid request is then reported as such).
+    class Later
+    {
+    public:
+        Later();
+        template<typename Send>
+        auto send(Send &&sending)
+        {
+            const auto done = qScopeGuard([this] { m_press.reset(); });
+            std::optional<Within> within;
+            if (m_carried)
+                within.emplace(m_press);
+            return sending();
+        }
+
+    private:
+        Held m_press;
+        bool m_carried;
     };
 
     // Called by the service client for every request it sends: the press under way, if any,
