@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang in their own folder and runs them one after another.
 #   fuzz.sh [target|all] [seconds per target, default 600]
 # Each target starts from its stored corpus (tests/fuzz/corpus/<target>, only read) and keeps
-# what it finds in <build>/corpus/<target>; an input that takes over 25 s counts as a hang. A crash, a timeout, a leak or a broken check stops
+# what it finds in <build>/corpus/<target>; an input that takes over 25 s (90 s for office packages) counts as a hang. A crash, a timeout, a leak or a broken check stops
 # the run (exit status not 0), the input saved as <build>/found/<target>-*.
 # Environment: TAMSOR_FUZZ_DIR (default build-fuzz), JOBS (build jobs, default all cores).
 set -euo pipefail
@@ -37,8 +37,15 @@ for t in $targets; do
   # A package, an archive or a picture of a few hundred kilobytes must not cost gigabytes to
   # read: the stored seeds hold entity bombs, deep nesting, link chains, endless runs of text
   # and picture headers that once did.
-  case $t in office|archive|picture) args=("${args[@]/-rss_limit_mb=2048/-rss_limit_mb=512}") ;; esac
+  # The sanitizer keeps freed blocks aside (256 MB by default) to catch late uses: with a small
+  # quarantine the limit measures what the reader itself holds.
+  quarantine=""
+  case $t in office|archive|picture) args=("${args[@]/-rss_limit_mb=2048/-rss_limit_mb=512}")
+    quarantine="quarantine_size_mb=32:" ;; esac
+  # The workbook seeds with millions of shared strings take about 3 s in a release build and
+  # ten times that under the sanitizer.
+  case $t in office) args=("${args[@]/-timeout=25/-timeout=90}") ;; esac
   echo "== fuzz_$t for ${seconds}s"
-  "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "$root/tests/fuzz/corpus/$t" 2>&1 \
+  ASAN_OPTIONS="$quarantine$ASAN_OPTIONS" "$dir/tests/fuzz/fuzz_$t" "${args[@]}" "$dir/corpus/$t" "$root/tests/fuzz/corpus/$t" 2>&1 \
     | grep -v -e '^#[0-9]' -e '^"' -e 'dictionary\. ###' || { echo "fuzz_$t FAILED: see $dir/found/"; exit 1; }
 done
