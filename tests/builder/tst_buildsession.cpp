@@ -789,9 +789,11 @@ private Q_SLOTS:
         s.script(Build::answer(QStringLiteral("build_repos"), answer, status));
         BuildSession session;
         Await::result(session.loadRepos());
-        QVERIFY(session.repos());
+        // Named: a temporary's contents would be gone before the loop reads them.
+        const auto listed = session.repos();
+        QVERIFY(listed);
         QStringList got;
-        for (const auto &r : *session.repos())
+        for (const auto &r : *listed)
             got << r.name + '|' + r.about + '|' + (r.priv ? "private" : "");
         QCOMPARE(got, repos);
         QCOMPARE(session.githubConnected(), connected);
