@@ -573,6 +573,25 @@ Item {
             compare(backSpy.count, 1)
         }
 
+        // The screen follows a streamed answer piece by piece and keeps no copy of its whole
+        // text, also with the dock up and while a fix streams it again: a copy held anywhere
+        // makes the job copy the whole answer at each later piece, so a long stream grows with
+        // the square of its length.
+        function test_streamedTextHeldByTheJobAlone() {
+            feed([["route", sonnet], ["prompt", { prompt: promptText }]])
+            for (let i = 0; i < 3; ++i)
+                feed([["text", { t: "Piece " + i + " of the answer. " }]])
+            feed([["answered", {}]])
+            verify(part("dock").visible)
+            feed([["fixing", { fix: "" }]])
+            for (let i = 0; i < 3; ++i)
+                feed([["text", { t: "Fixed piece " + i + ". ", again: true }]])
+            compare(job.text, "Fixed piece 0. Fixed piece 1. Fixed piece 2. ")
+            verify(findChild(part("dock"), "sendTo").visible)
+            gc()
+            compare(jobFeed.textHolders(job), 0)
+        }
+
         // Sections brought by a job event fade in; the answer brought by text appears at once.
         function test_motion() {
             feed([["prompt", { prompt: promptText }]])
