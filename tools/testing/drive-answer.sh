@@ -60,10 +60,13 @@ wait_for 120 settled || fail "the window never settled on the answer"
 app_alive || { echo "the app ended while showing the answer; it said:"; tail -20 "$scratch/app.log"; exit 1; }
 snap 6-answer
 echo "the answer was kept and shown, and the app still runs"
-# Escape leaves the answer for the home screen (the keys go where the pointer is: in the window).
+# Escape leaves the answer for the home screen, also once a click in the answer (to select in
+# it) gave its text the keyboard. The keys go where the pointer is: in the window.
 homes=$(grep -cx "screen Tabs" "$scratch/app.log" || true)
 back_home() { [ "$(grep -cx "screen Tabs" "$scratch/app.log" || true)" -gt "$homes" ]; }
-xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) key Escape
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_for 30 focused answerText || fail "a click in the answer gave its text no keyboard"
+xdotool key Escape
 wait_for 30 back_home || fail "Escape did not leave the answer for the home screen"
 snap 7-home-again
 echo "Escape went back home"

@@ -52,6 +52,14 @@ Item {
         signalName: "followUp"
     }
 
+    // The window's way back, as the home screen has it.
+    Shortcut {
+        id: wayBack
+        property int taken: 0
+        sequence: "Escape"
+        onActivated: taken++
+    }
+
     TestCase {
         id: test
         name: "ResultScreen"
@@ -566,6 +574,19 @@ Item {
             compare(field.text, "Again")
             screen.follow = ""
             compare(field.text, "")
+        }
+
+        // The answer's text keeps the keyboard once clicked (to select in it), yet it only reads:
+        // Escape still reaches the window's way back, and a second click elsewhere is not needed.
+        function test_escapeWithTheKeyboardInTheAnswer() {
+            feed([["text", { t: "Some words to select and copy." }], ["answered", {}]])
+            const text = findChild(part("answer"), "answerText")
+            verify(text)
+            mouseClick(text, 10, text.height / 2)
+            verify(text.activeFocus)
+            wayBack.taken = 0
+            keyClick(Qt.Key_Escape)
+            compare(wayBack.taken, 1)
         }
 
         function test_back() {
