@@ -68,5 +68,11 @@ xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
 wait_for 30 focused answerText || fail "a click in the answer gave its text no keyboard"
 xdotool key Escape
 wait_for 30 back_home || fail "Escape did not leave the answer for the home screen"
+steady() {
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$scratch/a.png" || return 1
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$scratch/b.png" || return 1
+  ! differs "$scratch/a.png" "$scratch/b.png"
+}
+wait_for 60 steady || fail "the home screen never settled"
 snap 7-home-again
 echo "Escape went back home"
