@@ -112,6 +112,15 @@ qsizetype BlockColumn::firstReaching(qreal y) const
     return found - m_items.cbegin();
 }
 
+QQuickItem *BlockColumn::blockAt(qreal x, qreal y) const
+{
+    const qsizetype i = firstReaching(y);
+    QQuickItem *item = i < m_items.size() ? m_items.at(i).data() : nullptr;
+    if (!item || !item->isVisible() || y < item->y() || x < item->x() || x >= item->x() + item->width())
+        return nullptr;
+    return item;
+}
+
 bool BlockColumn::shown(qsizetype i) const
 {
     return (i >= m_firstShown && i < m_endShown) || i >= m_items.size() - m_tail;

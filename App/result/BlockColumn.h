@@ -41,6 +41,9 @@ public:
     [[nodiscard]] int tail() const { return m_tail; }
     void setTail(int tail);
     [[nodiscard]] int hiddenCount() const { return m_hiddenCount; }
+    // The block shown under a point of the column, or null: a binary search over the laid-out
+    // blocks, where the column's childAt would map the point into every block in turn.
+    Q_INVOKABLE QQuickItem *blockAt(qreal x, qreal y) const;
 
 Q_SIGNALS:
     void spacingChanged();

@@ -55,9 +55,10 @@ Item {
         if (depth > 12)
             return { text: false, link: "" }
         const kids = item.children
-        // The column's blocks do not overlap: one look is enough there.
-        if (kids.length > 8) {
-            const child = item.childAt(x, y)
+        // The column's blocks do not overlap and are in order: one look is enough there, found
+        // by halves (a hover point moves at every frame of a streamed answer).
+        if (item === column || kids.length > 8) {
+            const child = item === column ? column.blockAt(x, y) : item.childAt(x, y)
             if (!child || !child.visible)
                 return { text: false, link: "" }
             const p = item.mapToItem(child, x, y)

@@ -38,7 +38,11 @@ Item {
     signal followUp(string question)
 
     readonly property bool failed: job !== null && job.error !== undefined
-    readonly property string answer: job ? job.text : ""
+    // There is an answer to send or read. The text itself is read when an action takes it: a
+    // binding to it would be worked out again, and hold a copy the job's next flush must copy
+    // whole, at every flush of a streamed answer.
+    readonly property bool hasText: job !== null && job.hasText
+    function answer() { return job ? job.text : "" }
     // The rules read the job's code and request in C++, out of the bindings' sight: naming them
     // here re-decides the buttons when a failure arrives after the job is on screen.
     readonly property var failure: job ? [job.error, job.errorCode, job.request] : []
@@ -50,12 +54,14 @@ Item {
 
     function sendTo(key) {
         if (key === "copy") {
-            Pasteboard.setText(root.answer)
+            Pasteboard.setText(root.answer())
             root.say(Lang.t("Copied", "نُسخ"))
         } else if (key === "mail") {
             root.mailing = true
         } else if (key === "save") {
+            share.text = root.answer()
             share.act("save")
+            share.text = ""
         } else if (key === "claude" || key === "chatgpt") {
             handoff.send(key, ResultActions.handoff(root.job))
         }
@@ -74,7 +80,7 @@ Item {
         if (root.voice.silentOnce && root.voice.silentOnce())
             root.say(Lang.t("There's no sound output on this computer to read it aloud.",
                             "لا يوجد مخرج صوت على هذا الحاسوب لقراءته بصوت عالٍ."))
-        root.voice.say(root.answer)
+        root.voice.say(root.answer())
     }
 
     implicitHeight: column.implicitHeight + 20
@@ -189,7 +195,7 @@ Item {
                 visible: !root.failed
                 anchors.fill: parent
                 spacing: 8
-                readonly property bool hasText: root.answer !== ""
+                readonly property bool hasText: root.hasText
                 readonly property bool offersStep: !root.wordsReply && root.steps.length > 0
 
                 DockButton {
@@ -214,11 +220,11 @@ Item {
                         }
                         onChosen: key => root.sendTo(key)
                     }
-                    // Saves the answer (its Markdown) under the job's title; the menu is the dock's own.
+                    // Saves the answer (its Markdown) under the job's title; the menu is the dock's own,
+                    // and the text is handed over when "save" is chosen.
                     ActivityView {
                         id: share
                         anchors.fill: parent
-                        text: root.answer
                         subject: root.job ? root.job.title : ""
                         textSuffix: ".md"
                         onSay: text => root.say(text)
@@ -256,10 +262,17 @@ Item {
         }
     }
 
+    // The answer goes to the mail app as it is when the composer is wanted.
+    onMailingChanged: {
+        if (mailing)
+            mail.body = answer()
+        mail.active = mailing
+        if (!mailing)
+            mail.body = ""
+    }
     MailView {
+        id: mail
         subject: root.job ? root.job.title : ""
-        body: root.answer
-        active: root.mailing
         onClosed: root.mailing = false
         onSay: text => root.say(text)
     }

@@ -299,10 +299,13 @@ void Job::flush()
     m_flushing = false;
     if (m_waiting.isEmpty())
         return;
+    const bool had = hasText();
     m_text += m_waiting;
     const QString piece = std::exchange(m_waiting, QString());
     Q_EMIT textAppended(piece);
     Q_EMIT textChanged();
+    if (!had)
+        Q_EMIT hasTextChanged();
 }
 
 void Job::takeCheck(const QJsonObject &data)
@@ -525,7 +528,6 @@ TAMSOR_SETTER(Route, route, std::optional<Route>)
 TAMSOR_SETTER(Prompt, prompt, std::optional<QString>)
 TAMSOR_SETTER(PromptScore, promptScore, std::optional<int>)
 TAMSOR_SETTER(Added, added, const QStringList &)
-TAMSOR_SETTER(Text, text, const QString &)
 TAMSOR_SETTER(Answered, answered, bool)
 TAMSOR_SETTER(CheckScore, checkScore, std::optional<int>)
 TAMSOR_SETTER(Fix, fix, std::optional<QString>)
@@ -550,6 +552,16 @@ TAMSOR_SETTER(Done, done, bool)
 TAMSOR_SETTER(StillTrying, stillTrying, bool)
 
 #undef TAMSOR_SETTER
+
+void Job::setText(const QString &v)
+{
+    const bool had = hasText();
+    if (!assign(m_text, v))
+        return;
+    Q_EMIT textChanged();
+    if (had != hasText())
+        Q_EMIT hasTextChanged();
+}
 
 void Job::setPhoto(const QImage &v)
 {

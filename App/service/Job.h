@@ -74,6 +74,9 @@ class Job : public QObject
     // The answer shown so far (Markdown). Streamed text is added at the end, and each addition
     // is also told as textAppended(piece), so a view can follow it piece by piece.
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
+    // The answer has some text: what a view that only asks whether there is an answer binds to,
+    // so it is not told of every flush and holds no copy of the growing text.
+    Q_PROPERTY(bool hasText READ hasText NOTIFY hasTextChanged)
     // The answer text is complete.
     Q_PROPERTY(bool answered READ answered NOTIFY answeredChanged)
     // Answers of a council of models, in arrival order: [{model, text}].
@@ -218,6 +221,7 @@ public:
     [[nodiscard]] std::optional<int> promptScore() const { return m_promptScore; }
     [[nodiscard]] QStringList added() const { return m_added; }
     [[nodiscard]] QString text() const { return m_text; }
+    [[nodiscard]] bool hasText() const { return !m_text.isEmpty(); }
     [[nodiscard]] bool answered() const { return m_answered; }
     [[nodiscard]] QList<CouncilAnswer> council() const { return m_council; }
     [[nodiscard]] std::optional<int> checkScore() const { return m_checkScore; }
@@ -313,6 +317,7 @@ Q_SIGNALS:
     // the textChanged of the same change; a textChanged without it replaced the text some other
     // way (emptied by a fix, set whole), and `text` must then be read again whole.
     void textAppended(const QString &piece);
+    void hasTextChanged();
     void answeredChanged();
     void councilChanged();
     void checkScoreChanged();

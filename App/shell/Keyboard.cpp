@@ -219,8 +219,16 @@ public:
             Layer layer = layerAround(focus);
             if (!layer.item)
                 layer = modalLayerIn(window);
-            if (!layer.item)
-                return false; // the window's own shortcuts decide
+            if (!layer.item) {
+                // The window's own shortcuts decide. A text editor that only reads (an answer
+                // clicked to select in it) would claim the key and do nothing with it.
+                if (type == QEvent::ShortcutOverride && focus->inherits("QQuickTextEdit")
+                    && focus->property("readOnly").toBool()) {
+                    key->ignore();
+                    return true;
+                }
+                return false;
+            }
             if (type == QEvent::ShortcutOverride) {
                 key->accept(); // a key for the focus, not for a shortcut
                 return true;

@@ -725,6 +725,34 @@ Item {
             tryCompare(view, "hoveredLink", "https://example.org")
         }
 
+        // Among many blocks the pointer finds the one under it (by halves), its link, and
+        // nothing in the gaps between blocks.
+        function test_pointerAmongManyBlocks() {
+            const paragraphs = []
+            for (let i = 0; i < 24; ++i)
+                paragraphs.push(i === 17 ? "See [the map](https://example.com/map) here." : "Line " + i + " of the answer.")
+            show(paragraphs.join("\n\n"))
+            const t = textOf(17)
+            let linkX = -1
+            for (let x = 0; x < t.contentWidth; x += 2) {
+                if (t.linkAt(x, t.height / 2) !== "") {
+                    linkX = x
+                    break
+                }
+            }
+            verify(linkX >= 0)
+            const p = t.mapToItem(view, linkX + 3, t.height / 2)
+            mouseMove(view, p.x, p.y)
+            tryCompare(view, "hoveredLink", "https://example.com/map")
+            const gap = block(16).mapToItem(view, 0, block(16).height + 5)
+            mouseMove(view, p.x, gap.y)
+            tryCompare(view, "hoveredLink", "")
+            const first = textOf(0).mapToItem(view, 4, textOf(0).height / 2)
+            mouseMove(view, first.x, first.y)
+            mouseMove(view, p.x, p.y)
+            tryCompare(view, "hoveredLink", "https://example.com/map")
+        }
+
         // A rich answer on screen, for a person to look at (shots/answer-<lang>.png).
         function test_screenshot() {
             view.streaming = true

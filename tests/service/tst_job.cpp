@@ -422,7 +422,7 @@ private Q_SLOTS:
     // A view that follows the answer as the result screen does: each appended piece is added to
     // what it shows, and a change told without a piece makes it read the text whole. Whatever
     // the events, it must end showing exactly the job's text, reading it whole only when the
-    // text was really replaced.
+    // text was really replaced; hasText follows it.
     void appendedPiecesMakeTheText_data()
     {
         QTest::addColumn<QJsonArray>("steps"); // [event, data] or ["wait", milliseconds] or ["set", text]
@@ -500,6 +500,14 @@ private Q_SLOTS:
             }
             QCOMPARE(shown, job.text());
         });
+        // A view that only asks whether there is text is told when the answer is then empty or
+        // not, and only then.
+        bool hasText = false;
+        connect(&job, &Job::hasTextChanged, this, [&] {
+            QCOMPARE_NE(job.hasText(), hasText);
+            QCOMPARE(job.hasText(), !job.text().isEmpty());
+            hasText = job.hasText();
+        });
         for (const auto &step : steps) {
             const auto pair = step.toArray();
             const auto name = pair.at(0).toString();
@@ -515,6 +523,7 @@ private Q_SLOTS:
         QCOMPARE(shown, text);
         QCOMPARE(wholeReads, replaced);
         QVERIFY(pieces > 0);
+        QCOMPARE(hasText, !text.isEmpty());
     }
 
     // --- Read from QML ---

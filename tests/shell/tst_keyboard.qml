@@ -123,6 +123,28 @@ Item {
         }
     }
 
+    // Outside every layer, with a way back of the window's own, as a pushed screen has: what
+    // the focus can be on there.
+    Component {
+        id: screenWithBack
+        Item {
+            id: pushed
+            anchors.fill: parent
+            property int back: 0
+            Shortcut {
+                sequences: ["Escape", "Ctrl+W"]
+                onActivated: pushed.back++
+            }
+            Column {
+                PressButton { objectName: "plainButton"; width: 40; height: 20 }
+                TextEdit { objectName: "readingText"; width: 200; readOnly: true; selectByMouse: true; text: "Words to select" }
+                TextEdit { objectName: "readingRich"; width: 200; readOnly: true; textFormat: TextEdit.RichText; text: "<b>Bold</b> words" }
+                TextInput { objectName: "readingLine"; width: 200; readOnly: true; text: "A line" }
+                T.TextArea { objectName: "writingArea"; width: 100; height: 40 }
+            }
+        }
+    }
+
     TestCase {
         id: test
         name: "Keyboard"
@@ -254,6 +276,25 @@ Item {
                 verify(!find(stage.Window.contentItem, data.focus).popup.visible, "the combo's list closed")
                 verify(stage.sheet.visible, "the sheet stays")
             }
+        }
+
+        // Outside every layer Escape and Ctrl+W are the window's: a text that only reads (an
+        // answer clicked to select in it) keeps neither from its way back.
+        function test_closeOutsideLayers_data() {
+            const rows = []
+            for (const key of ["Escape", "Ctrl+W"])
+                for (const focus of ["plainButton", "readingText", "readingRich", "readingLine", "writingArea"])
+                    rows.push({ tag: focus + " " + key, key: key, focus: focus })
+            return rows
+        }
+        function test_closeOutsideLayers(data) {
+            const screen = createTemporaryObject(screenWithBack, top)
+            const target = find(screen, data.focus)
+            verify(target, data.focus)
+            target.forceActiveFocus()
+            verify(target.activeFocus)
+            press(data.key)
+            compare(screen.back, 1)
         }
 
         // Return in an alert: the focused button, else the default one, also with the focus

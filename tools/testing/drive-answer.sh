@@ -2,9 +2,11 @@
 # Streams one answer through the real window: signs in as drive-signin.sh does, has the demo
 # service answer the next request with the text of a file (text events of 16 KB), sends a
 # request from the home screen and waits until the finished answer is kept (the creations index
-# is written) and shown, or the app ends. Screenshots of the home screen and of the answer.
+# is written) and shown, or the app ends; then Escape must lead back home. Screenshots of the
+# home screen, of the answer and of the home screen again.
 #   drive-answer.sh [build dir] answer-file [out dir] [lang]
-# Exit status 0 when the app kept the answer and still runs; not 0 when it ended (a crash).
+# Exit status 0 when the app kept the answer, still runs and went home on Escape; not 0 otherwise
+# (a crash, or Escape kept the answer on screen).
 if [ -z "${TAMSOR_ANSWER_FILE:-}" ]; then
   set -euo pipefail
   build=${1:-build}; answer=${2:?which answer file}; out=${3:-/tmp/tamsor-answer}; lang=${4:-en}
@@ -58,3 +60,19 @@ wait_for 120 settled || fail "the window never settled on the answer"
 app_alive || { echo "the app ended while showing the answer; it said:"; tail -20 "$scratch/app.log"; exit 1; }
 snap 6-answer
 echo "the answer was kept and shown, and the app still runs"
+# Escape leaves the answer for the home screen, also once a click in the answer (to select in
+# it) gave its text the keyboard. The keys go where the pointer is: in the window.
+homes=$(grep -cx "screen Tabs" "$scratch/app.log" || true)
+back_home() { [ "$(grep -cx "screen Tabs" "$scratch/app.log" || true)" -gt "$homes" ]; }
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+wait_for 30 focused answerText || fail "a click in the answer gave its text no keyboard"
+xdotool key Escape
+wait_for 30 back_home || fail "Escape did not leave the answer for the home screen"
+steady() {
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$scratch/a.png" || return 1
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$scratch/b.png" || return 1
+  ! differs "$scratch/a.png" "$scratch/b.png"
+}
+wait_for 60 steady || fail "the home screen never settled"
+snap 7-home-again
+echo "Escape went back home"

@@ -417,6 +417,16 @@ void BM_StreamShape(benchmark::State &state)
 }
 BENCHMARK(BM_StreamShape)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
 
+// Answers far past what the view shows (2 MB and 10 MB of mixed blocks, 16 KB every 0.05 s):
+// once the view stops growing, a flush must cost the screen the piece it adds and nothing in
+// proportion to the text already there, so cpu_s grows with the answer no faster than its size
+// and rss_peak_added_mb stays a few copies of the answer.
+void BM_StreamHugeAnswer(benchmark::State &state)
+{
+    streamAnswer(state, longAnswer(state.range(0) * 1024), {}, Pace{16 * 1024, 0.05});
+}
+BENCHMARK(BM_StreamHugeAnswer)->Arg(2048)->Arg(10240)->Iterations(1)->Unit(benchmark::kSecond);
+
 // Many "search" events before a short answer: each must cost the screen only itself.
 void BM_StreamSearches(benchmark::State &state)
 {

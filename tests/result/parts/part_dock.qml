@@ -146,6 +146,26 @@ Item {
             compare(Jobs.mailed(), ["--utf8", "--subject", "Plan a trip to Oman", "--body", "The answer & more"])
         }
 
+        // The buttons for an answer in words come with its first text, and what is copied or
+        // mailed is the answer as it is when chosen: it may have grown since the dock was made.
+        function test_sendsTheAnswerAsItIsThen() {
+            const d = dock({}, { wordsReply: true })
+            verify(!shown(d, "sendTo"))
+            verify(!shown(d, "readIt"))
+            Jobs.stream(d.job, "The answer")
+            verify(shown(d, "sendTo"))
+            verify(shown(d, "readIt"))
+            d.sendTo("copy")
+            compare(Pasteboard.text(), "The answer")
+            Jobs.stream(d.job, " grows.")
+            d.sendTo("copy")
+            compare(Pasteboard.text(), "The answer grows.")
+            Jobs.stream(d.job, " Again.")
+            d.sendTo("mail")
+            tryCompare(d, "mailing", false)
+            tryVerify(() => Jobs.mailed()[4] === "The answer grows. Again.")
+        }
+
         // "Read it" follows the shared voice: tapping while it reads stops it.
         function test_readIt() {
             Jobs.holdVoice()
@@ -202,9 +222,11 @@ Item {
 
         // "Save as a file…" is in the menu itself (no second menu of one item): the app's own
         // dialog (no portal here) proposes the answer's title as a Markdown file, Return saves
-        // the answer under the name typed, and the screen hears "Saved" only once it is there.
+        // the answer (as it is then, streamed text too) under the name typed, and the screen
+        // hears "Saved" only once it is there.
         function test_saveAsAFile() {
-            const d = dock({ text: "## Oman\n\nFive days." }, { wordsReply: true })
+            const d = dock({ text: "## Oman\n\n" }, { wordsReply: true })
+            Jobs.stream(d.job, "Five days.")
             const say = spy(d, "say")
             const entry = d.sendMenu.entries.find(e => e.key === "save")
             compare(entry.text, Lang.t("Save as a file…", "احفظه في ملف…"))

@@ -79,6 +79,12 @@ public:
         job->setAnswered(true);
         return job;
     }
+    // Streams a piece of answer into the job and shows it at once, as a flush does.
+    Q_INVOKABLE void stream(Job *job, const QString &piece)
+    {
+        job->take(QStringLiteral("text"), {{QStringLiteral("t"), piece}});
+        job->take(QStringLiteral("tick"), {});
+    }
     // A picture file written for the test (a blue square with a red dot), as a file address.
     Q_INVOKABLE QUrl picture(const QString &name)
     {

@@ -26,6 +26,15 @@ void JobFeed::flush(Job *job)
         job->take(QStringLiteral("tick"), {});
 }
 
+int JobFeed::textHolders(Job *job) const
+{
+    if (!job)
+        return 0;
+    QString text = job->text(); // one more holder: this copy
+    auto *data = text.data_ptr().d_ptr();
+    return data ? data->ref_.loadRelaxed() - 2 : 0;
+}
+
 void JobFeed::attachPhoto(Job *job, int width, int height, const QColor &color)
 {
     QImage photo(width, height, QImage::Format_RGB32);

@@ -37,6 +37,9 @@ public:
     Q_INVOKABLE void unreachable(Job *job) { job->setStillTrying(true); }
     // Drops a job (as the home screen does when it is done with it).
     Q_INVOKABLE void drop(Job *job);
+    // How many hold the job's answer text besides the job itself (collect the garbage first).
+    // Every one of them makes the next streamed piece copy the whole answer.
+    Q_INVOKABLE int textHolders(Job *job) const;
 
 private:
     static inline QStringList s_opened;

@@ -52,6 +52,14 @@ Item {
         signalName: "followUp"
     }
 
+    // The window's way back, as the home screen has it.
+    Shortcut {
+        id: wayBack
+        property int taken: 0
+        sequence: "Escape"
+        onActivated: taken++
+    }
+
     TestCase {
         id: test
         name: "ResultScreen"
@@ -568,9 +576,41 @@ Item {
             compare(field.text, "")
         }
 
+        // The answer's text keeps the keyboard once clicked (to select in it), yet it only reads:
+        // Escape still reaches the window's way back, and a second click elsewhere is not needed.
+        function test_escapeWithTheKeyboardInTheAnswer() {
+            feed([["text", { t: "Some words to select and copy." }], ["answered", {}]])
+            const text = findChild(part("answer"), "answerText")
+            verify(text)
+            mouseClick(text, 10, text.height / 2)
+            verify(text.activeFocus)
+            wayBack.taken = 0
+            keyClick(Qt.Key_Escape)
+            compare(wayBack.taken, 1)
+        }
+
         function test_back() {
             mouseClick(findChild(screen, "backButton"))
             compare(backSpy.count, 1)
+        }
+
+        // The screen follows a streamed answer piece by piece and keeps no copy of its whole
+        // text, also with the dock up and while a fix streams it again: a copy held anywhere
+        // makes the job copy the whole answer at each later piece, so a long stream grows with
+        // the square of its length.
+        function test_streamedTextHeldByTheJobAlone() {
+            feed([["route", sonnet], ["prompt", { prompt: promptText }]])
+            for (let i = 0; i < 3; ++i)
+                feed([["text", { t: "Piece " + i + " of the answer. " }]])
+            feed([["answered", {}]])
+            verify(part("dock").visible)
+            feed([["fixing", { fix: "" }]])
+            for (let i = 0; i < 3; ++i)
+                feed([["text", { t: "Fixed piece " + i + ". ", again: true }]])
+            compare(job.text, "Fixed piece 0. Fixed piece 1. Fixed piece 2. ")
+            verify(findChild(part("dock"), "sendTo").visible)
+            gc()
+            compare(jobFeed.textHolders(job), 0)
         }
 
         // Sections brought by a job event fade in; the answer brought by text appears at once.
