@@ -323,13 +323,19 @@ private Q_SLOTS:
             click(files);
             QTRY_VERIFY(home->pickingFile());
             // The file, as the dialog lists it: chosen with a double click.
+            // The list may be drawn again while the dialog settles (its folder is read once more
+            // when it changes): the row is looked up again right before it is clicked.
             QQuickItem *row = nullptr;
-            QTRY_VERIFY_WITH_TIMEOUT((row = LiveDrive::find(window->contentItem(), QStringLiteral("entry:") + name,
-                                                            LiveDrive::Seen::VisibleBranch)),
-                                     5000);
+            const auto listed = [&] {
+                row = LiveDrive::find(window->contentItem(), QStringLiteral("entry:") + name,
+                                      LiveDrive::Seen::VisibleBranch);
+                return row != nullptr;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
             QTest::qWait(300);
             if (attached == 0)
                 shoot(window, QStringLiteral("7-dialog"));
+            QTRY_VERIFY(listed());
             QTest::mouseDClick(window, Qt::LeftButton, {},
                                row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
             QTRY_VERIFY(!home->pickingFile());
