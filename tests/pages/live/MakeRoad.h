@@ -1,15 +1,26 @@
 #pragma once
+// The page road's drives share their start (`run`), their window (`openHome`) and the way they
+// make a page (`makePage`).
+//
 // A page made from the home screen in a real window against the demo stand-in: a page studio
 // opened, a request typed and "Make it" pressed, the questions skipped, the page streamed.
 // Returns when the page is finished, its PDF/Email row on screen; a failure fails the calling
 // test (check QTest::currentTestFailed()).
 #include "Home.h"
+#include "Lang.h"
 #include "LiveDrive.h"
+#include "LiveRoad.h"
+#include "Settings.h"
 #include "StandIn.h"
+#include "Store.h"
+#include "TamsorAIApp.h"
 
+#include <QApplication>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <optional>
 
 namespace MakeRoad {
 
@@ -41,6 +52,31 @@ inline void makePage(QQuickWindow *window, Home *home, LiveDrive::Presser &press
     QVERIFY(page);
     QTRY_VERIFY_WITH_TIMEOUT(!page->property("running").toBool(), 60'000);
     qInfo() << "page made" << nth;
+}
+
+// The app's home window in engine, with its Home and a presser for it; a failure fails the
+// calling test.
+inline void openHome(QQmlApplicationEngine &engine, QQuickWindow *&window, Home *&home,
+                     std::optional<LiveDrive::Presser> &presser)
+{
+    window = LiveRoad::open(engine, QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml"));
+    QVERIFY(window);
+    presser.emplace(window);
+    home = window->property("home").value<Home *>();
+    QVERIFY(home);
+}
+
+// A drive's main: the app's own start (what the web engine needs before the application
+// object), in the interface language the run names (TAMSOR_TEST_LANG).
+template<typename Drive>
+int run(int argc, char **argv)
+{
+    TamsorAIApp::prepare();
+    QApplication app(argc, argv);
+    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
+    Store::shared().setLang(Lang::current());
+    Drive drive;
+    return QTest::qExec(&drive, argc, argv);
 }
 
 } // namespace MakeRoad

@@ -73,11 +73,9 @@ private Q_SLOTS:
     void pagePdfAnotherPageHome()
     {
         QQmlApplicationEngine engine;
-        window = LiveRoad::open(engine, QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml"));
-        QVERIFY(window);
-        presser.emplace(window);
-        home = window->property("home").value<Home *>();
-        QVERIFY(home);
+        MakeRoad::openHome(engine, window, home, presser);
+        if (QTest::currentTestFailed())
+            return;
         // The studios come from the service.
         QTRY_VERIFY_WITH_TIMEOUT(Catalogue::shared().info(QStringLiteral("trip")).has_value(), 30'000);
         const bool ar = Lang::arabic();
@@ -123,13 +121,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    // The app's own start: what the web engine needs before the application object.
-    TamsorAIApp::prepare();
-    QApplication app(argc, argv);
-    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
-    Store::shared().setLang(Lang::current());
-    TestPageRoad test;
-    return QTest::qExec(&test, argc, argv);
+    return MakeRoad::run<TestPageRoad>(argc, argv);
 }
 
 #include "tst_pageroad.moc"

@@ -98,11 +98,9 @@ private Q_SLOTS:
     void savesAnAnswerAndAPage()
     {
         QQmlApplicationEngine engine;
-        window = LiveRoad::open(engine, QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml"));
-        QVERIFY(window);
-        presser.emplace(window);
-        home = window->property("home").value<Home *>();
-        QVERIFY(home);
+        MakeRoad::openHome(engine, window, home, presser);
+        if (QTest::currentTestFailed())
+            return;
         const auto savedWord = tr2(QStringLiteral("Saved"), QString::fromUtf8("حُفظ"));
         connect(home, &Home::toastChanged, this, [this, savedWord] {
             if (home->toast() == savedWord)
@@ -198,12 +196,7 @@ private Q_SLOTS:
 
 int main(int argc, char **argv)
 {
-    TamsorAIApp::prepare();
-    QApplication app(argc, argv);
-    Settings::set(QStringLiteral("lang"), qEnvironmentVariable("TAMSOR_TEST_LANG", QStringLiteral("en")));
-    Store::shared().setLang(Lang::current());
-    TestSaveLive test;
-    return QTest::qExec(&test, argc, argv);
+    return MakeRoad::run<TestSaveLive>(argc, argv);
 }
 
 #include "tst_savelive.moc"
