@@ -1,9 +1,9 @@
 #include "Favicons.h"
 
 #include "ConnectHub.h"
+#include "Picture.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -38,14 +38,15 @@ QImage Favicons::decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > maxBytes)
         return {};
-    QBuffer buffer;
-    buffer.setData(bytes);
+    // Read as every picture from outside is (an SVG that declares entities is refused, the
+    // header is read first); a picture whose header says it is larger is no site icon.
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > maxSide || size.height() > maxSide)
+    const auto header = Picture::inspect(&buffer);
+    if (header.size.isValid() && (header.size.width() > maxSide || header.size.height() > maxSide))
         return {};
-    return reader.read();
+    return Picture::read(&buffer, maxSide).image;
 }
 
 void Favicons::clearForTesting()

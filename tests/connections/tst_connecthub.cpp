@@ -89,6 +89,13 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QByteArray() << false;
         QTest::newRow("not a picture") << QByteArray("<html>not found</html>") << false;
         QTest::newRow("too many points") << png(Favicons::maxSide + 1, 8) << false;
+        QTest::newRow("an SVG that declares entities")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaa\">]>"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><text>&a;&a;</text></svg>")
+            << false;
+        QTest::newRow("a plain SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                                                   "<rect width=\"16\" height=\"16\" fill=\"red\"/></svg>")
+                                     << true;
         QTest::newRow("too many bytes") << (png(8, 8) + QByteArray(Favicons::maxBytes, '\0')) << false;
     }
     void faviconBytes()
