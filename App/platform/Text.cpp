@@ -2,6 +2,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace Text {
 
 qsizetype graphemeCount(const QString &s)
@@ -17,22 +19,34 @@ QString prefixGraphemes(const QString &s, qsizetype n)
 {
     if (n <= 0)
         return {};
-    QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, s);
-    qsizetype end = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto next = f.toNextBoundary();
-        if (next == -1)
-            return s;
-        end = next;
+    // The boundary finder reads the whole text it is given, and a title is cut from texts of
+    // any length: it is given a window, grown until the cut is sure. A boundary before the
+    // window's end is one in the whole text too (the rules look at the characters on either
+    // side and back), one at its end may not be.
+    for (qsizetype window = std::max<qsizetype>(8 * n, 256);; window *= 4) {
+        const bool whole = window >= s.size();
+        const qsizetype size = whole ? s.size() : window;
+        QTextBoundaryFinder f(QTextBoundaryFinder::Grapheme, s.constData(), size);
+        qsizetype end = 0;
+        qsizetype found = 0;
+        for (; found < n; ++found) {
+            const auto next = f.toNextBoundary();
+            if (next == -1)
+                break;
+            end = next;
+        }
+        if (whole)
+            return found < n ? s : s.left(end);
+        if (found == n && end < size)
+            return s.left(end);
     }
-    return s.left(end);
 }
 
 QString shortened(const QString &s, qsizetype n)
 {
     if (n <= 0)
         return {};
-    if (graphemeCount(s) <= n)
+    if (prefixGraphemes(s, n).size() == s.size())
         return s;
     const QString whole = prefixGraphemes(s, n - 1);
     QString head = whole;
@@ -55,7 +69,7 @@ QString shortened(const QString &s, qsizetype n)
 
 QString shownTitle(const QString &title, const QString &source, qsizetype n)
 {
-    if (graphemeCount(title) == n && graphemeCount(source) > n && prefixGraphemes(source, n) == title)
+    if (title.size() < source.size() && graphemeCount(title) == n && prefixGraphemes(source, n) == title)
         return shortened(source, n);
     return title;
 }

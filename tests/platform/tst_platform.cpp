@@ -176,6 +176,12 @@ private Q_SLOTS:
         QTest::newRow("arabic marks stay on their letter") << arabic << 2 << QString::fromUtf8("مَرْ") << 5;
         QTest::newRow("longer than text") << QStringLiteral("ab") << 10 << QStringLiteral("ab") << 2;
         QTest::newRow("zero") << QStringLiteral("ab") << 0 << QString() << 2;
+        // Cut from long texts: a character that runs past the first look is still kept whole.
+        const QString marked = QStringLiteral("e") + QString(300, QChar(0x0301));
+        QTest::newRow("long text") << QString(5000, u'x') << 60 << QString(60, u'x') << 5000;
+        QTest::newRow("a character longer than the first look")
+            << (QStringLiteral("a") + marked + QStringLiteral("bc")) << 2 << (QStringLiteral("a") + marked) << 4;
+        QTest::newRow("flags across the first look") << flag.repeated(300) << 70 << flag.repeated(70) << 300;
     }
     void graphemeCuts()
     {
