@@ -140,6 +140,7 @@ Doc pdf(const QByteArray &data, const QString &name, bool arabic, const Stop &st
     bool opened = false, ended = false;
     PdfPages::Gathered gathered;
     QByteArray pending;
+    qsizetype scanned = 0; // how much of pending holds no line's end
     const auto take = [&](const QJsonObject &o) {
         if (o.contains(u"opened"_s)) {
             const QString how = o.value(u"opened"_s).toString();
@@ -187,7 +188,8 @@ Doc pdf(const QByteArray &data, const QString &name, bool arabic, const Stop &st
         else if (helper.state() != QProcess::NotRunning)
             helper.waitForReadyRead(100);
         pending += helper.readAllStandardOutput();
-        for (qsizetype eol; (eol = pending.indexOf('\n')) >= 0;) {
+        // A long page arrives in many pieces: each is looked through once for its line's end.
+        for (qsizetype eol; (eol = pending.indexOf('\n', scanned)) >= 0; scanned = 0) {
             const QJsonObject o = QJsonDocument::fromJson(pending.left(eol)).object();
             pending.remove(0, eol + 1);
             if (const std::optional<Doc> early = take(o)) {
@@ -196,6 +198,7 @@ Doc pdf(const QByteArray &data, const QString &name, bool arabic, const Stop &st
                 return *early;
             }
         }
+        scanned = pending.size();
         if (ended || helper.state() == QProcess::NotRunning)
             break;
         if (since.elapsed() > patience.count())
