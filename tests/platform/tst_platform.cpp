@@ -365,7 +365,9 @@ private Q_SLOTS:
         if (damage == u"cut")
             bytes = bytes.left(bytes.indexOf("\"x\""));
         else if (damage == u"spoil")
-            bytes.replace("\"$int\": \"7\"", "\"$int\": 7x\"");
+            // A length of its own: the settings reader's cache takes a file of the same size and
+            // time as the one it wrote for unchanged.
+            bytes.replace("\"$int\": \"7\"", "\"$int\": 7xx\"");
         else if (damage == u"garbage")
             bytes = "{ not json";
         QVERIFY(Files::writeAtomic(path, bytes));
