@@ -561,8 +561,10 @@ private Q_SLOTS:
             if (name == QLatin1String("text") && !stopped) {
                 stopped = true;
                 QTimer::singleShot(0, [&] {
-                    s.stop();
+                    // The clock starts before the service goes: the wait is counted from the
+                    // sending of the first poll that failed, which follows the stop.
                     down.start();
+                    s.stop();
                 });
             }
         };
