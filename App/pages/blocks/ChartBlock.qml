@@ -102,7 +102,7 @@ Item {
                     const v = Array.isArray(groups[g].values) ? groups[g].values[i] : undefined
                     values[i] = typeof v === "number" ? v : typeof v === "boolean" ? (v ? 1 : 0) : 0
                 }
-                const set = bars.append(Blocks.chartText(series.length ? series[0] : ""), values)
+                const set = bars.append(Blocks.chartText(points.length ? points[0].series : ""), values)
                 set.brush = Blocks.hueGradient(hue)
                 set.borderColor = hue
             }
