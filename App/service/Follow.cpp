@@ -69,6 +69,8 @@ QCoro::Task<> API::follow(QUuid job, std::shared_ptr<Place> place, EventHandler 
     std::optional<Clock::time_point> unreachedSince;
     QTimer alarm;
     alarm.setSingleShot(true);
+    // Never early: a coarse timer may fire a twentieth of its interval before it is due.
+    alarm.setTimerType(Qt::PreciseTimer);
     QObject::connect(&alarm, &QTimer::timeout, [&reach] {
         if (reach)
             reach(false);
