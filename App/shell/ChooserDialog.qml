@@ -541,15 +541,18 @@ T.Popup {
             }
         }
 
-        // "Replace it?": over the dialog while it is asked; Cancel has the focus, so Return
-        // replaces nothing.
+        // "Replace it?": over the whole dialog while it is asked, hiding it, and a layer of its
+        // own: Escape and Ctrl+W cancel, Tab goes round its two buttons. Cancel has the focus,
+        // with its ring, so Return replaces nothing.
         Rectangle {
             objectName: "replaceQuestion"
             anchors.fill: parent
             visible: root.asking
-            color: Qt.rgba(Ink.paper.r, Ink.paper.g, Ink.paper.b, 0.92)
+            color: Ink.paper
             radius: 16
-            onVisibleChanged: if (visible) keepButton.forceActiveFocus()
+            Keyboard.closes: true
+            Keyboard.onClose: root.keep()
+            onVisibleChanged: if (visible) keepButton.forceActiveFocus(Qt.TabFocusReason)
             MouseArea { anchors.fill: parent }
             Column {
                 anchors.centerIn: parent
@@ -599,7 +602,6 @@ T.Popup {
                     }
                 }
             }
-            Keys.onEscapePressed: root.keep()
         }
     }
 }
