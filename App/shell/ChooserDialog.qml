@@ -546,10 +546,12 @@ T.Popup {
         // with its ring, so Return replaces nothing.
         Rectangle {
             objectName: "replaceQuestion"
+            // The whole card but its hairline edge, corners included.
             anchors.fill: parent
+            anchors.margins: 1 - root.padding
             visible: root.asking
             color: Ink.paper
-            radius: 16
+            radius: 21
             Keyboard.closes: true
             Keyboard.onClose: root.keep()
             onVisibleChanged: if (visible) keepButton.forceActiveFocus(Qt.TabFocusReason)
