@@ -52,8 +52,8 @@ public:
     // part). Every cell of a table is a view of its own: one table shows at most tableCellsMost
     // cells and all tables of the text together at most cellsMost; rows past that are not shown.
     static constexpr qsizetype shownMost = 400'000;
-    static constexpr qsizetype tableCellsMost = 2'000;
-    static constexpr qsizetype cellsMost = 4'000;
+    static constexpr qsizetype tableCellsMost = 1'000;
+    static constexpr qsizetype cellsMost = 2'000;
 
     explicit MarkdownModel(QObject *parent = nullptr);
     ~MarkdownModel() override;

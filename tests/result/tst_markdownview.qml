@@ -291,7 +291,7 @@ Item {
         function test_tableAnswerShowsWhole_data() {
             return [
                 { tag: "250 rows", rows: 250, shown: 251, held: false },
-                { tag: "1,000 rows", rows: 1000, shown: 666, held: true },
+                { tag: "1,000 rows", rows: 1000, shown: 333, held: true },
             ]
         }
         function test_tableAnswerShowsWhole(data) {
