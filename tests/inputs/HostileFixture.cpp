@@ -270,12 +270,12 @@ QByteArray pptxOneSlideListed(int records, int bytes, quint32 full)
     return zipOf(members);
 }
 
-QByteArray docxOneRun(qint64 letters)
+QByteArray docxOneRun(qint64 letters, char letter, const QByteArray &before, const QByteArray &after)
 {
-    const QByteArray prefix = "<w:document><w:body><w:p><w:r><w:t>";
-    const QByteArray suffix = "</w:t></w:r></w:p></w:body></w:document>";
-    const QByteArray unit(1'000'000, 'a');
-    const QByteArray body = deflateRepeated(prefix, unit, letters / unit.size(), QByteArray(letters % unit.size(), 'a') + suffix);
+    const QByteArray prefix = "<w:document><w:body><w:p><w:r><w:t xml:space=\"preserve\">" + before;
+    const QByteArray suffix = after + "</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray unit(1'000'000, letter);
+    const QByteArray body = deflateRepeated(prefix, unit, letters / unit.size(), QByteArray(letters % unit.size(), letter) + suffix);
     return zipOf({{.name = "word/document.xml", .full = quint32(prefix.size() + letters + suffix.size()), .body = body}});
 }
 

@@ -39,8 +39,9 @@ QByteArray deflateRepeated(const QByteArray &prefix, const QByteArray &unit, qin
 // A .pptx whose one stored slide (bytes long, no text) is listed records times under the
 // names of slides 1 to records, every record declaring its size as full.
 QByteArray pptxOneSlideListed(int records, int bytes, quint32 full);
-// A .docx whose document is one run of text of this many "a"s (declared at its true size).
-QByteArray docxOneRun(qint64 letters);
+// A .docx whose document is one run of text of this many letters (declared at its true size):
+// "a"s, or blanks, or whatever character is given, between the texts before and after.
+QByteArray docxOneRun(qint64 letters, char letter = 'a', const QByteArray &before = {}, const QByteArray &after = {});
 // A .docx whose document part declares full bytes and inflates to far more (a run of "a"s).
 QByteArray docxEndlessRun(qint64 inflated, quint32 declared);
 // A .xlsx whose sheet shows the last of count shared strings, each of them unit (in <si>).

@@ -112,6 +112,7 @@ HOSTILE(jpeg_progressive60000, "progressive60.jpg", true, Hostile::progressiveJp
 HOSTILE(rtf_pageSwitches, "switches.rtf", false, Hostile::rtfPageSwitches(2'000'000));
 HOSTILE(pptx_oneSlideListed, "listed.pptx", false, Hostile::pptxOneSlideListed(65'535, 1 << 20, 1));
 HOSTILE(docx_oneRun, "run.docx", false, Hostile::docxOneRun(79'000'000));
+HOSTILE(docx_blankRun, "blanks.docx", false, Hostile::docxOneRun(79'000'000, ' '));
 HOSTILE(docx_endlessRun, "endless.docx", false, Hostile::docxEndlessRun(qint64(4) << 30, 80'000'000));
 HOSTILE(xlsx_emptyShared, "empty.xlsx", false, Hostile::xlsxSharedStrings(15'900'000, "<si/>", "last"));
 HOSTILE(xlsx_letterShared, "letters.xlsx", false, Hostile::xlsxSharedStrings(4'700'000, "<si><t>a</t></si>", "last"));
