@@ -14,6 +14,10 @@ namespace Hostile {
 QByteArray pdfForms(int depth, bool plainPageFirst = false);
 // A one-page PDF with a page of side × side points and the text "Wide".
 QByteArray pdfWidePage(double side);
+// A PDF of this many pages, each with the text "Page" over a form that draws the one below it
+// ten times, depth levels down to a short line: every page takes a while to open, and none
+// fills the text budget.
+QByteArray pdfSlowPages(int pages, int depth);
 
 // An SVG picture declaring one entity of length characters and referring to it refs times.
 QByteArray svgEntities(int length = 4000, int refs = 100'000);
