@@ -372,10 +372,7 @@ private:
     enum class Mode { Content, Attribute, CData, Comment };
 
     static bool nameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-    static bool nameChar(char c)
-    {
-        return nameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-' || c == ':';
-    }
+    static bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
     static bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
     // A character XML allows.
     static bool allowed(char32_t c)
@@ -384,9 +381,12 @@ private:
                || (c >= 0x10000 && c <= 0x10FFFF);
     }
 
-    bool hand(qsizetype at)
+    bool handOver(qsizetype at)
     {
         m_at = at;
+        // From the start nothing is open (a root that waits was not reported).
+        if (at == 0)
+            m_open.clear();
         return true;
     }
     [[nodiscard]] bool at(qsizetype i, QByteArrayView what) const { return b.sliced(i).startsWith(what); }
@@ -396,14 +396,24 @@ private:
             ++i;
         return i;
     }
+    // Just past the name at i, or -1: ASCII names as the stream reader takes them, a prefix and
+    // a colon before the local part or not (a name with two colons is an error even without
+    // namespaces), and short (the stream reader breaks names over 4096 characters in two).
     qsizetype name(qsizetype i) const
     {
-        if (i >= n || !nameStart(b[i]))
-            return -1;
-        ++i;
-        while (i < n && nameChar(b[i]))
+        const qsizetype from = i;
+        const qsizetype most = from + 256;
+        for (int part = 0; part < 2; ++part) {
+            if (i >= n || !nameStart(b[i]))
+                return -1;
             ++i;
-        return i;
+            while (i < n && nameChar(b[i]))
+                ++i;
+            if (part == 1 || i + 1 >= n || b[i] != ':')
+                break;
+            ++i;
+        }
+        return i > most ? -1 : i;
     }
 
     // The UTF-8 character at i: its code point and length, or length 0 when it isn't one.
@@ -581,11 +591,12 @@ private:
         return !m_xml.m_stopped;
     }
 
-    // "<?xml ...?>" at i as the stream reader takes it: version 1.0, then maybe UTF-8, then
-    // maybe standalone; just past it, or -1.
+    // "<?xml ...?>" at i as the stream reader takes it: version 1.0, then maybe UTF-8 (in any
+    // case), then maybe standalone yes or no; just past it, or -1.
     qsizetype declaration(qsizetype i) const
     {
-        const auto pseudo = [this](qsizetype p, QByteArrayView key, std::initializer_list<QByteArrayView> values) -> qsizetype {
+        const auto pseudo = [this](qsizetype p, QByteArrayView key, std::initializer_list<QByteArrayView> values,
+                                  bool anyCase) -> qsizetype {
             const qsizetype start = p;
             p = skipSpace(p);
             if (p == start || !at(p, key))
@@ -600,50 +611,73 @@ private:
             const qsizetype close = b.indexOf(quote, p + 1);
             if (close < 0)
                 return -1;
-            const QByteArray value = b.sliced(p + 1, close - p - 1).toByteArray().toLower();
+            const QByteArray given = b.sliced(p + 1, close - p - 1).toByteArray();
+            const QByteArray value = anyCase ? given.toLower() : given;
             for (const QByteArrayView v : values)
                 if (value == v)
                     return close + 1;
             return -1;
         };
-        qsizetype p = pseudo(i + 5, "version", {"1.0"});
+        qsizetype p = pseudo(i + 5, "version", {"1.0"}, false);
         if (p < 0)
             return -1;
-        if (const qsizetype e = pseudo(p, "encoding", {"utf-8"}); e >= 0)
+        if (const qsizetype e = pseudo(p, "encoding", {"utf-8"}, true); e >= 0)
             p = e;
-        if (const qsizetype e = pseudo(p, "standalone", {"yes", "no"}); e >= 0)
+        if (const qsizetype e = pseudo(p, "standalone", {"yes", "no"}, false); e >= 0)
             p = e;
         p = skipSpace(p);
         return at(p, "?>") ? p + 2 : -1;
     }
 
-    qsizetype comment(qsizetype i) const
+    // The constructs after the root's start. Each is checked whole before anything is reported:
+    // its end, or hand (the stream reader's from here), or stopped.
+    static constexpr qsizetype hand = -1, stopped = -2;
+
+    // The characters waiting for the construct after them: the stream reader reports a run
+    // only once it knows what follows (what the shaper leaves of it), so a run before something
+    // left to the stream reader is left to it too.
+    // The root's start waits the same way: the stream reader gives nothing of a part that
+    // comes to less than four bytes once the shaper has left out what it leaves out.
+    bool flush()
+    {
+        if (m_root >= 0) {
+            const qsizetype root = m_root, waiting = m_waiting;
+            m_root = m_waiting = -1;
+            m_open.clear();
+            if (startTag(root) == stopped || m_xml.m_stopped)
+                return false;
+            m_waiting = waiting;
+        }
+        const qsizetype from = m_waiting, to = m_waitingEnd;
+        m_waiting = -1;
+        return from < 0 || text(from, to, Mode::Content);
+    }
+    // Where the stream reader goes on when the construct at i is left to it.
+    [[nodiscard]] qsizetype resume(qsizetype i) const { return m_root >= 0 ? 0 : m_waiting >= 0 ? m_waiting : i; }
+
+    qsizetype comment(qsizetype i)
     {
         const qsizetype end = b.indexOf("-->", i + 4);
         if (end < 0 || !check(i + 4, end, Mode::Comment))
-            return -1;
-        return end + 3;
+            return hand;
+        return flush() ? end + 3 : stopped;
     }
 
     qsizetype cdata(qsizetype i)
     {
         const qsizetype from = i + 9, end = b.indexOf("]]>", from);
         if (end < 0 || !check(from, end, Mode::CData))
-            return -1;
-        text(from, end, Mode::CData);
-        return end + 3;
+            return hand;
+        return flush() && text(from, end, Mode::CData) ? end + 3 : stopped;
     }
 
-    // A start tag at i: just past it, or -1 (nothing reported then).
-    qsizetype startTag(qsizetype i)
+    // A start tag at i.
+    // report false: only checked (the root's, which waits; see flush()).
+    qsizetype startTag(qsizetype i, bool report = true)
     {
         const qsizetype nameEnd = name(i + 1);
         if (nameEnd < 0)
-            return -1;
-        struct Spans
-        {
-            qsizetype name, nameEnd, value, valueEnd; // bytes of the tag
-        };
+            return hand;
         m_spans.resize(0);
         qsizetype p = nameEnd;
         bool empty = false;
@@ -651,42 +685,52 @@ private:
             const qsizetype before = p;
             p = skipSpace(p);
             if (p >= n)
-                return -1;
+                return hand;
             if (b[p] == '>') {
                 ++p;
                 break;
             }
             if (b[p] == '/') {
                 if (p + 1 >= n || b[p + 1] != '>')
-                    return -1;
+                    return hand;
                 p += 2;
                 empty = true;
                 break;
             }
             const qsizetype attributeEnd = p == before ? -1 : name(p);
             if (attributeEnd < 0 || m_spans.size() >= 64)
-                return -1;
+                return hand;
             const qsizetype eq = skipSpace(attributeEnd);
             if (eq >= n || b[eq] != '=')
-                return -1;
+                return hand;
             const qsizetype quote = skipSpace(eq + 1);
             if (quote >= n || (b[quote] != '"' && b[quote] != '\''))
-                return -1;
+                return hand;
             const qsizetype close = b.indexOf(b[quote], quote + 1);
             if (close < 0 || !check(quote + 1, close, Mode::Attribute))
-                return -1;
+                return hand;
             const QByteArrayView attribute = b.sliced(p, attributeEnd - p);
             for (qsizetype k = 0; k < m_spans.size(); k += 4)
                 if (b.sliced(m_spans[k], m_spans[k + 1] - m_spans[k]) == attribute)
-                    return -1; // given twice
+                    return hand; // given twice
             m_spans << p << attributeEnd << quote + 1 << close;
             p = close + 1;
         }
         // Deeper than the cap: the stream reader's way folds it.
         if (m_open.size() >= XML::depthCap)
-            return -1;
-
+            return hand;
         const QByteArrayView qualified = b.sliced(i + 1, nameEnd - i - 1);
+        if (!report) {
+            m_open.append(qualified);
+            return p;
+        }
+        // The root's start, reported first, reads its own attributes.
+        const bool rootFirst = m_root >= 0;
+        const QList<qsizetype> spans = rootFirst ? m_spans : QList<qsizetype>();
+        if (!flush())
+            return stopped;
+        if (rootFirst)
+            m_spans = spans;
         m_open.append(qualified);
         latin1(m_name, qualified);
         if (m_xml.m_open) {
@@ -712,15 +756,17 @@ private:
         return p;
     }
 
-    // An end tag at i that closes the innermost open element: just past it, or -1.
+    // An end tag at i that closes the innermost open element.
     qsizetype endTag(qsizetype i)
     {
         const qsizetype nameEnd = name(i + 2);
         if (nameEnd < 0)
-            return -1;
+            return hand;
         const qsizetype p = skipSpace(nameEnd);
         if (p >= n || b[p] != '>' || m_open.isEmpty() || m_open.last() != b.sliced(i + 2, nameEnd - i - 2))
-            return -1;
+            return hand;
+        if (!flush())
+            return stopped;
         latin1(m_name, m_open.last());
         close();
         return p + 1;
@@ -747,6 +793,8 @@ private:
     qsizetype m_at = 0;
     QList<QByteArrayView> m_open;
     QString m_name, m_piece, m_attributeText;
+    qsizetype m_waiting = -1, m_waitingEnd = -1; // characters not reported yet
+    qsizetype m_root = -1;                       // the root's start tag, not reported yet
     QList<qsizetype> m_spans;   // name, its end, value, its end: four an attribute
     QList<qsizetype> m_offsets; // where each name and value begins and ends in m_attributeText
     XML::Attributes::Pairs m_pairs;
@@ -754,11 +802,14 @@ private:
 
 bool XMLQuick::run()
 {
+    // The stream reader looks at four bytes before it takes any (the encoding).
+    if (n < 4)
+        return handOver(0);
     qsizetype i = b.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     if (at(i, "<?xml") && i + 5 < n && space(b[i + 5])) {
         i = declaration(i);
         if (i < 0)
-            return hand(0);
+            return handOver(0);
     }
     // Before the root: white space and comments; anything else is the stream reader's from the
     // start (nothing was reported yet).
@@ -767,12 +818,26 @@ bool XMLQuick::run()
         if (at(i, "<!--")) {
             i = comment(i);
             if (i < 0)
-                return hand(0);
+                return handOver(0);
             continue;
         }
         if (i + 1 < n && b[i] == '<' && nameStart(b[i + 1]))
             break;
-        return hand(0);
+        return handOver(0);
+    }
+    // The root: an empty one is reported at once (four bytes at least), any other once what
+    // follows its start is taken.
+    {
+        const qsizetype root = i;
+        i = startTag(root, false);
+        if (i < 0)
+            return handOver(0);
+        if (b[i - 2] == '/') {
+            m_open.clear();
+            startTag(root);
+            return false;
+        }
+        m_root = root;
     }
     unsigned events = 0;
     for (;;) {
@@ -782,22 +847,23 @@ bool XMLQuick::run()
             return false;
         // Ending with elements open: the stream reader would stop here too.
         if (i >= n)
-            return false;
+            return m_root >= 0 ? handOver(0) : false;
         if (b[i] != '<') {
-            // Characters up to the next tag; a run the part leaves open is the stream reader's.
+            // Characters up to the next tag, reported with it; a run the part leaves open is
+            // the stream reader's.
             const void *found = std::memchr(b.data() + i, '<', size_t(n - i));
             if (!found)
-                return hand(i);
+                return handOver(resume(i));
             const qsizetype end = static_cast<const char *>(found) - b.data();
             if (!check(i, end, Mode::Content))
-                return hand(i);
-            if (!text(i, end, Mode::Content))
-                return false;
+                return handOver(resume(i));
+            m_waiting = i;
+            m_waitingEnd = end;
             i = end;
             continue;
         }
         const char next = i + 1 < n ? b[i + 1] : '\0';
-        qsizetype end = -1;
+        qsizetype end = hand;
         if (next == '/')
             end = endTag(i);
         else if (next == '!' && at(i, "<!--"))
@@ -806,8 +872,10 @@ bool XMLQuick::run()
             end = cdata(i);
         else if (nameStart(next))
             end = startTag(i);
-        if (end < 0)
-            return hand(i);
+        if (end == stopped)
+            return false;
+        if (end == hand)
+            return handOver(resume(i));
         i = end;
         // The root element closed: what may follow it gives nothing more.
         if (m_open.isEmpty())

@@ -480,6 +480,9 @@ void TestOffice::quickWayAsStreamReader_data()
     row("a declaration late", "<a><b>kept</b><?xml version=\"1.0\"?></a>");
     row("a document type with entities", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"ee\">]><a>x&e;y</a>");
     row("a document type outside", "<!DOCTYPE a SYSTEM \"x.dtd\"><a>x</a>");
+    // The shaper leaves out such a declaration to its end, here the part's: the text before it
+    // is never followed by a tag.
+    row("text before a declaration that never ends", "<a>x<![CDA<b>kept</b></a>");
     row("tags that don't match", "<a><b>kept</b><c>lost</d></a>");
     row("an attribute given twice", "<a><b>kept</b><c x=\"1\" x=\"2\"/></a>");
     row("attributes without a blank", "<a><b>kept</b><c x=\"1\"y=\"2\"/></a>");
@@ -493,6 +496,12 @@ void TestOffice::quickWayAsStreamReader_data()
     }() + "</a>");
     row("names of every kind", "<_a.b-c:d e_f.g-h:i='1' xmlns:x='u'><x:y/><a1/></_a.b-c:d>");
     row("a name starting with a digit", "<a><b>kept</b><1c/></a>");
+    row("names with two colons", "<a><b:c>kept</b:c><d:e:f/></a>");
+    row("a root named with two colons", "<a:b:c><d/></a:b:c>");
+    row("a local part that isn't a name", "<a><b>kept</b><c:1/></a>");
+    row("a name of 4096 letters", "<a><b>kept</b><" + QByteArray(4096, 'c') + "/></a>");
+    row("a name of 4097 letters", "<a><b>kept</b><" + QByteArray(4097, 'c') + "/></a>");
+    row("an attribute's name of 5000 letters", "<a><b>kept</b><c " + QByteArray(5000, 'd') + "=\"1\"/></a>");
     row("a name in Arabic", "<a><b>kept</b><\xd9\x86\xd8\xb5>x</\xd9\x86\xd8\xb5></a>");
     row("text in Arabic and beyond the first plane", "<a>\xd9\x86\xd8\xb5 \xf0\x9f\x98\x80 \xef\xb7\x90</a>");
     row("text that isn't UTF-8", "<a><b>kept</b>\xff</a>");
@@ -505,6 +514,8 @@ void TestOffice::quickWayAsStreamReader_data()
     row("blanks in a declaration", "<?xml  version = \"1.0\"  encoding = \"UTF-8\"  standalone = \"no\" ?><a>x</a>");
     row("standalone before encoding", "<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a>x</a>");
     row("version 1.1", "<?xml version='1.1'?><a>x</a>");
+    row("standalone in capitals", "<?xml version='1.0' standalone='Yes'?><a>x</a>");
+    row("the encoding in mixed case", "<?xml version='1.0' encoding='Utf-8'?><a>x</a>");
     row("another encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xe9</a>");
     row("UTF-16", QByteArray("\xff\xfe<\0a\0>\0x\0<\0/\0a\0>\0", 18));
     row("text before the root", "x<a/>");
@@ -515,6 +526,12 @@ void TestOffice::quickWayAsStreamReader_data()
     row("ends inside a tag", "<a><b>kept</b><c x=\"1");
     row("ends after a start", "<a><b>kept</b>");
     row("an empty part", "");
+    row("a part of three bytes", "<a>");
+    row("a part of four bytes", "<ab>");
+    // Less than four bytes once the shaper has left out the declaration: nothing at all.
+    row("a root's start, then a declaration", "<a><!DOCTYPE a>");
+    row("a root's start, a declaration and an element", "<a><!DOCTYPE a><b>x</b></a>");
+    row("a root's start and a comment", "<a><!-- c --><b>x</b></a>");
     row("blanks only", " \n ");
     row("nested past the cap", "<r>" + QByteArray("<a>").repeated(XML::depthCap + 5) + "deep" + QByteArray("</a>").repeated(XML::depthCap + 5) + "after</r>");
     const QByteArray run = QByteArray("abc&amp;\xd9\x86 ").repeated(20'000);
