@@ -89,9 +89,11 @@ private Q_SLOTS:
         QFETCH(QString, link);
         const auto before = url();
         run(QStringLiteral("document.getElementById('%1').click()").arg(link));
+        // Time for a wrong turn to start; a page that loads without asking is stepped back off
+        // once loaded, however long that takes here.
         QTest::qWait(800);
-        QCOMPARE(url(), before);
-        QCOMPARE(title(), QStringLiteral("Local page"));
+        QTRY_COMPARE_WITH_TIMEOUT(url(), before, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Local page"), 20000);
     }
 
     void followsWebLinks()

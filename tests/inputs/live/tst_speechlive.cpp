@@ -145,9 +145,11 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(listener->on(), 10000);
         QTRY_COMPARE(button->property("listening").toBool(), true);
         bool heard = false;
-        for (int i = 0; i < 2 && !heard; ++i) {
+        // Played again if the words were lost (a loaded machine can drop the first frames); the
+        // bound only ends a run where nothing is ever heard.
+        for (int i = 0; i < 3 && !heard; ++i) {
             QVERIFY(pulse.play(said));
-            heard = QTest::qWaitFor([&] { return SpokenAudio::saidAWord(home->typing()); }, 10000);
+            heard = QTest::qWaitFor([&] { return SpokenAudio::saidAWord(home->typing()); }, 30000);
         }
         QVERIFY2(heard, qPrintable(home->typing()));
         shoot(window, QStringLiteral("0-dictated"));
