@@ -40,6 +40,8 @@ TextBox {
         visible: box.contentHeight > box.height + 0.5
         active: hover.hovered || pressed || scrolled.running
         size: box.height / Math.max(box.height, box.contentHeight)
+        // A handle that can be taken however long the text.
+        minimumSize: Math.min(1, 24 / Math.max(1, box.height))
         position: box.contentY / Math.max(1, box.contentHeight)
         onPositionChanged: if (pressed) box.contentY = position * box.contentHeight
     }

@@ -222,7 +222,7 @@ public:
             if (!layer.item) {
                 // The window's own shortcuts decide. A text editor that only reads (an answer
                 // clicked to select in it) would claim the key and do nothing with it.
-                if (type == QEvent::ShortcutOverride && focus->inherits("QQuickTextEdit")
+                if (type == QEvent::ShortcutOverride && (focus->inherits("QQuickTextEdit") || focus->inherits("TextBox"))
                     && focus->property("readOnly").toBool()) {
                     key->ignore();
                     return true;
