@@ -395,15 +395,21 @@ void TextBox::readPieces()
         return;
     }
     pieceRows(0, rows - 1);
+    const quint64 before = m_flow.revision();
     m_flow.truncate(rows);
-    changed(true);
+    if (m_flow.revision() != before) {
+        m_cursor = std::min(m_cursor, m_flow.text().size());
+        m_anchor = std::min(m_anchor, m_flow.text().size());
+        changed(true);
+        Q_EMIT textChanged();
+    }
 }
 
 void TextBox::pieceRows(int first, int last)
 {
     if (!m_pieces)
         return;
-    const qsizetype before = m_flow.text().size();
+    const quint64 before = m_flow.revision();
     for (int row = std::max(0, first); row <= last && row < m_pieces->rowCount(); ++row) {
         if (std::size_t(row) > std::size_t(m_flow.pieceCount()) && m_flow.given())
             break;
@@ -431,12 +437,12 @@ void TextBox::pieceRows(int first, int last)
         }
         m_flow.setPiece(row, plain, lead, formats);
     }
-    if (m_flow.text().size() != before || true) {
-        m_cursor = std::min(m_cursor, m_flow.text().size());
-        m_anchor = std::min(m_anchor, m_flow.text().size());
-        Q_EMIT textChanged();
-    }
+    if (m_flow.revision() == before)
+        return;
+    m_cursor = std::min(m_cursor, m_flow.text().size());
+    m_anchor = std::min(m_anchor, m_flow.text().size());
     changed(true);
+    Q_EMIT textChanged();
     if (!m_measure.isActive())
         m_measure.start();
 }

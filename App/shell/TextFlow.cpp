@@ -301,6 +301,7 @@ void TextFlow::cut(qsizetype from, qsizetype to, bool paragraphStart, std::vecto
 
 void TextFlow::setText(const QString &text)
 {
+    ++m_revision;
     m_given = false;
     m_text = text;
     if (m_text.capacity() > 2 * m_text.size() + 4096)
@@ -336,6 +337,7 @@ void TextFlow::replace(qsizetype from, qsizetype to, const QString &with)
     to = std::clamp<qsizetype>(to, from, m_text.size());
     if (from == to && with.isEmpty())
         return;
+    ++m_revision;
     const int a = pieceOf(from);
     int b = pieceOf(to);
     // A piece ending where the change starts may end in another word now; a separator taken
@@ -442,6 +444,7 @@ void TextFlow::setPiece(int row, const QString &text, int lead, const QList<QTex
         piece.paragraphStart = row == 0;
         m_text += text;
         m_pieces.push_back(std::move(piece));
+        estimate(m_pieces.back());
     } else {
         Piece &piece = m_pieces[std::size_t(row)];
         if (piece.length == text.size() && QStringView(m_text).sliced(piece.start, piece.length) == text
@@ -451,13 +454,15 @@ void TextFlow::setPiece(int row, const QString &text, int lead, const QList<QTex
         const qsizetype delta = text.size() - piece.length;
         piece.length = text.size();
         piece.layout.reset();
+        // Its old height stands until it is measured again (the answer keeps its length).
+        piece.measured = false;
         shift(row + 1, delta);
     }
+    ++m_revision;
     Piece &piece = m_pieces[std::size_t(row)];
     piece.formats = formats;
     piece.lead = std::max(0, lead);
     piece.strong = firstStrong(text);
-    estimate(piece);
     m_topsFrom = std::min(m_topsFrom, row);
 }
 
@@ -465,6 +470,7 @@ void TextFlow::truncate(int keep)
 {
     if (!m_given || keep < 0 || std::size_t(keep) >= m_pieces.size())
         return;
+    ++m_revision;
     m_text.truncate(m_pieces[std::size_t(keep)].start);
     m_pieces.erase(m_pieces.begin() + keep, m_pieces.end());
     m_topsFrom = std::min(m_topsFrom, keep);

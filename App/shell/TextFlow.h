@@ -75,6 +75,8 @@ public:
     [[nodiscard]] qreal lineHeight() const { return m_lineHeight; }
     // Counts the layouts made: a view repaints what it shows when it changed.
     [[nodiscard]] quint64 layoutsMade() const { return m_made; }
+    // Counts the changes of the text.
+    [[nodiscard]] quint64 revision() const { return m_revision; }
 
     // Lays out every piece that shows between `top` and `bottom` (in order, so each goes on
     // from the piece before it) and lets the layouts of pieces far from there go, except the
@@ -169,6 +171,7 @@ private:
     // Layouts made, for letting the oldest go.
     quint64 m_clock = 0;
     quint64 m_made = 0;
+    quint64 m_revision = 0;
     QString m_preedit;
     qsizetype m_preeditAt = -1;
     QList<QTextLayout::FormatRange> m_preeditFormats;
