@@ -1,5 +1,6 @@
 // TextBox: editing, keys, the mouse, the input method, undo and the clipboard.
 #include "TextBox.h"
+#include "Keyboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -30,6 +31,15 @@ bool typeable(const QKeyEvent *event)
     if (c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate())
         return true;
     return c.isPrint();
+}
+
+// Tab types a tab only in an editor that says it takes them; elsewhere it moves the focus on.
+bool typesTab(const QQuickItem *box, const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Tab || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    const Keyboard *keys = Keyboard::of(box);
+    return keys && keys->typesTabs();
 }
 
 bool blank(QChar c)
@@ -427,6 +437,10 @@ bool TextBox::keyEdits(QKeyEvent *event)
         replaceSelection(QStringLiteral("\n"), Step::Other);
         return true;
     }
+    if (typesTab(this, event)) {
+        replaceSelection(QStringLiteral("\t"), Step::Typing);
+        return true;
+    }
     if (typeable(event)) {
         replaceSelection(event->text(), Step::Typing);
         return true;
@@ -459,7 +473,7 @@ bool TextBox::handlesShortcut(QKeyEvent *event) const
     const int key = event->key();
     if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Home || key == Qt::Key_End)
         return true;
-    return typeable(event);
+    return typeable(event) || typesTab(this, event);
 }
 
 bool TextBox::event(QEvent *event)

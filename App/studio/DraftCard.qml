@@ -147,6 +147,8 @@ Card {
                 LayoutMirroring.enabled: card.rightToLeft
                 Accessible.name: title.text
                 onTextChanged: if (card.draft && text !== card.draft.prompt) card.edited(text)
+                // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
+                Keyboard.typesTabs: true
             }
             Row {
                 anchors.right: parent.right
