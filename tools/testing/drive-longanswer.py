@@ -34,7 +34,7 @@ the paste) are the app's memory once its CPU has gone quiet.
   tools/testing/drive-longanswer.py [--build build] [--renderer default|software|both]
                                     [--kb 250] [--answer mixed|table|big-table] [--pace-kb 8]
                                     [--paste 200000] [--paragraph 6]
-                                    [--lines 200000,500000,1000000] [--line-kind json|prose]
+                                    [--lines 200000,500000,1000000] [--line-kind json|prose|mixed] [--lang en|ar]
                                     [--paragraph-answer 400000] [--no-answer] [--out dir]
                                     [--wrap "heaptrack -o file"] [--maps] [--stay]
 """
@@ -119,7 +119,9 @@ def long_line(size, kind):
     n = 0
     while length < size:
         n += 1
-        if kind == "json":
+        if kind == "mixed":
+            s = "Sentence %d: الميناء عند الفجر (the harbour at dawn) حيث تعود القوارب %d. " % (n, n)
+        elif kind == "json":
             s = '{"id":%d,"name":"harbour-%d","tags":["dawn","boats","nets"],"weight":%d.5,"sold":true},' % (n, n, n % 97)
         else:
             s = "Sentence %d tells of the harbour at dawn, where the boats come in with nets full. " % n
@@ -258,13 +260,13 @@ class Service:
 
 
 class App:
-    def __init__(self, build, scratch, service, renderer, label, wrap):
+    def __init__(self, build, scratch, service, renderer, label, wrap, lang="en"):
         home = os.path.join(scratch, label)
         for d in ("config/tamsor", "data", "cache", "runtime"):
             os.makedirs(os.path.join(home, d), exist_ok=True)
         os.chmod(os.path.join(home, "runtime"), 0o700)
         with open(os.path.join(home, "config/tamsor/tamsor-ai.json"), "w") as f:
-            json.dump({"lang": "en", "apiBase": service.base, "setupDone": True}, f)
+            json.dump({"lang": lang, "apiBase": service.base, "setupDone": True}, f)
         env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime",
                    DBUS_SESSION_BUS_ADDRESS="unix:path=%s/no-bus" % home,
@@ -373,7 +375,7 @@ def drive(args, scratch, service, renderer):
     print("== renderer: %s" % renderer, flush=True)
     out = os.path.join(args.out, renderer)
     os.makedirs(out, exist_ok=True)
-    app = App(args.build, scratch, service, renderer, renderer, args.wrap.split())
+    app = App(args.build, scratch, service, renderer, renderer, args.wrap.split(), args.lang)
     # Keys go where the pointer is when no window manager runs.
     subprocess.run(["xdotool", "mousemove", str(app.x + 12), str(app.y + app.h - 12)], check=True)
     wait_for("the e-mail field to take the keys", lambda: app.focused("emailField"), 60)
@@ -562,7 +564,9 @@ def main():
     parser.add_argument("--paste", type=int, default=200000, help="characters pasted into the composer (0: none)")
     parser.add_argument("--paragraph", type=int, default=6, help="sentences to a paragraph of the paste (0: one)")
     parser.add_argument("--lines", default="", help="sizes of one-line pastes into the composer, comma-separated")
-    parser.add_argument("--line-kind", default="json", choices=["json", "prose"], help="what the one-line pastes hold")
+    parser.add_argument("--line-kind", default="json", choices=["json", "prose", "mixed"],
+                        help="what the one-line pastes hold (mixed: Arabic sentences with English in them)")
+    parser.add_argument("--lang", default="en", choices=["en", "ar"], help="the interface's language")
     parser.add_argument("--paragraph-answer", type=int, default=0,
                         help="stream an answer of one paragraph of this many characters instead")
     parser.add_argument("--no-answer", action="store_true", help="no answer: only the pastes")
