@@ -120,7 +120,7 @@ def long_line(size, kind):
     while length < size:
         n += 1
         if kind == "mixed":
-            s = "Sentence %d: الميناء عند الفجر (the harbour at dawn) حيث تعود القوارب %d. " % (n, n)
+            s = "الجملة %d: الميناء عند الفجر (the harbour at dawn) حيث تعود القوارب %d. " % (n, n)
         elif kind == "json":
             s = '{"id":%d,"name":"harbour-%d","tags":["dawn","boats","nets"],"weight":%d.5,"sold":true},' % (n, n, n % 97)
         else:
