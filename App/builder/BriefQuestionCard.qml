@@ -201,31 +201,22 @@ Item {
                     anchors.topMargin: 6
                     anchors.bottomMargin: 6
                     spacing: 6
-                    ScrollView {
+                    EditBox {
+                        id: field
+                        objectName: "answerField"
                         Layout.fillWidth: true
                         Layout.alignment: Qt.AlignBottom
                         // From one line to four.
-                        Layout.preferredHeight: Math.min(field.implicitHeight, 4 * 20 + field.topPadding + field.bottomPadding)
-                        TextArea {
-                            id: field
-                            objectName: "answerField"
-                            text: card.answer
-                            placeholderText: card.kind === "upload" ? Lang.t("Or describe it here", "أو صفه هنا")
-                                           : card.kind === "text" ? Lang.t("Type your answer", "اكتب إجابتك")
-                                           : Lang.t("Or type your own", "أو اكتب إجابتك")
-                            placeholderTextColor: Ink.ink3
-                            font.pixelSize: 15
-                            color: Ink.ink
-                            wrapMode: TextEdit.Wrap
-                            background: null
-                            leftPadding: 0
-                            rightPadding: 0
-                            topPadding: 4
-                            bottomPadding: 4
-                            horizontalAlignment: TextEdit.AlignLeft
-                            Accessible.name: (card.question ? card.question.text + " " : "") + placeholderText
-                            onTextChanged: if (text !== card.answer) card.brief.setAnswer(card.key, text)
-                        }
+                        Layout.preferredHeight: Math.min(contentHeight, 4 * 20 + topPadding + bottomPadding)
+                        text: card.answer
+                        placeholderText: card.kind === "upload" ? Lang.t("Or describe it here", "أو صفه هنا")
+                                       : card.kind === "text" ? Lang.t("Type your answer", "اكتب إجابتك")
+                                       : Lang.t("Or type your own", "أو اكتب إجابتك")
+                        font.pixelSize: 15
+                        topPadding: 4
+                        bottomPadding: 4
+                        Accessible.name: (card.question ? card.question.text + " " : "") + placeholderText
+                        onTextChanged: if (text !== card.answer) card.brief.setAnswer(card.key, text)
                     }
                     PasteInto {
                         id: paste

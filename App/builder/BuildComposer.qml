@@ -149,33 +149,26 @@ Rectangle {
                     }
                 }
 
-                ScrollView {
-                    id: scroller
+                EditBox {
+                    id: field
+                    objectName: "messageField"
                     Layout.fillWidth: true
                     Layout.alignment: Qt.AlignVCenter
-                    Layout.preferredHeight: Math.min(field.implicitHeight, 5 * 22 + 12)
-                    TextArea {
-                        id: field
-                        objectName: "messageField"
-                        text: root.input
-                        placeholderText: root.session && root.session.steps.count > 0
-                                         ? Lang.t("Tell it what to change…", "قل له ما يغيّر…")
-                                         : Lang.t("Describe what to build…", "صف ما تريد بناءه…")
-                        placeholderTextColor: Ink.ink3
-                        font.pixelSize: 16
-                        color: Ink.ink
-                        wrapMode: TextEdit.Wrap
-                        background: null
-                        leftPadding: 4
-                        rightPadding: 4
-                        topPadding: 6
-                        bottomPadding: 6
-                        Accessible.name: placeholderText
-                        onTextChanged: if (text !== root.input) root.inputEdited(text)
-                        // Return sends; Shift+Return starts a new line.
-                        Keyboard.sends: true
-                        Keyboard.onSend: root.send()
-                    }
+                    Layout.preferredHeight: Math.min(contentHeight, 5 * 22 + 12)
+                    text: root.input
+                    placeholderText: root.session && root.session.steps.count > 0
+                                     ? Lang.t("Tell it what to change…", "قل له ما يغيّر…")
+                                     : Lang.t("Describe what to build…", "صف ما تريد بناءه…")
+                    font.pixelSize: 16
+                    leftPadding: 4
+                    rightPadding: 4
+                    topPadding: 6
+                    bottomPadding: 6
+                    Accessible.name: placeholderText
+                    onTextChanged: if (text !== root.input) root.inputEdited(text)
+                    // Return sends; Shift+Return starts a new line.
+                    Keyboard.sends: true
+                    Keyboard.onSend: root.send()
                 }
 
                 PressButton {

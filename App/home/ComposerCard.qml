@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Window
-import QtQuick.Controls as Controls
 import QtQuick.Templates as T
 import Tamsor.Catalogue
 import Tamsor.Home
@@ -92,45 +91,27 @@ Card {
         spacing: 12
 
         // The text field: 2 to 6 lines tall, longer text scrolls inside.
-        Controls.ScrollView {
-            id: scroller
+        EditBox {
+            id: field
+            objectName: "composerField"
             width: parent.width
-            height: Math.min(Math.max(field.implicitHeight, 2 * metrics.height + field.topPadding + field.bottomPadding),
-                             6 * metrics.height + field.topPadding + field.bottomPadding)
-            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
+            height: Math.min(Math.max(contentHeight, 2 * lineHeight + topPadding + bottomPadding),
+                             6 * lineHeight + topPadding + bottomPadding)
+            text: card.home ? card.home.typing : ""
+            placeholderText: Lang.t("What do you want to make?", "ماذا تريد أن تصنع؟")
+            font.pixelSize: 19
+            font.weight: Font.Medium
+            EnterKey.type: Qt.EnterKeyGo
+            Accessible.name: placeholderText
 
-            FontMetrics {
-                id: metrics
-                font: field.font
-            }
-
-            Controls.TextArea {
-                id: field
-                objectName: "composerField"
-                text: card.home ? card.home.typing : ""
-                placeholderText: Lang.t("What do you want to make?", "ماذا تريد أن تصنع؟")
-                placeholderTextColor: Ink.ink3
-                wrapMode: TextEdit.Wrap
-                font.pixelSize: 19
-                font.weight: Font.Medium
-                color: Ink.ink
-                padding: 0
-                background: null
-                horizontalAlignment: TextEdit.AlignLeft
-                EnterKey.type: Qt.EnterKeyGo
-                Accessible.name: placeholderText
-                // A long paste draws only the lines in view.
-                LongText.followsView: true
-
-                onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
-                onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
-                // Return goes (the text as typed); Shift+Return starts a new line.
-                Keyboard.sends: true
-                Keyboard.onSend: card.sending.run(() => card.composer.submit())
-                // The home screen opens ready to type (once no cover is up: onboarding has the
-                // keyboard while it shows).
-                Component.onCompleted: Qt.callLater(() => card.readyToType())
-            }
+            onTextChanged: if (card.home && text !== card.home.typing) card.home.typing = text
+            onActiveFocusChanged: if (card.home) card.home.composing = activeFocus
+            // Return goes (the text as typed); Shift+Return starts a new line.
+            Keyboard.sends: true
+            Keyboard.onSend: card.sending.run(() => card.composer.submit())
+            // The home screen opens ready to type (once no cover is up: onboarding has the
+            // keyboard while it shows).
+            Component.onCompleted: Qt.callLater(() => card.readyToType())
         }
         Connections {
             target: card.home

@@ -9,10 +9,20 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace {
 bool spaceOrTab(QChar c)
 {
     return c == u'\t' || c.category() == QChar::Separator_Space;
+}
+
+// More than spaces and tabs: what the trimmed text would not be empty for, read only as far as
+// the first other character (the text may be a paste of a million characters, looked at on
+// every key).
+bool hasWords(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !spaceOrTab(c); });
 }
 } // namespace
 
@@ -33,12 +43,13 @@ bool canSend(const QString &typing, bool readingFiles, bool hasPhotos, bool hasF
 {
     if (readingFiles)
         return false;
-    return !trimSpaces(typing).isEmpty() || hasPhotos || hasFiles;
+    return hasWords(typing) || hasPhotos || hasFiles;
 }
 
 bool longEnough(const QString &typing)
 {
-    return Text::graphemeCount(typing) >= 7;
+    // Six characters taken from the start leave something over: counted only that far.
+    return Text::prefixGraphemes(typing, 6).size() < typing.size();
 }
 
 std::optional<StudioInfo> chip(const QString &typing, const Catalogue &catalogue)
@@ -59,7 +70,7 @@ std::optional<StudioInfo> chip(const QString &typing, const Catalogue &catalogue
 
 bool offersImprove(const QString &typing, bool improvedShown)
 {
-    return !improvedShown && !trimSpaces(typing).isEmpty() && longEnough(typing);
+    return !improvedShown && hasWords(typing) && longEnough(typing);
 }
 
 QString improvedText(const QJsonObject &reply)

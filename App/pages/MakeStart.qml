@@ -126,22 +126,15 @@ Column {
         Column {
             width: parent.width
             spacing: 12
-            Controls.TextArea {
+            EditBox {
                 id: field
                 objectName: "askingField"
-                // At the reading start even while empty (the caret too): mirrored in Arabic.
-                horizontalAlignment: TextEdit.AlignLeft
                 width: parent.width
                 height: Math.min(Math.max(contentHeight, 3 * 24), 12 * 24)
                 text: root.asking
                 placeholderText: Lang.t("A few words, or paste anything…", "بضع كلمات، أو الصق أي شيء…")
-                placeholderTextColor: Ink.ink3
-                wrapMode: TextEdit.Wrap
                 font.pixelSize: 18
                 font.weight: Font.Medium
-                color: Ink.ink
-                padding: 0
-                background: null
                 Accessible.name: placeholderText
                 onTextChanged: if (text !== root.asking) root.askingEdited(text)
             }

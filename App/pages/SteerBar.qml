@@ -88,23 +88,16 @@ Rectangle {
             height: Math.max(48, field.height + 12)
             Lift { anchors.fill: parent; radius: 24 }
             Rectangle { anchors.fill: parent; radius: 24; color: Ink.card }
-            Controls.TextArea {
+            EditBox {
                 id: field
                 objectName: "steerField"
-                // At the reading start even while empty (the caret too): mirrored in Arabic.
-                horizontalAlignment: TextEdit.AlignLeft
                 x: Lang.arabic ? 6 + tools.width + 8 : 16
                 anchors.verticalCenter: parent.verticalCenter
                 width: parent.width - 16 - 6 - tools.width - 8
                 height: Math.min(Math.max(contentHeight, 22), 4 * 22)
                 text: root.steer
                 placeholderText: Lang.t("Change anything…", "غيّر أي شيء…")
-                placeholderTextColor: Ink.ink3
-                wrapMode: TextEdit.Wrap
                 font.pixelSize: 16
-                color: Ink.ink
-                padding: 0
-                background: null
                 Accessible.name: placeholderText
                 EnterKey.type: Qt.EnterKeySend
                 onTextChanged: if (text !== root.steer) root.steerEdited(text)

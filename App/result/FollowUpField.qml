@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Tamsor.Service
 import Tamsor.Shell
 import Tamsor.Result
@@ -32,7 +31,7 @@ Rectangle {
     radius: height / 2
     color: Ink.card
 
-    T.TextArea {
+    EditBox {
         id: field
         objectName: "followField"
         anchors.left: parent.left
@@ -41,47 +40,18 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         // One line that grows to three.
-        height: Math.min(Math.max(implicitHeight, lineHeight.height + topPadding + bottomPadding),
-                         3 * lineHeight.height + topPadding + bottomPadding)
+        height: Math.min(Math.max(contentHeight, lineHeight + topPadding + bottomPadding),
+                         3 * lineHeight + topPadding + bottomPadding)
         text: root.text
         onTextChanged: if (root.text !== text) root.text = text
-        wrapMode: TextEdit.Wrap
         font.pixelSize: 15
-        color: Ink.ink
-        selectionColor: Ink.indigoSoft
-        selectedTextColor: Ink.ink
         placeholderText: Lang.t("Ask a follow-up…", "اسأل سؤالًا آخر…")
-        placeholderTextColor: Ink.ink3
         topPadding: 6
         bottomPadding: 6
-        clip: true
         Accessible.name: placeholderText
-        // A long paste draws only the lines in view.
-        LongText.followsView: true
         // Return sends; Shift+Return starts a new line.
         Keyboard.sends: true
         Keyboard.onSend: root.send()
-
-        // The placeholder (the template text area draws none itself).
-        Text {
-            textFormat: Text.PlainText
-            anchors.fill: parent
-            anchors.leftMargin: field.leftPadding
-            anchors.topMargin: field.topPadding
-            visible: field.text === "" && !field.preeditText
-            text: field.placeholderText
-            font: field.font
-            color: Ink.ink3
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
-        }
-        Text {
-            id: lineHeight
-            textFormat: Text.PlainText
-            visible: false
-            text: "X"
-            font: field.font
-        }
     }
 
     PressButton {

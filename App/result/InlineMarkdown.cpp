@@ -653,45 +653,76 @@ void escapeInto(QString &html, const QString &text)
     }
 }
 
-void render(const Nodes &nodes, QString &html, QString &plain)
+// Notes that `length` characters from `start` of the shown text are in `style`.
+void addSpan(QList<InlineSpan> &spans, qsizetype start, qsizetype length, quint8 style, const QString &href)
+{
+    if (length <= 0 || style == 0)
+        return;
+    if (!spans.isEmpty()) {
+        InlineSpan &last = spans.last();
+        if (last.start + last.length == start && last.style == style && last.href == href) {
+            last.length += length;
+            return;
+        }
+    }
+    spans.append({start, length, style, href});
+}
+
+quint8 styleOf(Node::Kind kind)
+{
+    switch (kind) {
+    case Node::Emph:
+        return InlineSpan::Italic;
+    case Node::Strong:
+        return InlineSpan::Bold;
+    case Node::Strike:
+        return InlineSpan::Strike;
+    default:
+        return 0;
+    }
+}
+
+void render(const Nodes &nodes, InlineText &out, quint8 style, const QString &href)
 {
     for (const Node &n : nodes) {
         switch (n.kind) {
         case Node::Text:
-            escapeInto(html, n.text);
-            plain += n.text;
+            escapeInto(out.html, n.text);
+            addSpan(out.spans, out.plain.size(), n.text.size(), style, href);
+            out.plain += n.text;
             break;
         case Node::Code:
             // Qt's rich text only asks for a fixed pitch here, which the font match ignores:
             // name the monospace family so a code span is set apart.
-            html += QLatin1String("<code style=\"font-family:monospace\">");
-            escapeInto(html, n.text);
-            html += QLatin1String("</code>");
-            plain += n.text;
+            out.html += QLatin1String("<code style=\"font-family:monospace\">");
+            escapeInto(out.html, n.text);
+            out.html += QLatin1String("</code>");
+            addSpan(out.spans, out.plain.size(), n.text.size(), style | InlineSpan::Code, href);
+            out.plain += n.text;
             break;
         case Node::Emph:
         case Node::Strong:
         case Node::Strike: {
             const char *tag = n.kind == Node::Emph ? "i" : n.kind == Node::Strong ? "b" : "s";
-            html += QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>');
-            render(n.children, html, plain);
-            html += QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
+            out.html += QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>');
+            render(n.children, out, style | styleOf(n.kind), href);
+            out.html += QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
             break;
         }
         case Node::Link:
             if (!n.href.isEmpty()) {
-                html += QLatin1String("<a href=\"");
-                escapeInto(html, n.href);
-                html += QLatin1String("\">");
-                render(n.children, html, plain);
-                html += QLatin1String("</a>");
+                out.html += QLatin1String("<a href=\"");
+                escapeInto(out.html, n.href);
+                out.html += QLatin1String("\">");
+                render(n.children, out, style | InlineSpan::Link, n.href);
+                out.html += QLatin1String("</a>");
             } else {
-                render(n.children, html, plain);
+                render(n.children, out, style, href);
             }
             break;
         case Node::Image:
             // Answers never load pictures: the description stands in for it.
-            render(n.children, html, plain);
+            render(n.children, out, style, href);
             break;
         }
     }
@@ -718,7 +749,10 @@ public:
                 const QString open = QStringLiteral("<code style=\"font-family:monospace\">");
                 current().html += open;
                 m_open.push_back({open, QStringLiteral("</code>")});
+                const quint8 style = m_style;
+                m_style |= InlineSpan::Code;
                 text(n.text);
+                m_style = style;
                 m_open.pop_back();
                 current().html += QLatin1String("</code>");
                 break;
@@ -728,7 +762,7 @@ public:
             case Node::Strike: {
                 const char *tag = n.kind == Node::Emph ? "i" : n.kind == Node::Strong ? "b" : "s";
                 wrapped(QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'),
-                        QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>'), n.children);
+                        QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>'), n.children, styleOf(n.kind), m_href);
                 break;
             }
             case Node::Link:
@@ -736,7 +770,7 @@ public:
                     QString open = QStringLiteral("<a href=\"");
                     escapeInto(open, n.href);
                     open += QLatin1String("\">");
-                    wrapped(open, QStringLiteral("</a>"), n.children);
+                    wrapped(open, QStringLiteral("</a>"), n.children, InlineSpan::Link, n.href);
                 } else {
                     nodes(n.children);
                 }
@@ -753,11 +787,17 @@ public:
 private:
     InlineText &current() { return m_pieces.last(); }
 
-    void wrapped(const QString &open, const QString &close, const Nodes &children)
+    void wrapped(const QString &open, const QString &close, const Nodes &children, quint8 style, const QString &href)
     {
         current().html += open;
         m_open.push_back({open, close});
+        const quint8 outerStyle = m_style;
+        const QString outerHref = m_href;
+        m_style |= style;
+        m_href = href;
         nodes(children);
+        m_style = outerStyle;
+        m_href = outerHref;
         m_open.pop_back();
         current().html += close;
     }
@@ -788,6 +828,7 @@ private:
     void add(const QString &t)
     {
         escapeInto(current().html, t);
+        addSpan(current().spans, current().plain.size(), t.size(), m_style, m_href);
         current().plain += t;
     }
 
@@ -803,6 +844,8 @@ private:
     qsizetype m_length;
     QList<InlineText> m_pieces;
     std::vector<std::pair<QString, QString>> m_open;
+    quint8 m_style = 0;
+    QString m_href;
 };
 
 QString carryOf(const std::vector<CutWatch::Run> &runs, bool &ok)
@@ -905,6 +948,6 @@ InlineText inlineMarkdownText(const QString &source)
     const Nodes nodes = Parser(source).run();
     InlineText out;
     out.html.reserve(source.size() + 16);
-    render(nodes, out.html, out.plain);
+    render(nodes, out, 0, QString());
     return out;
 }

@@ -95,10 +95,22 @@ public:
 // strikethrough), rendered as rich text for a Text item. Every character of the source is escaped,
 // so an answer cannot bring its own markup, images or styles; links keep only http, https and
 // mailto addresses, any other link shows as its text. Line breaks and runs of spaces stay.
+// A run of the shown text in one style, for a view that lays the text out itself.
+struct InlineSpan
+{
+    enum Style : quint8 { Bold = 1, Italic = 2, Code = 4, Strike = 8, Link = 16 };
+    qsizetype start = 0;
+    qsizetype length = 0;
+    quint8 style = 0;
+    QString href; // a link's address (one that may open)
+    bool operator==(const InlineSpan &) const = default;
+};
+
 struct InlineText
 {
     QString html;  // rich text, one fragment
     QString plain; // what is shown, without markup (links show their text)
+    QList<InlineSpan> spans; // the styled runs of `plain`, in order, none empty or unstyled
 
     // The fragment as a Text item's rich text, keeping runs of spaces as written.
     [[nodiscard]] QString richText() const

@@ -21,6 +21,9 @@ Item {
     property real lineHeightPercent: 0
     // The interface's direction, for blocks without letters.
     property bool interfaceRightToLeft: false
+    // The part of the block a scrolling view shows (a long paragraph draws only that).
+    property real shownFrom: -Infinity
+    property real shownTo: Infinity
     readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
 
     // The height of the content when it was last made: a block taken out of the scene (hidden)
@@ -121,14 +124,26 @@ Item {
         }
     }
 
+    // A long paragraph: its pieces laid out as one text, only the part in view drawn.
     Component {
         id: longPara
-        LongParagraph {
+        TextBox {
+            objectName: "longParagraph"
             pieces: block.pieces
-            rightToLeft: block.rightToLeft
-            fontSize: 16
+            readOnly: true
+            activeFocusOnTab: false
+            direction: block.rightToLeft ? "rtl" : "ltr"
+            interfaceRightToLeft: block.rightToLeft
+            font.pixelSize: 16
             lineSpacing: 3
-            lineHeightPercent: block.lineHeightPercent
+            color: Ink.ink
+            linkColor: Ink.indigo
+            selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
+            selectedTextColor: Ink.ink
+            shownFrom: block.shownFrom
+            shownTo: block.shownTo
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text.length > 1000 ? text.substring(0, 1000) + "…" : text
             onLinkActivated: link => block.linkActivated(link)
         }
     }

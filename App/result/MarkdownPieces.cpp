@@ -1,5 +1,7 @@
 #include "MarkdownPieces.h"
 
+#include "TextBox.h"
+
 namespace {
 // A piece is not cut shorter than this, so a paragraph of many short sentences does not turn
 // into many tiny pieces.
@@ -41,6 +43,8 @@ MarkdownPieces::Piece MarkdownPieces::piece(const InlineText &shown, bool inWord
 {
     Piece piece;
     piece.html = shown.richText();
+    piece.plain = shown.plain;
+    piece.spans = shown.spans;
     // A piece that goes on with the word the one before ended in has no first word of its own
     // to fit: it goes on on the same line.
     qsizetype lead = 0;
@@ -167,6 +171,15 @@ QVariant MarkdownPieces::data(const QModelIndex &index, int role) const
         return piece.html;
     case LeadRole:
         return piece.lead;
+    case PlainRole:
+        return piece.plain;
+    case SpansRole: {
+        TextSpans spans;
+        spans.reserve(piece.spans.size());
+        for (const InlineSpan &span : piece.spans)
+            spans.append({span.start, span.length, span.style, span.href});
+        return QVariant::fromValue(spans);
+    }
     default:
         return {};
     }
@@ -174,5 +187,5 @@ QVariant MarkdownPieces::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownPieces::roleNames() const
 {
-    return {{HtmlRole, "rich"}, {LeadRole, "lead"}};
+    return {{HtmlRole, "rich"}, {LeadRole, "lead"}, {PlainRole, "plain"}, {SpansRole, "spans"}};
 }

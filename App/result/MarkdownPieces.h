@@ -24,6 +24,8 @@ public:
     enum Role {
         HtmlRole = Qt::UserRole + 1, // "rich": the piece as rich text
         LeadRole,                    // characters of the piece's first word as shown
+        PlainRole,                   // "plain": what the piece shows, as plain text
+        SpansRole,                   // "spans": its styled runs (TextSpans)
     };
     Q_ENUM(Role)
 
@@ -46,6 +48,8 @@ private:
     struct Piece
     {
         QString html;
+        QString plain;
+        QList<InlineSpan> spans;
         int lead = 0;
         bool endsInWord = false; // the last character shown is not a blank
         Markdown::Direction direction = Markdown::Direction::Neutral;

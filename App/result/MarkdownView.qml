@@ -114,9 +114,14 @@ Item {
             objectName: "blockRepeater"
             model: blocks
             delegate: MarkdownBlock {
+                id: shownBlock
                 width: view.width
                 interfaceRightToLeft: view.rightToLeft
                 lineHeightPercent: view.lineHeightPercent
+                // Only a long paragraph reads where the view is, so scrolling asks nothing of
+                // the other blocks.
+                shownFrom: shownBlock.pieces ? view.shownFrom - shownBlock.y : -Infinity
+                shownTo: shownBlock.pieces ? view.shownTo - shownBlock.y : Infinity
                 onLinkActivated: url => view.openLink(url)
             }
         }

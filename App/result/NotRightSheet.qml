@@ -112,40 +112,19 @@ Item {
                     radius: 18
                     color: Ink.paper
                     border.color: Ink.rule
-                    T.TextArea {
+                    EditBox {
                         id: reasonField
                         objectName: "reasonField"
-                        readonly property real lineHeight: fontMetrics.height
                         anchors.fill: parent
                         padding: 14
                         text: root.reason
                         onTextChanged: if (root.reason !== text) root.reason = text
                         placeholderText: root.hint
-                        placeholderTextColor: Ink.ink3
-                        wrapMode: TextEdit.Wrap
                         font.pixelSize: 15
-                        color: Ink.ink
-                        selectionColor: Ink.indigoSoft
-                        clip: true
                         Accessible.name: root.hint
                         // Return is "Fix and run again"; Shift+Return starts a new line.
                         Keyboard.sends: true
                         Keyboard.onSend: root.fixAndRun()
-                        FontMetrics {
-                            id: fontMetrics
-                            font: reasonField.font
-                        }
-                        Text {
-                            textFormat: Text.PlainText
-                            anchors.fill: parent
-                            anchors.margins: reasonField.padding
-                            visible: reasonField.text === "" && !reasonField.preeditText
-                            text: reasonField.placeholderText
-                            font: reasonField.font
-                            color: Ink.ink3
-                            wrapMode: Text.Wrap
-                            horizontalAlignment: Text.AlignLeft
-                        }
                     }
                 }
 

@@ -172,7 +172,7 @@ bool onTopOf(const QQuickItem *item, QQuickItem *popupItem)
 // but an editor that takes tabs, and that one too with Ctrl.
 bool movesOnTab(const QQuickItem *item, bool ctrl)
 {
-    if (!item || !item->inherits("QQuickTextEdit"))
+    if (!item || !(item->inherits("QQuickTextEdit") || item->inherits("TextBox")))
         return false;
     const Keyboard *keys = Keyboard::of(item);
     return ctrl || !keys || !keys->typesTabs();
@@ -308,7 +308,7 @@ public:
             if (!layer.item) {
                 // The window's own shortcuts decide. A text editor that only reads (an answer
                 // clicked to select in it) would claim the key and do nothing with it.
-                if (type == QEvent::ShortcutOverride && focus->inherits("QQuickTextEdit")
+                if (type == QEvent::ShortcutOverride && (focus->inherits("QQuickTextEdit") || focus->inherits("TextBox"))
                     && focus->property("readOnly").toBool()) {
                     key->ignore();
                     return true;

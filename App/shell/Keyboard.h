@@ -17,7 +17,7 @@
 //   Column { Keyboard.scope: true }                     a small form with a default of its own
 //   Item { Keyboard.closes: true; Keyboard.onClose: … } a layer that Escape and Ctrl+W close
 //   TextArea { Keyboard.sends: true; Keyboard.onSend: … }
-//   TextArea { Keyboard.typesTabs: true }                an editor of whole prompts or documents
+//   EditBox { Keyboard.typesTabs: true }                 an editor of whole prompts or documents
 // A layer is a scope too. Main thread only.
 #include <QObject>
 #include <QPointer>

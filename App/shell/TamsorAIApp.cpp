@@ -168,15 +168,33 @@ int run(int &argc, char **argv)
     // For drives that watch the window keep drawing (tools/testing/drive-longanswer.py): each
     // frame on screen, in milliseconds of the monotonic clock (the render thread swaps, and
     // stderr writes whole lines).
+    // Also when a key reaches the window and when the scene is taken for a frame ("sync"): a
+    // frame after the first sync after a key shows what the key did.
     if (qEnvironmentVariableIsSet("TAMSOR_FRAME_LOG")) {
+        const auto stamp = [](const char *what) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            fprintf(stderr, "%s %.1f\n", what, double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+        };
         QObject::connect(
-            window, &QQuickWindow::frameSwapped, window,
-            [] {
-                timespec now{};
-                clock_gettime(CLOCK_MONOTONIC, &now);
-                fprintf(stderr, "frame %.1f\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
-            },
-            Qt::DirectConnection);
+            window, &QQuickWindow::frameSwapped, window, [stamp] { stamp("frame"); }, Qt::DirectConnection);
+        QObject::connect(
+            window, &QQuickWindow::beforeSynchronizing, window, [stamp] { stamp("sync"); }, Qt::DirectConnection);
+        class KeyLog : public QObject
+        {
+        public:
+            using QObject::QObject;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress) {
+                    timespec now{};
+                    clock_gettime(CLOCK_MONOTONIC, &now);
+                    fprintf(stderr, "key %.1f\n", double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+                }
+                return false;
+            }
+        };
+        window->installEventFilter(new KeyLog(window));
     }
     // The updater's library (and its archive and signature libraries) once the first frame is
     // on screen: its first check can wait that long. So can the window's icon (the mark the

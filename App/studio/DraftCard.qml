@@ -130,34 +130,25 @@ Card {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.preferredHeight: Math.max(160, Math.min(360, editor.implicitHeight + 20))
+            Layout.preferredHeight: Math.max(160, Math.min(360, editor.contentHeight + 20))
             radius: 16
             color: Ink.paper
 
-            Controls.ScrollView {
+            EditBox {
+                id: editor
+                objectName: "draftEditor"
                 anchors.fill: parent
                 anchors.margins: 10
-                Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
-                Controls.TextArea {
-                    id: editor
-                    objectName: "draftEditor"
-                    text: card.draft ? card.draft.prompt : ""
-                    textFormat: TextEdit.PlainText
-                    wrapMode: TextEdit.Wrap
-                    font.family: "monospace"
-                    font.pixelSize: 14
-                    color: Ink.ink
-                    background: null
-                    padding: 0
-                    // Mirrored for a right-to-left prompt, so its lines start on the right
-                    // (an explicit right alignment would be mirrored back to the left).
-                    LayoutMirroring.enabled: card.rightToLeft
-                    horizontalAlignment: TextEdit.AlignLeft
-                    Accessible.name: title.text
-                    onTextChanged: if (card.draft && text !== card.draft.prompt) card.edited(text)
-                    // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
-                    Keyboard.typesTabs: true
-                }
+                text: card.draft ? card.draft.prompt : ""
+                font.family: "monospace"
+                font.pixelSize: 14
+                // Paragraphs without letters (and an empty prompt) start on the right for a
+                // right-to-left prompt.
+                LayoutMirroring.enabled: card.rightToLeft
+                Accessible.name: title.text
+                onTextChanged: if (card.draft && text !== card.draft.prompt) card.edited(text)
+                // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
+                Keyboard.typesTabs: true
             }
             Row {
                 anchors.right: parent.right

@@ -149,45 +149,30 @@ Item {
                         y: 6
                         spacing: 6
 
-                        FontMetrics {
-                            id: metrics
-                            font: field.font
-                        }
-                        Controls.ScrollView {
+                        EditBox {
+                            id: field
+                            objectName: "ownField"
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignBottom
                             // One to four lines; longer text scrolls inside.
-                            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, metrics.height),
-                                                             4 * metrics.height + field.topPadding + field.bottomPadding)
-                            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
-
-                            Controls.TextArea {
-                                id: field
-                                objectName: "ownField"
-                                text: card.ownText
-                                placeholderText: Lang.t("Type your own", "اكتب إجابتك")
-                                placeholderTextColor: Ink.ink3
-                                textFormat: TextEdit.PlainText
-                                wrapMode: TextEdit.Wrap
-                                font.pixelSize: 15
-                                color: Ink.ink
-                                padding: 0
-                                topPadding: 4
-                                bottomPadding: 4
-                                background: null
-                                horizontalAlignment: TextEdit.AlignLeft
-                                EnterKey.type: Qt.EnterKeyDone
-                                Accessible.name: placeholderText
-                                onTextChanged: if (text !== card.ownText) card.typed(text)
-                                // Return uses the answer ("Use this"), or lets go while there is
-                                // none; Shift+Return starts a new line.
-                                Keyboard.sends: true
-                                Keyboard.onSend: {
-                                    if (card.answerable)
-                                        card.use()
-                                    else
-                                        field.focus = false
-                                }
+                            Layout.preferredHeight: Math.min(Math.max(contentHeight, lineHeight),
+                                                             4 * lineHeight + topPadding + bottomPadding)
+                            text: card.ownText
+                            placeholderText: Lang.t("Type your own", "اكتب إجابتك")
+                            font.pixelSize: 15
+                            topPadding: 4
+                            bottomPadding: 4
+                            EnterKey.type: Qt.EnterKeyDone
+                            Accessible.name: placeholderText
+                            onTextChanged: if (text !== card.ownText) card.typed(text)
+                            // Return uses the answer ("Use this"), or lets go while there is
+                            // none; Shift+Return starts a new line.
+                            Keyboard.sends: true
+                            Keyboard.onSend: {
+                                if (card.answerable)
+                                    card.use()
+                                else
+                                    field.focus = false
                             }
                         }
                         PasteSlot {

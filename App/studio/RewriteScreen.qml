@@ -118,28 +118,16 @@ Item {
                             font.bold: true
                             color: Ink.ink3
                         }
-                        FontMetrics { id: metrics; font: field.font }
-                        Controls.ScrollView {
+                        EditBox {
+                            id: field
+                            objectName: "rewriteField"
                             Layout.fillWidth: true
-                            Layout.preferredHeight: Math.min(Math.max(field.implicitHeight, 3 * metrics.height),
-                                                             10 * metrics.height)
-                            Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
-                            Controls.TextArea {
-                                id: field
-                                objectName: "rewriteField"
-                                text: screen.text
-                                placeholderText: Lang.t("Paste it here", "الصقه هنا")
-                                placeholderTextColor: Ink.ink3
-                                textFormat: TextEdit.PlainText
-                                wrapMode: TextEdit.Wrap
-                                font.pixelSize: 16
-                                color: Ink.ink
-                                padding: 0
-                                background: null
-                                horizontalAlignment: TextEdit.AlignLeft
-                                Accessible.name: placeholderText
-                                onTextChanged: if (text !== screen.text) screen.text = text
-                            }
+                            Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * lineHeight), 10 * lineHeight)
+                            text: screen.text
+                            placeholderText: Lang.t("Paste it here", "الصقه هنا")
+                            font.pixelSize: 16
+                            Accessible.name: placeholderText
+                            onTextChanged: if (text !== screen.text) screen.text = text
                         }
                     }
                 }
@@ -253,30 +241,21 @@ Item {
                             }
                             Rectangle {
                                 Layout.fillWidth: true
-                                Layout.preferredHeight: Math.max(180, Math.min(360, editor.implicitHeight + 20))
+                                Layout.preferredHeight: Math.max(180, Math.min(360, editor.contentHeight + 20))
                                 radius: 16
                                 color: Ink.paper
-                                Controls.ScrollView {
+                                EditBox {
+                                    id: editor
+                                    objectName: "rewrittenEditor"
                                     anchors.fill: parent
                                     anchors.margins: 10
-                                    Controls.ScrollBar.horizontal.policy: Controls.ScrollBar.AlwaysOff
-                                    Controls.TextArea {
-                                        id: editor
-                                        objectName: "rewrittenEditor"
-                                        text: screen.edited
-                                        textFormat: TextEdit.PlainText
-                                        wrapMode: TextEdit.Wrap
-                                        font.family: "monospace"
-                                        font.pixelSize: 13
-                                        color: Ink.ink
-                                        background: null
-                                        padding: 0
-                                        horizontalAlignment: TextEdit.AlignLeft
-                                        Accessible.name: Lang.t("Rewrite my prompt", "أعد كتابة طلبي")
-                                        onTextChanged: if (text !== screen.edited) screen.edited = text
-                                        // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
-                                        Keyboard.typesTabs: true
-                                    }
+                                    text: screen.edited
+                                    font.family: "monospace"
+                                    font.pixelSize: 13
+                                    Accessible.name: Lang.t("Rewrite my prompt", "أعد كتابة طلبي")
+                                    onTextChanged: if (text !== screen.edited) screen.edited = text
+                                    // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
+                                    Keyboard.typesTabs: true
                                 }
                             }
                             Flow {

@@ -2,7 +2,8 @@
 // nests no deeper than the renderer allows, links keep only http, https and mailto addresses,
 // the places inlineCuts() offers really cut (the pieces rendered one by one give the rendering
 // of the whole), and so do the rows of inlineMarkdownPieces() once the formatting closed and
-// opened again at each seam is taken out.
+// opened again at each seam is taken out; the styled runs given beside the plain text lie in it,
+// in order, and the rows' runs put end to end are the whole's.
 #include "Fuzz.h"
 #include "Markdown.h"
 
@@ -62,5 +63,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         whole.remove(seam);
     }
     Fuzz::check(rows == whole, "rows read differently from the whole");
+
+    const auto checkSpans = [](const InlineText &text) {
+        qsizetype end = 0;
+        for (const InlineSpan &span : text.spans) {
+            Fuzz::check(span.length > 0 && span.style != 0, "an empty or unstyled run");
+            Fuzz::check(span.start >= end && span.start + span.length <= text.plain.size(), "a run out of order or outside the text");
+            Fuzz::check(((span.style & InlineSpan::Link) != 0) == !span.href.isEmpty(), "a link run without its address");
+            end = span.start + span.length;
+        }
+    };
+    checkSpans(out);
+    // The rows' runs, each moved by where its row starts and joined where two meet.
+    QList<InlineSpan> joinedSpans;
+    qsizetype offset = 0;
+    for (const InlineText &row : inlineMarkdownPieces(source, 40)) {
+        checkSpans(row);
+        for (InlineSpan span : row.spans) {
+            span.start += offset;
+            if (!joinedSpans.isEmpty() && joinedSpans.last().start + joinedSpans.last().length == span.start
+                && joinedSpans.last().style == span.style && joinedSpans.last().href == span.href)
+                joinedSpans.last().length += span.length;
+            else
+                joinedSpans.append(span);
+        }
+        offset += row.plain.size();
+    }
+    Fuzz::check(joinedSpans == out.spans, "rows' runs differ from the whole's");
     return 0;
 }

@@ -427,6 +427,43 @@ Item {
             HomeTestKit.forgetCreations()
         }
 
+        // A long mixed paragraph pasted into the composer: the home screen holds exactly what
+        // was pasted, the field stays six lines tall with the caret in view at the end, keeps
+        // only the pieces near what shows laid out, and each paragraph reads in its own
+        // direction (screenshots create-long-<lang>.png).
+        function test_longMixedPaste_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_longMixedPaste(data) {
+            const home = open(data.lang, 1100)
+            const english = "The boats come in at dawn with their nets full, and the buyers walk along the quay. "
+            const arabic = "تعود القوارب عند الفجر وشباكها ممتلئة، ويمشي المشترون على طول الرصيف. "
+            let text = ""
+            for (let i = 0; text.length < 60000; ++i)
+                text += (data.lang === "ar") === (i % 7 !== 3) ? arabic : english
+            text += "\n" + (data.lang === "ar" ? english : arabic).repeat(3)
+            const field = named(frame, "composerField")
+            field.forceActiveFocus()
+            field.insert(0, text)
+            compare(home.typing, text)
+            compare(field.cursorPosition, text.length)
+            waitForRendering(frame)
+            verify(field.contentY > 0, "scrolled to the caret")
+            verify(field.cursorRectangle.y >= 0 && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5,
+                   "the caret in view")
+            fuzzyCompare(field.height, 6 * field.lineHeight, 1, "six lines tall")
+            verify(field.laidOutPieces <= 4, "laid out: " + field.laidOutPieces + " of " + field.pieceCount)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/create-long-" + data.lang + ".png")
+            // The start of the paste, scrolled back to.
+            field.cursorPosition = 0
+            waitForRendering(frame)
+            compare(field.contentY, 0)
+            if (shots !== "")
+                grabImage(frame).save(shots + "/create-long-start-" + data.lang + ".png")
+        }
+
         function test_shot_data() {
             return [{ tag: "en-regular", lang: "en", width: 1100 }, { tag: "ar-regular", lang: "ar", width: 1100 },
                     { tag: "en-compact", lang: "en", width: 390 }, { tag: "ar-compact", lang: "ar", width: 390 }]

@@ -332,6 +332,53 @@ private Q_SLOTS:
         QCOMPARE(inlineMarkdownText("**a** [b](https://x.y) `c` &amp;").plain, QStringLiteral("a b c &"));
     }
 
+    // The styled runs of the shown text, for views that lay it out themselves: where each
+    // style starts and ends, nested styles together, a link's address with its run, and a
+    // link that may not open as plain text.
+    void inlineSpans_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QList<InlineSpan>>("spans");
+        using S = InlineSpan;
+        QTest::newRow("plain") << "just words" << "just words" << QList<S>{};
+        QTest::newRow("strong and light") << "a **b** _c_ ~~d~~" << "a b c d"
+                                          << QList<S>{{2, 1, S::Bold, {}}, {4, 1, S::Italic, {}}, {6, 1, S::Strike, {}}};
+        QTest::newRow("nested") << "***both*** **x _y_**" << "both x y"
+                                << QList<S>{{0, 4, S::Bold | S::Italic, {}}, {5, 2, S::Bold, {}}, {7, 1, S::Bold | S::Italic, {}}};
+        QTest::newRow("code") << "run `ls -l` now" << "run ls -l now" << QList<S>{{4, 5, S::Code, {}}};
+        QTest::newRow("link with strong words")
+            << "see [the **docs**](https://e.com/a)" << "see the docs"
+            << QList<S>{{4, 4, S::Link, QStringLiteral("https://e.com/a")}, {8, 4, S::Link | S::Bold, QStringLiteral("https://e.com/a")}};
+        QTest::newRow("a link that may not open") << "[x](javascript:y)" << "x" << QList<S>{};
+        QTest::newRow("arabic") << QString::fromUtf8("مرحبا **بالعالم**") << QString::fromUtf8("مرحبا بالعالم")
+                                << QList<S>{{6, 7, S::Bold, {}}};
+    }
+    void inlineSpans()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, plain);
+        QFETCH(QList<InlineSpan>, spans);
+        const InlineText out = inlineMarkdownText(source);
+        QCOMPARE(out.plain, plain);
+        QCOMPARE(out.spans, spans);
+        // Rows of a few characters give the same runs, each from where its row starts.
+        QList<InlineSpan> joined;
+        qsizetype at = 0;
+        for (const InlineText &row : inlineMarkdownPieces(source, 3)) {
+            for (InlineSpan span : row.spans) {
+                span.start += at;
+                if (!joined.isEmpty() && joined.last().start + joined.last().length == span.start
+                    && joined.last().style == span.style && joined.last().href == span.href)
+                    joined.last().length += span.length;
+                else
+                    joined.append(span);
+            }
+            at += row.plain.size();
+        }
+        QCOMPARE(joined, spans);
+    }
+
     void direction_data()
     {
         QTest::addColumn<QString>("text");

@@ -472,8 +472,9 @@ Item {
         }
 
         // A long paragraph is shown in pieces that read as one text: each piece goes on where the
-        // one before it ended, the whole is as tall as the paragraph laid out in one piece, and
-        // while it streams the pieces already cut keep their items.
+        // one before it ended, so the whole is as tall as the paragraph laid out in one piece;
+        // while it streams only the last piece is laid out again; its links open and a
+        // selection across the pieces copies their text.
         function longText(arabic) {
             let out = ""
             for (let i = 1; out.length < 7000; ++i)
@@ -494,45 +495,77 @@ Item {
             const b = block(0)
             verify(b.pieces, "shown in pieces")
             compare(b.rightToLeft, data.arabic)
-            const repeater = findChild(b, "pieceRepeater")
-            verify(repeater.count >= 4, "pieces: " + repeater.count)
+            const para = findChild(b, "longParagraph")
+            verify(para, "one text item for the paragraph")
+            verify(para.pieceCount >= 4, "pieces: " + para.pieceCount)
+            tryVerify(() => para.laidOutPieces === para.pieceCount, 5000, "all shown")
             reference.width = view.width
             reference.html = Markdown.inlineMarkdown(text.trim())
             reference.direction = data.arabic ? "rtl" : "ltr"
-            const flow = repeater.parent
-            verify(Math.abs(flow.height - reference.height) <= 1,
-                   "pieces " + flow.height + " against one text " + reference.height)
-            let sameLine = 0
-            for (let i = 1; i < repeater.count; ++i) {
-                const before = repeater.itemAt(i - 1), piece = repeater.itemAt(i)
-                const end = before.positionToRectangle(before.length)
-                if (piece.taken > 0) {
-                    ++sameLine
-                    compare(piece.y, before.y + end.y, "piece " + i + " starts on the last line of the one before")
-                    // Its first word sits after the end of the one before, on the reading side.
-                    const first = piece.positionToRectangle(0)
-                    if (data.arabic)
-                        verify(first.x <= end.x + 1, "piece " + i)
-                    else
-                        verify(first.x >= end.x - 1, "piece " + i)
-                } else {
-                    verify(piece.y > before.y + end.y, "piece " + i + " starts on a new line")
-                }
+            // The shown text, without its Markdown.
+            compare(para.text.indexOf("**"), -1)
+            compare(para.text, reference.getText(0, reference.length).replace(/\u2028/g, "\n"))
+            // The same lines as the paragraph laid out in one piece: every character on the
+            // line of the same rank. (Lines are 3 apart in both; the one piece keeps them apart
+            // proportionally, so its Arabic lines stand a fraction of a point closer.)
+            const ranks = item => {
+                const ys = []
+                for (let p = 0; p < item.length; p += 7)
+                    ys.push(Math.round(item.positionToRectangle(p).y * 10) / 10)
+                const lines = Array.from(new Set(ys)).sort((a, b) => a - b)
+                return ys.map(y => lines.indexOf(y))
             }
-            verify(sameLine > 0, "some piece goes on on the same line")
-            // More text changes only the last piece: the others keep their items and their text.
-            const kept = []
-            for (let i = 0; i < repeater.count - 1; ++i)
-                kept.push({ item: repeater.itemAt(i), text: repeater.itemAt(i).text })
-            view.append(data.arabic ? " وكلمات أخرى" : " and a few more words")
-            for (let i = 0; i < kept.length; ++i) {
-                compare(repeater.itemAt(i), kept[i].item)
-                compare(repeater.itemAt(i).text, kept[i].text)
-            }
+            const mine = ranks(para), theirs = ranks(reference)
+            compare(mine.length, theirs.length)
+            compare(Math.max(...mine), Math.max(...theirs), "lines")
+            for (let i = 0; i < mine.length; ++i)
+                compare(mine[i], theirs[i], "line of character " + i * 7)
+            const lines = Math.max(...mine) + 1
+            verify(Math.abs(para.height - reference.height) <= lines * 0.5,
+                   "pieces " + para.height + " against one text " + reference.height)
+            // More text lays out again only the piece it changed; its code is monospaced.
+            const made = para.layoutsMade
+            view.append(data.arabic ? " وكلمات أخرى iiiiiiiiii و`iiiiiiiiii`" : " and a few more words iiiiiiiiii and `iiiiiiiiii`")
+            waitForRendering(view)
+            verify(para.layoutsMade - made <= 2, "layouts made for one more flush: " + (para.layoutsMade - made))
+            // Inside the runs: a run of the other direction meets its neighbours at one place.
+            const runWidth = at => Math.abs(para.positionToRectangle(at + 9).x - para.positionToRectangle(at + 1).x)
+            const body = runWidth(para.text.indexOf("iiiiiiiiii"))
+            const code = runWidth(para.text.lastIndexOf("iiiiiiiiii"))
+            verify(code > body * 1.5, "code " + code + " against body " + body)
+            // A link of a later piece opens with a click.
+            const link = para.text.lastIndexOf(data.arabic ? "رابط" : "link")
+            const at = para.positionToRectangle(link + 2)
+            const links = text.match(/example\.com\/\d+/g)
+            compare(para.linkAt(at.x, at.y + at.height / 2), "https://" + links[links.length - 1])
+            mouseClick(para, at.x, at.y + at.height / 2)
+            compare(linkSpy.count, 1)
             wait(50)
             const image = grabImage(root)
             if (shotsDir !== "")
                 image.save(shotsDir + "/answer-long-" + Lang.current + "-" + (data.arabic ? "ar" : "en") + ".png")
+            // A selection from the first piece to the last copies the shown text whole.
+            para.selectAll()
+            compare(para.selectedText, para.text)
+        }
+
+        // A paragraph far longer than the screen keeps laid out only the part in view, wherever
+        // the view is.
+        function test_longParagraphLaysOutWhatShows() {
+            let text = ""
+            for (let i = 1; text.length < 100000; ++i)
+                text += "Sentence " + i + " tells of the harbour at dawn, where the boats come in. "
+            view.shownFrom = 0
+            view.shownTo = 800
+            view.text = text
+            waitForRendering(view)
+            const para = findChild(block(0), "longParagraph")
+            verify(para.pieceCount > 60)
+            verify(para.height > 20000, "as tall as its text: " + para.height)
+            verify(para.laidOutPieces <= 6, "laid out: " + para.laidOutPieces)
+            view.shownFrom = 15000
+            view.shownTo = 15800
+            verify(para.laidOutPieces <= 6, "laid out further on: " + para.laidOutPieces)
         }
 
         // Blocks one under another, 10 apart, whether shown or not.

@@ -138,6 +138,9 @@ Item {
             Controls.TextArea { objectName: "controlsArea"; width: 100; height: 40 }
             TextEdit { objectName: "plainEdit"; width: 100; height: 40 }
             T.TextArea { objectName: "editor"; width: 100; height: 40; Keyboard.typesTabs: true }
+            EditBox { objectName: "box"; width: 100; height: 40 }
+            EditBox { objectName: "boxSending"; width: 100; height: 40; Keyboard.sends: true }
+            EditBox { objectName: "boxEditor"; width: 100; height: 40; Keyboard.typesTabs: true }
             T.TextField { objectName: "line"; width: 100; height: 20 }
             PressButton { objectName: "after"; width: 40; height: 20 }
         }
@@ -366,7 +369,7 @@ Item {
         // of field; an editor that takes tabs types one, and Ctrl+Tab leaves it.
         function test_tabInFields_data() {
             const rows = []
-            for (const field of ["area", "sending", "controlsArea", "plainEdit", "line"]) {
+            for (const field of ["area", "sending", "controlsArea", "plainEdit", "line", "box", "boxSending"]) {
                 rows.push({ tag: field + " Tab", focus: field, key: Qt.Key_Tab, mods: Qt.NoModifier, typed: "", moved: true })
                 rows.push({ tag: field + " Shift+Tab", focus: field, key: Qt.Key_Backtab, mods: Qt.ShiftModifier, typed: "", moved: true })
             }
@@ -374,6 +377,9 @@ Item {
             rows.push({ tag: "editor Ctrl+Tab", focus: "editor", key: Qt.Key_Tab, mods: Qt.ControlModifier, typed: "", moved: true })
             rows.push({ tag: "editor Ctrl+Shift+Tab", focus: "editor", key: Qt.Key_Backtab,
                         mods: Qt.ControlModifier | Qt.ShiftModifier, typed: "", moved: true })
+            rows.push({ tag: "boxEditor Tab", focus: "boxEditor", key: Qt.Key_Tab, mods: Qt.NoModifier, typed: "\t", moved: false })
+            rows.push({ tag: "boxEditor Shift+Tab", focus: "boxEditor", key: Qt.Key_Backtab, mods: Qt.ShiftModifier, typed: "", moved: true })
+            rows.push({ tag: "boxEditor Ctrl+Tab", focus: "boxEditor", key: Qt.Key_Tab, mods: Qt.ControlModifier, typed: "", moved: true })
             return rows
         }
         function test_tabInFields(data) {

@@ -15,6 +15,17 @@ software one with QT_QUICK_BACKEND=software):
   gap_ms         the longest time between two frames while the answer streamed (the live dot
                  keeps the window drawing)
   paste_mb       what a paste of the long text into the composer added (MB)
+With --lines, one line of each size is pasted into the composer, one after another in the same
+run of the app (a line without blanks, as minified JSON is, or --line-kind prose), and for each:
+  line_paste_mb  what the paste added, once the app went quiet (MB over the memory before it)
+  line_keys_mb   the same after five more keys typed at its end
+  line_clear_mb  the same 10 s after the field was cleared (Ctrl+A, Delete)
+  key_ms         the longest time from a key to the first frame that shows it (the app logs the
+                 key, the scene taken for a frame, and the frame: TAMSOR_FRAME_LOG)
+  idle_cpu       the app's CPU (% of a core) over 10 s, from 10 s after the paste (and the same
+                 over 10 s before the paste, the window at rest with the field empty)
+With --paragraph-answer the streamed answer is one paragraph of that many characters instead
+of the mixed blocks.
 Every step waits for a fact: the window mapped, the keyboard in the field that should take the
 keys (TAMSOR_FOCUS_LOG), the demo's log, the service's record of the requests, the app's frames
 (TAMSOR_FRAME_LOG), the clipboard's owner handing the text over; the bounds on those waits only
@@ -23,7 +34,8 @@ the paste) are the app's memory once its CPU has gone quiet.
   tools/testing/drive-longanswer.py [--build build] [--renderer default|software|both]
                                     [--kb 250] [--answer mixed|table|big-table] [--pace-kb 8]
                                     [--paste 200000] [--paragraph 6]
-                                    [--out dir]
+                                    [--lines 200000,500000,1000000] [--line-kind json|prose|mixed] [--lang en|ar]
+                                    [--paragraph-answer 400000] [--no-answer] [--out dir]
                                     [--wrap "heaptrack -o file"] [--maps] [--stay]
 """
 import argparse
@@ -84,6 +96,37 @@ def long_answer(size):
         text = "".join(part)
         out.append(text)
         length += len(text)
+    return "".join(out)[:size]
+
+
+def long_paragraph_answer(size):
+    """An answer of one paragraph: sentences with a little inline Markdown, no line break."""
+    out = []
+    length = 0
+    n = 0
+    while length < size:
+        n += 1
+        s = "Sentence %d tells of the **harbour** at dawn, where the boats come in with `nets` full. " % n
+        out.append(s)
+        length += len(s)
+    return "".join(out)[:size].rstrip() + "\n"
+
+
+def long_line(size, kind):
+    """One line without a break: minified JSON (no blanks at all), or prose."""
+    out = []
+    length = 0
+    n = 0
+    while length < size:
+        n += 1
+        if kind == "mixed":
+            s = "الجملة %d: الميناء عند الفجر (the harbour at dawn) حيث تعود القوارب %d. " % (n, n)
+        elif kind == "json":
+            s = '{"id":%d,"name":"harbour-%d","tags":["dawn","boats","nets"],"weight":%d.5,"sold":true},' % (n, n, n % 97)
+        else:
+            s = "Sentence %d tells of the harbour at dawn, where the boats come in with nets full. " % n
+        out.append(s)
+        length += len(s)
     return "".join(out)[:size]
 
 
@@ -217,13 +260,13 @@ class Service:
 
 
 class App:
-    def __init__(self, build, scratch, service, renderer, label, wrap):
+    def __init__(self, build, scratch, service, renderer, label, wrap, lang="en"):
         home = os.path.join(scratch, label)
         for d in ("config/tamsor", "data", "cache", "runtime"):
             os.makedirs(os.path.join(home, d), exist_ok=True)
         os.chmod(os.path.join(home, "runtime"), 0o700)
         with open(os.path.join(home, "config/tamsor/tamsor-ai.json"), "w") as f:
-            json.dump({"lang": "en", "apiBase": service.base, "setupDone": True}, f)
+            json.dump({"lang": lang, "apiBase": service.base, "setupDone": True}, f)
         env = dict(os.environ, XDG_CONFIG_HOME=home + "/config", XDG_DATA_HOME=home + "/data",
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime",
                    DBUS_SESSION_BUS_ADDRESS="unix:path=%s/no-bus" % home,
@@ -282,12 +325,31 @@ class App:
     def frames(self):
         return [float(m) for m in re.findall(r"^frame ([0-9.]+)$", self.log(), re.M)]
 
+    def stamps(self, what):
+        return [float(m) / 1000 for m in re.findall(r"^%s ([0-9.]+)$" % what, self.log(), re.M)]
+
     def click(self, fx, fy):
         subprocess.run(["xdotool", "mousemove", str(self.x + int(self.w * fx)), str(self.y + int(self.h * fy)),
                         "click", "1"], check=True)
 
     def keys(self, *keys):
         subprocess.run(["xdotool", "key"] + list(keys), check=True)
+
+    def key_shown(self, sent_after, keys_before, bound=30):
+        """Seconds from a key to the first frame that shows it: the first frame after the first
+        scene taken after the app had the key (from the key's send, or the app's receipt when
+        that was earlier). `keys_before`: the keys the app had logged before this one."""
+        def shown():
+            keys = self.stamps("key")[keys_before:]
+            if not keys:
+                return None
+            got = keys[0]
+            syncs = [t for t in self.stamps("sync") if t > got]
+            if not syncs:
+                return None
+            frames = [t for t in self.stamps("frame") if t > syncs[0]]
+            return frames[0] - min(got, sent_after) if frames else None
+        return wait_for("a frame after the key", shown, bound, 0.02)
 
     def type(self, text, delay=30):
         subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=True)
@@ -313,7 +375,7 @@ def drive(args, scratch, service, renderer):
     print("== renderer: %s" % renderer, flush=True)
     out = os.path.join(args.out, renderer)
     os.makedirs(out, exist_ok=True)
-    app = App(args.build, scratch, service, renderer, renderer, args.wrap.split())
+    app = App(args.build, scratch, service, renderer, renderer, args.wrap.split(), args.lang)
     # Keys go where the pointer is when no window manager runs.
     subprocess.run(["xdotool", "mousemove", str(app.x + 12), str(app.y + app.h - 12)], check=True)
     wait_for("the e-mail field to take the keys", lambda: app.focused("emailField"), 60)
@@ -332,9 +394,20 @@ def drive(args, scratch, service, renderer):
     figures = {"rss_home": rss_mb(app.pid)}
     maps_home = maps_mb(app.pid)
 
+    if args.no_answer:
+        if args.lines:
+            figures.update(drive_lines(args, scratch, app, out))
+        app.proc.end()
+        shutil.copy(app.proc.log, os.path.join(out, "app.log"))
+        return figures
+
     # The long answer: the service streams it at a steady pace.
-    answer = {"mixed": lambda: long_answer(args.kb * 1024), "table": lambda: table_answer(250),
-              "big-table": lambda: table_answer(1000)}[args.answer]()
+    if args.paragraph_answer:
+        answer = long_paragraph_answer(args.paragraph_answer)
+    else:
+        answer = {"mixed": lambda: long_answer(args.kb * 1024), "table": lambda: table_answer(250),
+                  "big-table": lambda: table_answer(1000)}[args.answer]()
+    kb = len(answer) / 1024
     chunk = max(1, int(args.pace_kb * 1024 * 0.1))
     rule = answer_rule(answer, chunk, 0.1)
     sending = sum(e.get("pause", 0) for e in rule["events"])
@@ -361,7 +434,7 @@ def drive(args, scratch, service, renderer):
     if args.maps:
         print("maps at the end of the stream:", maps_change(maps_home, maps_mb(app.pid)), flush=True)
     figures["rss_peak"] = peak
-    figures["cpu_s_per_kb"] = (cpu_s(app.pid) - cpu_start) / (len(answer) / 1024)
+    figures["cpu_s_per_kb"] = (cpu_s(app.pid) - cpu_start) / kb
     figures["pace"] = took / sending
     figures["stream_s"] = took
     figures["service_s"] = sending
@@ -407,10 +480,76 @@ def drive(args, scratch, service, renderer):
         if args.maps:
             print("maps after the paste:", maps_change(maps_home, maps_mb(app.pid)), flush=True)
         app.snap(out, "4-pasted")
+    if args.lines:
+        if args.paste:
+            # The long paste goes first.
+            app.click(0.5, 0.31)
+            app.keys("ctrl+a", "Delete")
+        figures.update(drive_lines(args, scratch, app, out))
     if args.stay:
         input("the app (pid %d) runs on; Enter ends it " % app.pid)
     app.proc.end()
     shutil.copy(app.proc.log, os.path.join(out, "app.log"))
+    return figures
+
+
+def drive_lines(args, scratch, app, out):
+    """One line of each size pasted into the composer, five keys, then cleared."""
+    need("xclip", "xclip")
+    figures = {}
+    app.click(0.5, 0.31)
+    wait_for("the composer to take the keys", lambda: app.focus() == "composerField", 30)
+    for size in args.lines:
+        text = os.path.join(scratch, "line-%d.txt" % size)
+        with open(text, "w") as f:
+            f.write(long_line(size, args.line_kind))
+        settled(app.pid, "before the %d paste" % size)
+        # Nothing drawn by a blinking cursor (it stops a while after the last key); what the
+        # window costs at rest before the paste, for the figure after it.
+        time.sleep(11)
+        cpu0, t0 = cpu_s(app.pid), time.monotonic()
+        time.sleep(10)
+        idle_before = (cpu_s(app.pid) - cpu0) / (time.monotonic() - t0) * 100
+        start = rss_mb(app.pid)
+        # xclip holds the clipboard until it is ended: the paste is asked for only once it owns it.
+        clip = subprocess.Popen(["xclip", "-selection", "clipboard", "-i", text], start_new_session=True)
+        with open(text) as f:
+            head = f.read(64)
+        wait_for("xclip to own the clipboard", lambda: subprocess.run(
+            ["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True).stdout.startswith(head), 30, 0.2)
+        sent = time.monotonic()
+        app.keys("ctrl+v")
+        settled(app.pid, "after the %d paste" % size, bound=600)
+        os.killpg(clip.pid, signal.SIGTERM)
+        clip.wait(30)
+        pasted_at = time.monotonic()
+        paste_mb = rss_mb(app.pid) - start
+        app.snap(out, "line-%d-pasted" % size)
+        # Idle: from 10 s after the paste, for 10 s.
+        time.sleep(max(0, 10 - (time.monotonic() - pasted_at)))
+        cpu0, t0 = cpu_s(app.pid), time.monotonic()
+        time.sleep(10)
+        idle = (cpu_s(app.pid) - cpu0) / (time.monotonic() - t0) * 100
+        # Five keys at the end of the line, each waited for on screen.
+        latencies = []
+        for key in ("a", "b", "c", "d", "e"):
+            before = len(app.stamps("key"))
+            subprocess.run(["xdotool", "key", key], check=True)
+            after = time.monotonic()
+            latencies.append(app.key_shown(after, before) * 1000)
+            time.sleep(0.3)
+        settled(app.pid, "after the keys")
+        keys_mb = rss_mb(app.pid) - start
+        app.snap(out, "line-%d-keys" % size)
+        app.keys("ctrl+a", "Delete")
+        settled(app.pid, "after clearing")
+        time.sleep(10)
+        clear_mb = rss_mb(app.pid) - start
+        figures["line_%d" % size] = {"paste_mb": paste_mb, "keys_mb": keys_mb, "clear_mb": clear_mb,
+                                     "key_ms": max(latencies), "keys_ms": latencies, "idle_cpu": idle,
+                                     "idle_cpu_before": idle_before,
+                                     "paste_s": pasted_at - sent}
+        print("line %d: %s" % (size, json.dumps(figures["line_%d" % size])), flush=True)
     return figures
 
 
@@ -424,12 +563,20 @@ def main():
     parser.add_argument("--pace-kb", type=float, default=8, help="KB a second the service sends")
     parser.add_argument("--paste", type=int, default=200000, help="characters pasted into the composer (0: none)")
     parser.add_argument("--paragraph", type=int, default=6, help="sentences to a paragraph of the paste (0: one)")
+    parser.add_argument("--lines", default="", help="sizes of one-line pastes into the composer, comma-separated")
+    parser.add_argument("--line-kind", default="json", choices=["json", "prose", "mixed"],
+                        help="what the one-line pastes hold (mixed: Arabic sentences with English in them)")
+    parser.add_argument("--lang", default="en", choices=["en", "ar"], help="the interface's language")
+    parser.add_argument("--paragraph-answer", type=int, default=0,
+                        help="stream an answer of one paragraph of this many characters instead")
+    parser.add_argument("--no-answer", action="store_true", help="no answer: only the pastes")
     parser.add_argument("--out", default="/tmp/tamsor-longanswer")
     parser.add_argument("--wrap", default="", help="a program that starts the app (a profiler), with its options")
     parser.add_argument("--maps", action="store_true", help="also say which mappings grew (the C heap, anonymous maps, …)")
     parser.add_argument("--stay", action="store_true", help="leave the app running at the end, until Enter")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    args.lines = [int(n) for n in args.lines.split(",") if n.strip()]
     for program, package in (("xvfb-run", "xvfb"), ("xdotool", "xdotool"), ("import", "imagemagick")):
         need(program, package)
     if not os.environ.get("DISPLAY"):
@@ -462,9 +609,20 @@ def main():
     print("\n%-10s %8s %8s %8s %9s %8s %6s %7s %8s" % ("renderer", "home MB", "end +MB", "home5 +MB",
                                                        "cpu s/KB", "pace", "gap ms", "frames", "paste MB"))
     for renderer, f in results.items():
+        if "rss_end" not in f:
+            continue
         print("%-10s %8.0f %8.0f %9.0f %9.3f %8.2f %6.0f %7d %8.0f" % (
             renderer, f["rss_home"], f["rss_end"] - f["rss_home"], f["rss_home5"] - f["rss_home"],
             f["cpu_s_per_kb"], f["pace"], f["gap_ms"], f["frames"], f.get("paste_mb", float("nan"))))
+    if args.lines:
+        print("\n%-10s %9s %9s %9s %9s %8s %9s %9s" % ("renderer", "line", "paste MB", "keys MB", "clear MB",
+                                                       "key ms", "idle %", "before %"))
+        for renderer, f in results.items():
+            for size in args.lines:
+                l = f["line_%d" % size]
+                print("%-10s %9d %9.0f %9.0f %9.0f %8.0f %9.2f %9.2f" % (
+                    renderer, size, l["paste_mb"], l["keys_mb"], l["clear_mb"], l["key_ms"], l["idle_cpu"],
+                    l["idle_cpu_before"]))
     return 0
 
 

@@ -516,11 +516,12 @@ Item {
             // Direction follows the prompt's letters.
             verify(!card.rightToLeft)
             const editor = named(card, "draftEditor")
-            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignLeft)
+            verify(editor.positionToRectangle(0).x < 2, "starts on the left: " + editor.positionToRectangle(0).x)
             editor.insert(0, "مرحبا ")
             verify(card.rightToLeft)
             // Its lines start on the right, in either language of the app.
-            compare(editor.effectiveHorizontalAlignment, TextEdit.AlignRight)
+            verify(editor.positionToRectangle(0).x > editor.width - 2,
+                   "starts on the right: " + editor.positionToRectangle(0).x + " of " + editor.width)
             // A blank prompt cannot be sent.
             editor.remove(0, editor.length)
             editor.insert(0, " \n ")
