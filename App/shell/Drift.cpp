@@ -82,20 +82,19 @@ double Drift::nextStepAt(double from, double shown, double step, double leg)
         return from;
     step = std::clamp(step, near, 1.0);
     from = std::max(0.0, from);
+    // Due now when the glide is already a step away from what is shown, or at an end it does
+    // not show: a wake-up comes a little late, past the turn at an end, where the value is
+    // still about that end and the way back has begun.
+    const double now = valueAt(from, leg);
+    const bool atEnd = now < near || now > 1 - near;
+    if (std::abs(now - shown) >= step - 1e-9 || (atEnd && std::abs(now - shown) > near))
+        return from;
     const double base = from - std::fmod(from, 2 * leg);
-    const bool there = from - base < leg;
     double due;
-    if (there) {
-        if (shown >= 1 - near)
-            due = base + (2 - unease(std::max(0.0, 1 - step))) * leg; // the way back
-        else
-            due = base + unease(std::min(1.0, shown + step)) * leg;
-    } else {
-        if (shown <= near)
-            due = base + 2 * leg + unease(std::min(1.0, step)) * leg; // the next glide there
-        else
-            due = base + (2 - unease(std::max(0.0, shown - step))) * leg;
-    }
+    if (from - base < leg) // on the way there
+        due = base + unease(std::min(1.0, shown + step)) * leg;
+    else // on the way back
+        due = base + (2 - unease(std::max(0.0, shown - step))) * leg;
     return std::max(from, due);
 }
 
