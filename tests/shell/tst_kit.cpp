@@ -448,8 +448,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("late");
         QTest::newRow("aura, OpenGL") << 16.0 << 32.0 / 1280 << 0.0;
         QTest::newRow("aura, OpenGL, late wake-ups") << 16.0 << 32.0 / 1280 << 0.004;
-        QTest::newRow("aura, drawn by the processor") << 16.0 << 1.0 / 20 << 0.0;
-        QTest::newRow("aura, drawn by the processor, late") << 16.0 << 1.0 / 20 << 0.03;
+        QTest::newRow("aura, drawn by the processor") << 16.0 << 1.0 / 16 << 0.0;
+        QTest::newRow("aura, drawn by the processor, late") << 16.0 << 1.0 / 16 << 0.03;
         QTest::newRow("short leg, big steps, late") << 2.0 << 1.0 / 3 << 0.05;
         QTest::newRow("whole glide in one step") << 5.0 << 1.0 << 0.0;
         QTest::newRow("whole glide in one step, late") << 0.2 << 1.0 << 0.01;
