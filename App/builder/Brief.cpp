@@ -479,6 +479,8 @@ QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizety
         co_return QStringList();
 
     QStringList notes;
+    // The files of a pick share one time, counted once its turn came.
+    const qint64 due = DocReader::pickDue();
     for (const auto &url : files.mid(0, kMostFiles)) {
         if (pictureByName(url)) {
             const Photos::Loaded made = co_await Photos::loadOne(url, 1);
@@ -494,7 +496,8 @@ QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizety
             }
         }
         const qsizetype room = DocReader::budget - used - heldText();
-        const auto doc = co_await DocReader::read(url, room);
+        const DocReader::Stop goesOn;
+        const auto doc = co_await DocReader::read(url, room, goesOn, due);
         if (!self)
             co_return QStringList();
         if (doc.note)

@@ -95,6 +95,8 @@ QCoro::Task<> image(QPointer<QObject> owner, Holder holder, QImage picture, qrea
 
 QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
 {
+    // The files of a pick share one time: a slow one leaves less for those after it.
+    const qint64 due = DocReader::pickDue();
     for (const QUrl &url : urls.mid(0, filesPerPick)) {
         if (!owner)
             co_return;
@@ -115,7 +117,7 @@ QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qr
         const auto gone = std::make_shared<std::atomic<bool>>(false);
         const QMetaObject::Connection watch = QObject::connect(owner, &QObject::destroyed, [gone] { *gone = true; });
         const DocReader::Stop stop = [gone] { return gone->load(); };
-        const DocReader::Doc doc = co_await DocReader::read(url, room, stop);
+        const DocReader::Doc doc = co_await DocReader::read(url, room, stop, due);
         if (!owner)
             co_return;
         QObject::disconnect(watch);

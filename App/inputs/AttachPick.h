@@ -50,7 +50,8 @@ QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, q
 QCoro::Task<> image(QPointer<QObject> owner, Holder holder, QImage picture, qreal scale);
 // Picked files: the first six, in order. A picture that decodes becomes a photo (dropped when
 // six are held); anything else is read as a document into the room left, its note said. A
-// seventh document ends the pick with "Six documents at most.".
+// seventh document ends the pick with "Six documents at most.". The reads of one pick share
+// DocReader::pickTime.
 QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale);
 
 } // namespace AttachPick

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -61,11 +62,18 @@ bool blank(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
+Doc pickTooLong(const QString &name, bool arabic)
+{
+    return noted(arabic, name + u" wasn't read: the files picked with it took too long."_s,
+                 u"لم يُقرأ "_s + name + u": استغرقت الملفات المختارة معه وقتًا طويلًا."_s);
+}
+
 // The raw text of the data by the lower-case extension, and a note when there is one.
-Doc words(const QByteArray &data, const QString &ext, const QString &name, qsizetype room, bool arabic, const Stop &stop)
+Doc words(const QByteArray &data, const QString &ext, const QString &name, qsizetype room, bool arabic, const Stop &stop,
+          qint64 due)
 {
     if (ext == u"pdf"_s)
-        return pdf(data, name, arabic, stop);
+        return pdf(data, name, arabic, stop, room, due);
     if (ext == u"docx"_s || ext == u"xlsx"_s || ext == u"pptx"_s) {
         // Password-protected and older Office files are compound documents.
         if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0")))
@@ -87,6 +95,12 @@ Doc words(const QByteArray &data, const QString &ext, const QString &name, qsize
     return {plainText(data), std::nullopt};
 }
 
+Clock &clockOverride()
+{
+    static Clock clock;
+    return clock;
+}
+
 // Set when the application is ending, so a long read gives up and its worker is free.
 std::atomic<bool> quitting{false};
 
@@ -103,6 +117,23 @@ QThreadPool *workers()
 }
 
 } // namespace
+
+qint64 now()
+{
+    if (const Clock &clock = clockOverride())
+        return clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+qint64 pickDue()
+{
+    return now() + pickTime.count();
+}
+
+void setClock(Clock clock)
+{
+    clockOverride() = std::move(clock);
+}
 
 QString nameOf(const QString &path)
 {
@@ -127,12 +158,14 @@ QString cut(const QString &trimmed, qsizetype room)
     return out;
 }
 
-Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop)
+Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop, qint64 due)
 {
     const QString name = nameOf(path);
     if (room < 1)
         return noted(arabic, u"No room left for "_s + name + u". Remove a document first."_s,
                      u"لا مساحة لـ "_s + name + u". أزل مستندًا أولًا."_s);
+    if (now() >= due)
+        return pickTooLong(name, arabic);
     try {
         QByteArray data;
         switch (Files::readRegular(path, largest, data)) {
@@ -144,7 +177,7 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop)
             break;
         }
         const XML::Watch watch([&stop] { return stop && stop(); });
-        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic, stop);
+        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic, stop, due);
         data.clear();
         // Called off: what was read so far is of no use to anyone.
         if (stop && stop())
@@ -164,7 +197,7 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop)
     }
 }
 
-QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop)
+QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop, qint64 due)
 {
     const bool arabic = Lang::arabic();
     if (room < 1)
@@ -173,13 +206,14 @@ QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop)
         co_return cannotOpen(Text::oneLine(url.fileName()), arabic);
     const QString path = url.toLocalFile();
     if (!QCoreApplication::instance())
-        co_return readNow(path, room, arabic, stop);
+        co_return readNow(path, room, arabic, stop, due);
     // The result is handed over through shared storage, so a worker that never ran (its pool
     // ended first) still leaves a result with a note.
     auto out = std::make_shared<Doc>(cannotOpen(nameOf(path), arabic));
     QThreadPool *pool = workers();
     const Stop called = [stop] { return quitting.load() || (stop && stop()); };
-    QFuture<void> work = QtConcurrent::run(pool, [path, room, arabic, out, called] { *out = readNow(path, room, arabic, called); });
+    QFuture<void> work =
+        QtConcurrent::run(pool, [path, room, arabic, out, called, due] { *out = readNow(path, room, arabic, called, due); });
     co_await work;
     co_return *out;
 }

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <chrono>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace DocReader {
@@ -28,6 +30,21 @@ struct Doc
     QString text;                // may be empty
     std::optional<QString> note; // one message about the file, when there is something to say
 };
+
+// Deadlines are times in milliseconds on the reader's clock (now()); noDue is none.
+inline constexpr qint64 noDue = std::numeric_limits<qint64>::max();
+// How long the files of one pick may take together: a read is given up at the pick's due time,
+// and a file whose turn comes after it isn't read (its note says why).
+inline constexpr std::chrono::milliseconds pickTime{180'000};
+
+// The reader's clock: monotonic milliseconds.
+[[nodiscard]] qint64 now();
+// The due time of a pick that starts now.
+[[nodiscard]] qint64 pickDue();
+// Tests: a clock of their own, so a deadline passes on a fact rather than on the machine's
+// speed (set before any read starts; an empty one restores the real clock).
+using Clock = std::function<qint64()>;
+void setClock(Clock clock);
 
 // Asked now and then during a read; once it says true the read is called off (its result is
 // then of no use). Called on the reader's thread.
@@ -50,11 +67,12 @@ using Stop = std::function<bool()>;
 [[nodiscard]] QStringList nameFilters();
 
 // Reads one picked file (a local file address) for at most room UTF-16 units of text. The read
-// is called off when stop says so, and when the application ends.
-QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop = {});
+// is called off when stop says so, and when the application ends; a file is given up at due
+// (the pick's), keeping what was read.
+QCoro::Task<Doc> read(QUrl url, qsizetype room, Stop stop = {}, qint64 due = noDue);
 
 // The same work on the calling thread, with the language given (tests, benchmarks, workers).
-[[nodiscard]] Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop = {});
+[[nodiscard]] Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop = {}, qint64 due = noDue);
 
 // The steps, open to the tests.
 // Trimmed of white space, then the first room units; a high surrogate left alone at the cut

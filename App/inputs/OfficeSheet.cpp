@@ -48,9 +48,10 @@ class Capped
 public:
     explicit Capped(qsizetype limit) : m_keep(limit >= unlimited ? unlimited : limit + 1) {}
 
+    // Emptied, keeping its buffer for the next text.
     void clear()
     {
-        m_text.clear();
+        m_text.resize(0);
         m_more = false;
     }
     void append(QStringView text)
@@ -72,6 +73,8 @@ public:
     [[nodiscard]] const QString &text() const { return m_text; }
     // The text as kept, with the stand-in when more followed.
     [[nodiscard]] QString done() const { return m_more ? m_text + u'\u2026' : m_text; }
+    // Whether more non-white text followed what was kept.
+    [[nodiscard]] bool more() const { return m_more; }
 
 private:
     qsizetype m_keep;
@@ -85,9 +88,15 @@ private:
 class SharedStrings
 {
 public:
-    void append(QStringView s)
+    // A string, with the stand-in of Capped when more followed.
+    void append(QStringView s, bool more = false)
     {
-        if (!s.isEmpty()) {
+        if (more) {
+            m_pool.append(s);
+            m_pool.append(u'\u2026');
+            m_index.append(quint32(m_count));
+            m_end.append(quint32(m_pool.size()));
+        } else if (!s.isEmpty()) {
             m_pool.append(s);
             m_index.append(quint32(m_count));
             m_end.append(quint32(m_pool.size()));
@@ -147,7 +156,7 @@ void readShared(Zip &zip, Book &book, qsizetype limit)
         },
         [&](QStringView name) {
             if (name == u"si") {
-                book.shared.append(current.done());
+                book.shared.append(current.text(), current.more());
             } else if (name == u"rPh") {
                 phonetic = false;
             } else if (name == u"t") {

@@ -2,6 +2,8 @@
 // The text an Office reader is making, in its final form, with where its first and last
 // non-white characters are, so a reader can tell when it holds more than its limit.
 // White space is what QString::trimmed() removes, the same rule the document reader trims by.
+#include "Office.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,7 +13,13 @@ class Gather
 {
 public:
     // collapse: never more than two newlines in a row (a run of three or more reads as two).
-    explicit Gather(qsizetype limit, bool collapse = false) : m_limit(limit), m_collapse(collapse) {}
+    // White space is kept only as far as a cut can reach: a run of it longer than limit + 1
+    // keeps its first limit + 1 characters (left out or kept, what follows it lies past the
+    // limit either way), so a part made of blanks costs no more than its limit.
+    explicit Gather(qsizetype limit, bool collapse = false)
+        : m_limit(limit), m_collapse(collapse), m_keepBlanks(limit >= unlimited ? unlimited : limit + 1)
+    {
+    }
 
     void append(QStringView s)
     {
@@ -22,9 +30,22 @@ public:
                 append(c);
             return;
         }
-        const qsizetype at = text.size();
-        text.append(s);
         m_newlines = 0;
+        const qsizetype at = text.size();
+        qsizetype from = 0; // where the stretch being kept began
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (!s[i].isSpace()) {
+                m_blanks = 0;
+            } else if (m_blanks < m_keepBlanks) {
+                ++m_blanks;
+            } else {
+                text.append(s.sliced(from, i - from));
+                while (i < s.size() && s[i].isSpace())
+                    ++i;
+                from = i--;
+            }
+        }
+        text.append(s.sliced(from));
         note(at);
     }
 
@@ -37,6 +58,12 @@ public:
         } else {
             m_newlines = 0;
         }
+        if (!c.isSpace())
+            m_blanks = 0;
+        else if (m_blanks >= m_keepBlanks)
+            return;
+        else
+            ++m_blanks;
         const qsizetype at = text.size();
         text.append(c);
         note(at);
@@ -71,7 +98,9 @@ private:
 
     qsizetype m_limit;
     bool m_collapse;
+    qsizetype m_keepBlanks;
     int m_newlines = 0;
+    qsizetype m_blanks = 0; // white space in a row at the end of what was given
     qsizetype m_first = -1;
     qsizetype m_last = -1;
 };

@@ -22,5 +22,6 @@ public:
     [[nodiscard]] virtual QString scan(int page) = 0;
 };
 
-// The real engine (pdf/PdfEngine.cpp, in the helper only).
-[[nodiscard]] std::unique_ptr<PdfEngine> makePdfEngine();
+// The real engine (pdf/PdfEngine.cpp, in the helper only); the recognizer gives up on a page
+// after scanMs milliseconds (0: never), keeping what it found.
+[[nodiscard]] std::unique_ptr<PdfEngine> makePdfEngine(qint64 scanMs);

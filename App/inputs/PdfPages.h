@@ -1,8 +1,8 @@
 #pragma once
 // The page loop of the PDF reader, over an opened engine: page texts in order, blank pages
 // through text recognition (at most scannedPages of them), and no page opened once more than
-// gatherLimit units were gathered. It runs in the PDF helper (pdf/main.cpp), which tells the
-// app each step as it starts, and over stand-in engines in the tests.
+// the limit (at most gatherLimit units) was gathered. It runs in the PDF helper (pdf/main.cpp),
+// which tells the app each step as it starts, and over stand-in engines in the tests.
 #include "PdfEngine.h"
 
 #include <QString>
@@ -33,6 +33,15 @@ struct Gathered
     int skipped = 0;   // blank pages past the recognition limit
 };
 
-[[nodiscard]] Gathered gather(PdfEngine &engine, const Watcher &watcher = {});
+// limit: the units worth gathering (the reader's room; never more than gatherLimit). The page
+// that passes it is kept only as far as any cut to the limit can reach, so no page's text is
+// longer than limit + 2 units whatever the page holds.
+[[nodiscard]] Gathered gather(PdfEngine &engine, const Watcher &watcher = {}, qsizetype limit = gatherLimit);
+
+// A page's text kept as far as a cut to the limit reaches, when `before` units were gathered
+// ahead of it: whole when it doesn't pass the limit; else its first (limit - before + 1) units
+// and, when those end in white space, the next character that isn't (the whole text ends in
+// one), so the gathered text still passes the limit and its first limit units are unchanged.
+[[nodiscard]] QString keptOf(const QString &text, qsizetype before, qsizetype limit);
 
 } // namespace PdfPages

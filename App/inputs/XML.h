@@ -13,10 +13,18 @@
 // the one at the cap: their starts and ends are not reported, their text is. A long run of
 // characters is reported in pieces of at most 64 KB, so holding one costs no more than that.
 // Nothing external is ever fetched.
+//
+// UTF-8 parts are read straight from their bytes as far as they hold only markup that is
+// certainly well formed (what Office writes); at the first thing that may not be (an error, a
+// declaration, a reference to an entity, a run or element left open at the end, nesting at the
+// cap) the rest goes to the stream reader with the elements still open, so the events are the
+// ones the stream reader alone would give, several times faster.
 #include <QByteArray>
+#include <QList>
 #include <QStringView>
 #include <QXmlStreamAttributes>
 #include <functional>
+#include <utility>
 
 class XML
 {
@@ -28,13 +36,20 @@ public:
     class Attributes
     {
     public:
-        explicit Attributes(const QXmlStreamAttributes &all) : m_all(all) {}
+        // Qualified name and value, in the order written.
+        using Pairs = QList<std::pair<QStringView, QStringView>>;
+        explicit Attributes(const QXmlStreamAttributes &all) : m_stream(&all) {}
+        explicit Attributes(const Pairs &all) : m_pairs(&all) {}
         // The value of the attribute with this bare name; when two share it, the later one.
         [[nodiscard]] QStringView value(QStringView bare) const;
         [[nodiscard]] bool has(QStringView bare) const;
+        [[nodiscard]] qsizetype size() const { return m_stream ? m_stream->size() : m_pairs->size(); }
+        [[nodiscard]] QStringView qualifiedName(qsizetype i) const;
+        [[nodiscard]] QStringView valueAt(qsizetype i) const;
 
     private:
-        const QXmlStreamAttributes &m_all;
+        const QXmlStreamAttributes *m_stream = nullptr;
+        const Pairs *m_pairs = nullptr;
     };
 
     using Open = std::function<void(QStringView name, const Attributes &attributes)>;
@@ -43,8 +58,12 @@ public:
 
     explicit XML(Open open, Text text = {}, Close close = {});
 
+    // How a pass reads: straight from the bytes where it can (the way every reader goes), or
+    // only through the stream reader (the tests compare the two).
+    enum class Way { Quick, StreamReader };
+
     // One pass over the part. Returns early when a callback calls stop().
-    void parse(const QByteArray &part);
+    void parse(const QByteArray &part, Way way = Way::Quick);
     // Ends the pass after the current callback.
     void stop() { m_stopped = true; }
 
@@ -77,6 +96,11 @@ public:
     };
 
 private:
+    friend class XMLQuick;
+    // The stream reader's pass from byte from, inside the elements open there (qualified names,
+    // outermost first), whose starts were reported already.
+    void streamFrom(const QByteArray &part, qsizetype from, const QList<QByteArrayView> &open);
+
     Open m_open;
     Text m_text;
     Close m_close;

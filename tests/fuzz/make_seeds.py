@@ -197,6 +197,13 @@ put("office", "pptx-listed", b"\x40" + stored_zip(listed))
 head, tail = b"<w:document><w:body><w:p><w:r><w:t>", b"</w:t></w:r></w:p></w:body></w:document>"
 run = deflate_repeated(head, b"a" * 1000000, 79, tail)
 put("office", "docx-one-run", b"\xff" + deflated_zip([("word/document.xml", run, len(head) + 79000000 + len(tail))]))
+# Blanks are kept only as far as a cut can reach: eighty megabytes of them in one run, alone or
+# between two words.
+blank_head = b'<w:document><w:body><w:p><w:r><w:t xml:space="preserve">'
+blanks = deflate_repeated(blank_head, b" " * 1000000, 79, tail)
+put("office", "docx-blank-run", b"\xff" + deflated_zip([("word/document.xml", blanks, len(blank_head) + 79000000 + len(tail))]))
+between = deflate_repeated(blank_head + b"a", b" " * 1000000, 79, b"b" + tail)
+put("office", "docx-blanks-between", b"\x10" + deflated_zip([("word/document.xml", between, len(blank_head) + 79000002 + len(tail))]))
 endless = deflate_repeated(head, b"a" * (1 << 20), 1024, tail)
 put("office", "docx-endless", b"\xff" + deflated_zip([("word/document.xml", endless, 80000000)]))
 book_parts = [("xl/workbook.xml", b'<workbook><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>'),
@@ -290,6 +297,23 @@ put("archive", "escapes", zipped({"../out": "x", "/abs": "y"}, symlinks=[("up", 
 # Each target reads as text like one inside; through the links before it, it leads out.
 put("archive", "link-chain", zipped({}, symlinks=[("s", "."), ("t", "s/.."), ("u", "t/..")]))
 put("archive", "link-later", zipped({"d/": ""}, symlinks=[("x", "d/.."), ("d", "."), ("y", "x/..")]))
+
+# The XML reader: the quick way against the stream reader's, on what Office writes and on every
+# kind of thing it hands over (the first byte: after how many events the pass is stopped; 0 never).
+decl = b'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\r\n'
+put("xml", "word", b"\x00" + decl + b'<w:document xmlns:w="urn:w"><w:body><w:p w:rsidR="00A1"><w:r>'
+    b'<w:t xml:space="preserve">Hello, &amp; </w:t></w:r><w:r><w:t>world</w:t><w:tab/><w:br/></w:r></w:p></w:body></w:document>')
+put("xml", "stopped", b"\x04" + b"<a><b>one</b><b>two</b><b>three</b></a>")
+put("xml", "line-ends", b"\x00" + b'<a b="x\ty\nz\r\nw\rv">x\r\ny\rz\r<b/>\r\n</a>')
+put("xml", "references", b"\x00" + b'<a t="&lt;&#65;&#x42;">&gt;&quot;&apos;&#x1F600;&#0000065;&#X41;</a>')
+put("xml", "cdata-comments", b"\x00" + b"<!-- c --><a>x<![CDATA[<&>\r\n]]]]>y<!----><?pi d?><!-- a -- b --></a>")
+put("xml", "doctype", b"\x00" + b'<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "ee">]><a>x&e;y</a>')
+put("xml", "mismatch", b"\x00" + b'<a><b>kept</b><c x="1" x="2"/><c>lost</d></a>')
+put("xml", "encodings", b"\x00" + "<a>\u0646\u0635 \U0001F600</a>".encode() + b"<b>\xff\xef\xbf\xbe\xc0\xaf</b>")
+put("xml", "open-ends", b"\x00" + b'<a><b>kept</b>never ended<c x="1')
+put("xml", "deep", b"\x00" + b"<r>" + b"<a>" * 1005 + b"deep" + b"</a>" * 1005 + b"after</r>")
+run = "abc&amp;\u0646 ".encode() * 5000
+put("xml", "long-run", b"\x00" + b"<a>" + run + b"x" * 65535 + b"\r\n" + run + b"<![CDATA[" + run + b"]]></a>")
 
 # Stored files whose brackets open and never close, or close only far away: each once took
 # minutes to read (every place reading could start was looked through to the end). Small

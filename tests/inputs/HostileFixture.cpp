@@ -128,6 +128,31 @@ QByteArray pdfWidePage(double side)
                   stream({}, "BT /F1 12 Tf 72 72 Td (Wide) Tj ET"), kFont});
 }
 
+QByteArray pdfSlowPages(int pages, int depth)
+{
+    // 1 catalogue, 2 pages, 3 font, 4 the line, 5… the forms above it, then the one content
+    // every page shows, then the pages.
+    const int top = 4 + depth, content = top + 1, first = top + 2;
+    QByteArray kids;
+    for (int p = 0; p < pages; ++p)
+        kids += QByteArray::number(first + p) + " 0 R ";
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>", kFont};
+    objects << stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792]", "0 0 m 10 10 l S");
+    for (int level = 1; level <= depth; ++level) {
+        objects << stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /X "
+                              + QByteArray::number(3 + level) + " 0 R >> >>",
+                          QByteArray("/X Do ").repeated(10));
+    }
+    objects << stream({}, "BT /F1 12 Tf 72 740 Td (Page) Tj ET\n/X Do");
+    const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X "
+                            + QByteArray::number(top) + " 0 R >> /Font << /F1 3 0 R >> >> /Contents "
+                            + QByteArray::number(content) + " 0 R >>";
+    for (int p = 0; p < pages; ++p)
+        objects << page;
+    return pdfOf(objects);
+}
+
 QByteArray svgEntities(int length, int refs)
 {
     return "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY e \"" + QByteArray(length, 'x')
@@ -270,12 +295,12 @@ QByteArray pptxOneSlideListed(int records, int bytes, quint32 full)
     return zipOf(members);
 }
 
-QByteArray docxOneRun(qint64 letters)
+QByteArray docxOneRun(qint64 letters, char letter, const QByteArray &before, const QByteArray &after)
 {
-    const QByteArray prefix = "<w:document><w:body><w:p><w:r><w:t>";
-    const QByteArray suffix = "</w:t></w:r></w:p></w:body></w:document>";
-    const QByteArray unit(1'000'000, 'a');
-    const QByteArray body = deflateRepeated(prefix, unit, letters / unit.size(), QByteArray(letters % unit.size(), 'a') + suffix);
+    const QByteArray prefix = "<w:document><w:body><w:p><w:r><w:t xml:space=\"preserve\">" + before;
+    const QByteArray suffix = after + "</w:t></w:r></w:p></w:body></w:document>";
+    const QByteArray unit(1'000'000, letter);
+    const QByteArray body = deflateRepeated(prefix, unit, letters / unit.size(), QByteArray(letters % unit.size(), letter) + suffix);
     return zipOf({{.name = "word/document.xml", .full = quint32(prefix.size() + letters + suffix.size()), .body = body}});
 }
 

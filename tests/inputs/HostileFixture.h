@@ -14,6 +14,10 @@ namespace Hostile {
 QByteArray pdfForms(int depth, bool plainPageFirst = false);
 // A one-page PDF with a page of side × side points and the text "Wide".
 QByteArray pdfWidePage(double side);
+// A PDF of this many pages, each with the text "Page" over a form that draws the one below it
+// ten times, depth levels down to a short line: every page takes a while to open, and none
+// fills the text budget.
+QByteArray pdfSlowPages(int pages, int depth);
 
 // An SVG picture declaring one entity of length characters and referring to it refs times.
 QByteArray svgEntities(int length = 4000, int refs = 100'000);
@@ -39,8 +43,9 @@ QByteArray deflateRepeated(const QByteArray &prefix, const QByteArray &unit, qin
 // A .pptx whose one stored slide (bytes long, no text) is listed records times under the
 // names of slides 1 to records, every record declaring its size as full.
 QByteArray pptxOneSlideListed(int records, int bytes, quint32 full);
-// A .docx whose document is one run of text of this many "a"s (declared at its true size).
-QByteArray docxOneRun(qint64 letters);
+// A .docx whose document is one run of text of this many letters (declared at its true size):
+// "a"s, or blanks, or whatever character is given, between the texts before and after.
+QByteArray docxOneRun(qint64 letters, char letter = 'a', const QByteArray &before = {}, const QByteArray &after = {});
 // A .docx whose document part declares full bytes and inflates to far more (a run of "a"s).
 QByteArray docxEndlessRun(qint64 inflated, quint32 declared);
 // A .xlsx whose sheet shows the last of count shared strings, each of them unit (in <si>).

@@ -35,11 +35,12 @@ QByteArray makePdf(const QList<Page> &pages, int pointSize)
             scan.fill(Qt::white);
             QPainter ink(&scan);
             QFont font(p.arabic ? u"Noto Sans Arabic"_s : u"DejaVu Sans"_s);
-            font.setPixelSize(44);
+            font.setPixelSize(p.drawnPixels);
             ink.setFont(font);
             ink.setPen(Qt::black);
+            const int step = p.drawnPixels * 2 + 2;
             for (qsizetype l = 0; l < p.drawn.size(); ++l) {
-                const QRect line(80, 120 + int(l) * 90, 1080, 80);
+                const QRect line(80, 120 + int(l) * step, 1080, step - 10);
                 ink.drawText(line, (p.arabic ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, p.drawn[l]);
             }
             ink.end();

@@ -13,6 +13,7 @@ struct Page
     QStringList lines; // text written as PDF text
     QStringList drawn; // lines drawn into a picture ("scanned")
     bool arabic = false;
+    int drawnPixels = 44; // the drawn lines' size in the picture (1240 × 1754 pixels)
 };
 
 // An A4 document of these pages; text in the given point size.

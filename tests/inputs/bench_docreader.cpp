@@ -1,7 +1,9 @@
 // The document reader on one core: a 300-page text PDF (gathering stops after 180,000 units),
 // a 40 MB UTF-8 file, and a 25-page scanned PDF (seconds per recognised page). Each read runs
 // through read() with a 5 ms timer on the main thread, whose longest gap is reported
-// (main_gap_ms): the main thread must never stall over 16 ms during a read.
+// (main_gap_ms): the main thread must never stall over 16 ms during a read. Then six scanned
+// PDFs of dense small print picked together (bmSlowScansPick, minutes): a document is given up
+// after its two minutes and the pick after its three, each note saying how far it came.
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_docreader
 #include "BenchFiles.h"
 #include "DocReader.h"
@@ -81,6 +83,40 @@ void bmScanned(benchmark::State &state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(bmScanned)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+
+void bmSlowScansPick(benchmark::State &state)
+{
+    // Small print filling each page: recognition takes a while on every one.
+    QList<Page> pages;
+    for (int p = 1; p <= 20; ++p) {
+        QStringList lines;
+        for (int l = 0; l < 95; ++l)
+            lines << u"%1 %2 ordinary words of small print, line after line, on scanned page %3 of twenty"_s.arg(p).arg(l).arg(p);
+        Page page{{}, lines};
+        page.drawnPixels = 8;
+        pages.append(page);
+    }
+    const QByteArray pdf = PdfFixture::makePdf(pages);
+    QStringList paths;
+    for (int i = 1; i <= 6; ++i)
+        paths << write(u"small-print-%1.pdf"_s.arg(i), pdf);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 due = DocReader::pickDue();
+        QStringList said;
+        qsizetype chars = 0;
+        for (const QString &path : paths) {
+            const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(path), DocReader::budget, {}, due));
+            chars += doc.text.size();
+            said << doc.note.value_or(u"no note"_s);
+        }
+        state.counters["chars"] = double(chars);
+        state.counters["seconds"] = double(clock.elapsed()) / 1000;
+        state.SetLabel(said.join(u" | "_s).toStdString());
+    }
+}
+BENCHMARK(bmSlowScansPick)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

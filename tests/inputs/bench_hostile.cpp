@@ -1,8 +1,9 @@
 // What each hostile attachment costs to read: every shape of HostileFixture read as a user's pick
 // would be (documents through the document reader, pictures through the photo recipe), each
-// in a child process of its own under a 4 GB address-space limit and a 120 s alarm, reporting
+// in a child process of its own under a 4 GB address-space limit and a 300 s alarm, reporting
 // the whole child's peak resident memory (peak_MB), the largest peak of the processes it ran
-// (helper_MB: the PDF helper), the seconds taken, and what came of it.
+// (helper_MB: the PDF helper), the seconds taken, and what came of it. The slow PDFs run into
+// the document's deadline (two minutes) and the pick's (three): run them on their own.
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_hostile [--benchmark_filter=pdf]
 #include "AttachedPhoto.h"
 #include "BenchFiles.h"
@@ -10,6 +11,8 @@
 #include "HostileFixture.h"
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -36,8 +39,14 @@ qint64 peakKiB()
     return -1;
 }
 
-// The outcome in one line: the text's length and the note, or how the child ended.
-void measured(benchmark::State &state, const QString &path, bool picture)
+// The outcome of one document: the text's length and the note.
+QString outcome(const DocReader::Doc &doc)
+{
+    return u"%1 chars; %2"_s.arg(doc.text.size()).arg(doc.note.value_or(u"no note"_s));
+}
+
+// The outcome in one line: what work said, or how the child ended.
+void measured(benchmark::State &state, const std::function<QString()> &work)
 {
     for (auto _ : state) {
         int pipeFds[2];
@@ -52,18 +61,11 @@ void measured(benchmark::State &state, const QString &path, bool picture)
             ::close(pipeFds[0]);
             const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
             setrlimit(RLIMIT_AS, &limit);
-            ::alarm(120);
-            QString outcome;
-            if (picture) {
-                const auto photo = Photos::fromFile(path, 1);
-                outcome = photo ? u"photo %1x%2"_s.arg(photo->preview.width()).arg(photo->preview.height()) : u"no photo"_s;
-            } else {
-                const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, false);
-                outcome = u"%1 chars; %2"_s.arg(doc.text.size()).arg(doc.note.value_or(u"no note"_s));
-            }
+            ::alarm(300);
+            const QString said = work();
             rusage helpers{};
             getrusage(RUSAGE_CHILDREN, &helpers);
-            const QByteArray out = QByteArray::number(peakKiB()) + ' ' + QByteArray::number(helpers.ru_maxrss) + '\n' + outcome.toUtf8();
+            const QByteArray out = QByteArray::number(peakKiB()) + ' ' + QByteArray::number(helpers.ru_maxrss) + '\n' + said.toUtf8();
             (void)!::write(pipeFds[1], out.constData(), size_t(out.size()));
             ::_exit(0);
         }
@@ -92,6 +94,17 @@ void measured(benchmark::State &state, const QString &path, bool picture)
     }
 }
 
+void measured(benchmark::State &state, const QString &path, bool picture)
+{
+    measured(state, [&] {
+        if (picture) {
+            const auto photo = Photos::fromFile(path, 1);
+            return photo ? u"photo %1x%2"_s.arg(photo->preview.width()).arg(photo->preview.height()) : u"no photo"_s;
+        }
+        return outcome(DocReader::readNow(path, DocReader::budget, false));
+    });
+}
+
 #define HOSTILE(name, file, picture, bytes)                                                                            \
     void bm_##name(benchmark::State &state)                                                                            \
     {                                                                                                                  \
@@ -104,6 +117,7 @@ HOSTILE(pdf_forms5, "forms5.pdf", false, Hostile::pdfForms(5));
 HOSTILE(pdf_forms6, "forms6.pdf", false, Hostile::pdfForms(6));
 HOSTILE(pdf_forms7, "forms7.pdf", false, Hostile::pdfForms(7));
 HOSTILE(pdf_widePage, "wide.pdf", false, Hostile::pdfWidePage(1e9));
+HOSTILE(pdf_slowPages, "slow.pdf", false, Hostile::pdfSlowPages(10'000, 5));
 HOSTILE(svg_entities, "entities.svg", true, Hostile::svgEntities());
 HOSTILE(png_interlaced, "interlaced.png", true, Hostile::pngWhole(11000, 11000, 8, 6, true));
 HOSTILE(png_16bit, "deep.png", true, Hostile::pngWhole(8000, 8000, 16, 6, false));
@@ -112,6 +126,7 @@ HOSTILE(jpeg_progressive60000, "progressive60.jpg", true, Hostile::progressiveJp
 HOSTILE(rtf_pageSwitches, "switches.rtf", false, Hostile::rtfPageSwitches(2'000'000));
 HOSTILE(pptx_oneSlideListed, "listed.pptx", false, Hostile::pptxOneSlideListed(65'535, 1 << 20, 1));
 HOSTILE(docx_oneRun, "run.docx", false, Hostile::docxOneRun(79'000'000));
+HOSTILE(docx_blankRun, "blanks.docx", false, Hostile::docxOneRun(79'000'000, ' '));
 HOSTILE(docx_endlessRun, "endless.docx", false, Hostile::docxEndlessRun(qint64(4) << 30, 80'000'000));
 HOSTILE(xlsx_emptyShared, "empty.xlsx", false, Hostile::xlsxSharedStrings(15'900'000, "<si/>", "last"));
 HOSTILE(xlsx_letterShared, "letters.xlsx", false, Hostile::xlsxSharedStrings(4'700'000, "<si><t>a</t></si>", "last"));

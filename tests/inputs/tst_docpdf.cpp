@@ -1,8 +1,12 @@
-// PDF documents made here with QPdfWriter: text pages, "scanned" pages (lines drawn into a
-// picture) read back by text recognition in English and Arabic, the 20-page recognition limit
-// and its note, the 180,000-unit gathering limit, a password-protected copy (made by qpdf),
-// the notes in both languages over a stand-in engine, and the main thread kept free while a
-// long recognition runs. The PDF engine is loaded only when the first PDF is read.
+// PDF documents made here with QPdfWriter, read by the real helper: text pages, "scanned" pages
+// (lines drawn into a picture) read back by text recognition in English and Arabic, the 20-page
+// recognition limit and its note, the 180,000-unit gathering limit and the room, a
+// password-protected copy (made by qpdf), documents that run away; and the notes in both
+// languages over a stand-in engine. The PDF engine is loaded only when the first PDF is read.
+// How the reader holds the helper to its deadlines and answers is tst_pdfhelper's.
+//
+// No check here waits on the machine's speed: the reads get limits a busy machine never reaches
+// by being slow (only memory ends a runaway).
 #include "Programs.h"
 #include "DocPdf.h"
 #include "DocReader.h"
@@ -12,7 +16,6 @@
 #include "Settings.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QImage>
@@ -22,15 +25,26 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <QCoro/QCoroTask>
+
+#include <chrono>
 
 using namespace Qt::StringLiterals;
 using PdfFixture::Page;
 using PdfFixture::makePdf;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// Limits no machine reaches by being slow.
+DocReader::PdfLimits patient()
+{
+    DocReader::PdfLimits limits;
+    limits.opening = limits.pageText = limits.pageScan = limits.document = 24h;
+    return limits;
+}
 
 bool loaded(const char *library)
 {
@@ -85,6 +99,7 @@ private Q_SLOTS:
     {
         QVERIFY(m_dir.isValid());
         Settings::set(u"lang"_s, u"en"_s);
+        DocReader::setPdfLimits(patient());
         // Nothing of the PDF library or the recognizer until a PDF is read.
         QVERIFY(!loaded("libQt6Pdf"));
         QVERIFY(!loaded("libtesseract"));
@@ -102,6 +117,15 @@ private Q_SLOTS:
     void runaways_data();
     void runaways();
     void calledOff();
+    void keptToTheRoom_data();
+    void keptToTheRoom();
+    void roomStopsGathering();
+
+    void cleanup()
+    {
+        DocReader::setPdfLimits(patient());
+        Settings::set(u"lang"_s, u"en"_s);
+    }
 };
 
 void TestDocPdf::textPages()
@@ -225,28 +249,10 @@ void TestDocPdf::twentyFiveScannedPages()
             qputenv("TESSDATA_PREFIX", before);
     });
 
-    // The main thread keeps ticking while the pages are rendered on a worker.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, worst = 0;
-    int ticks = 0;
-    QTimer timer;
-    timer.setInterval(5);
-    connect(&timer, &QTimer::timeout, this, [&] {
-        const qint64 now = clock.elapsed();
-        worst = std::max(worst, now - last);
-        last = now;
-        ++ticks;
-    });
-    timer.start();
+    // Read on a worker (tst_pdfhelper's mainThreadFree shows the main thread runs meanwhile).
     const DocReader::Doc doc = QCoro::waitFor(DocReader::read(QUrl::fromLocalFile(path), 10'000));
-    timer.stop();
-    qInfo("25 scanned pages: %lld ms, %d ticks, longest gap %lld ms", clock.elapsed(), ticks, worst);
-
     QCOMPARE(doc.text, QString());
     QCOMPARE(doc.note.value_or(QString()), u"s.pdf: read the first 20 scanned pages. 5 weren't read."_s);
-    QVERIFY(ticks > 20);
-    QVERIFY2(worst < 500, qPrintable(QString::number(worst)));
 }
 
 void TestDocPdf::cutNoteReplacesScannedNote()
@@ -286,33 +292,48 @@ void TestDocPdf::password()
 // Documents that take the PDF library gigabytes or minutes: forms drawn within forms, a page a
 // billion points wide. They are read by the helper, so the app's own memory hardly moves (each
 // read runs in a child of the test whose added peak is bounded); a helper past its limits is
-// ended, and what came before it stays.
+// ended, and what came before it stays. The forms are held to 192 MiB (memoryMiB; 0: the
+// reader's own limit), which ends them as surely and sooner.
 void TestDocPdf::runaways_data()
 {
     QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("memoryMiB");
     QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("room");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("note");
 
-    QTest::newRow("forms six deep") << Hostile::pdfForms(6) << u"en"_s << QString()
+    const int all = int(DocReader::budget);
+    QTest::newRow("forms six deep") << Hostile::pdfForms(6) << 192 << u"en"_s << all << QString()
                                     << u"x.pdf couldn't be read: it takes more memory or time than a document may."_s;
     QTest::newRow("forms seven deep, in Arabic")
-        << Hostile::pdfForms(7) << u"ar"_s << QString() << u"تعذّرت قراءة x.pdf: يحتاج ذاكرة أو وقتًا أكثر مما يُسمح به لمستند."_s;
+        << Hostile::pdfForms(7) << 192 << u"ar"_s << all << QString()
+        << u"تعذّرت قراءة x.pdf: يحتاج ذاكرة أو وقتًا أكثر مما يُسمح به لمستند."_s;
     QTest::newRow("a page before the forms")
-        << Hostile::pdfForms(7, true) << u"en"_s << u"First page"_s
+        << Hostile::pdfForms(7, true) << 192 << u"en"_s << all << u"First page"_s
         << u"x.pdf couldn't be read from page 2 on: it takes more memory or time than a document may."_s;
-    QTest::newRow("a page a billion points wide") << Hostile::pdfWidePage(1e9) << u"en"_s << u"Wide"_s << QString();
+    // The first page fills the room: the forms after it are never opened.
+    QTest::newRow("a page that fills the room before the forms")
+        << Hostile::pdfForms(7, true) << 0 << u"en"_s << 5 << u"First"_s << u"x.pdf is long: only the first part was added."_s;
+    QTest::newRow("a page a billion points wide") << Hostile::pdfWidePage(1e9) << 0 << u"en"_s << all << u"Wide"_s << QString();
 }
 
 void TestDocPdf::runaways()
 {
     QFETCH(QByteArray, data);
+    QFETCH(int, memoryMiB);
     QFETCH(QString, lang);
+    QFETCH(int, room);
     QFETCH(QString, text);
     QFETCH(QString, note);
+    if (memoryMiB > 0) {
+        DocReader::PdfLimits limits = patient();
+        limits.memory = qint64(memoryMiB) << 20;
+        DocReader::setPdfLimits(limits);
+    }
     const QString path = write(u"x.pdf"_s, data);
     const auto got = PeakMemory::measure([&] {
-        const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, lang == u"ar"_s);
+        const DocReader::Doc doc = DocReader::readNow(path, room, lang == u"ar"_s);
         return doc.text + u'\n' + doc.note.value_or(QString());
     });
     QVERIFY(got);
@@ -327,6 +348,44 @@ void TestDocPdf::calledOff()
     const DocReader::Doc doc = DocReader::readNow(path, 1000, false, [] { return true; });
     QCOMPARE(doc.text, QString());
     QCOMPARE(DocReader::readNow(path, 1000, false).text, u"Words that are never read"_s);
+}
+
+// A page's text is kept as far as a cut to the room can reach, and no further.
+void TestDocPdf::keptToTheRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QString>("kept");
+
+    QTest::newRow("within the limit") << u"abc"_s << 0 << 10 << u"abc"_s;
+    QTest::newRow("one past the limit") << u"abcdefghijk"_s << 0 << 10 << u"abcdefghijk"_s;
+    QTest::newRow("far past the limit") << u"abcdefghijklmnop"_s << 0 << 10 << u"abcdefghijk"_s;
+    QTest::newRow("after earlier pages") << u"abcdef"_s << 8 << 10 << u"abc"_s;
+    QTest::newRow("the limit reached by earlier pages") << u"abc"_s << 10 << 10 << u"a"_s;
+    // Ending in white space, the kept text would be trimmed back under the limit.
+    QTest::newRow("cut in a run of blanks") << u"abc"_s + QString(20, u' ') + u"z more"_s << 0 << 5 << u"abc   z"_s;
+    QTest::newRow("cut in a run of newlines") << u"ab\n\n\n\ncd"_s << 0 << 3 << u"ab\n\nc"_s;
+}
+
+void TestDocPdf::keptToTheRoom()
+{
+    QFETCH(QString, text);
+    QFETCH(int, before);
+    QFETCH(int, limit);
+    QFETCH(QString, kept);
+    QCOMPARE(PdfPages::keptOf(text, before, limit), kept);
+}
+
+// Gathering stops at the room, not the whole budget: a small room opens one page.
+void TestDocPdf::roomStopsGathering()
+{
+    FakeEngine engine;
+    engine.pages = QStringList(60, QString(4000, u'w'));
+    const DocReader::Doc doc = DocReader::pdf(engine, {}, u"long.pdf"_s, false, 10);
+    QCOMPARE(engine.textsRead, 1);
+    QCOMPARE(doc.text, QString(11, u'w'));
+    QVERIFY(!doc.note);
 }
 
 QTEST_MAIN(TestDocPdf)

@@ -1,6 +1,7 @@
 // Office text: Word paragraphs, tables and footnotes; slides in number order; sheets with
-// shared strings, dates, booleans and columns; the number, column and date steps; and the
-// limit, whose cut result must equal the cut of the whole text at every length.
+// shared strings, dates, booleans and columns; the number, column and date steps; the limit,
+// whose cut result must equal the cut of the whole text at every length; and the XML reader's
+// quick way, whose events must be the stream reader's for every part, well formed or not.
 #include "Office.h"
 #include "OfficeFixture.h"
 #include "XML.h"
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void limitGivesTheSameCut_data();
     void limitGivesTheSameCut();
     void sharedStringBomb();
+    void quickWayAsStreamReader_data();
+    void quickWayAsStreamReader();
 };
 
 void TestOffice::word_data()
@@ -408,6 +411,146 @@ void TestOffice::sharedStringBomb()
             expected += big + u'\n';
         QCOMPARE(cut(text, limit), cut(expected, limit));
     }
+}
+
+namespace {
+// Every event of a pass in one text: starts with their attributes, text (pieces joined), ends,
+// each marked by a character no XML text can hold. stopAfter: the callbacks stop the pass
+// after that many events.
+QString events(const QByteArray &part, XML::Way way, int stopAfter = -1)
+{
+    QString log;
+    int count = 0;
+    XML *self = nullptr;
+    const auto counted = [&] {
+        if (++count == stopAfter)
+            self->stop();
+    };
+    XML xml(
+        [&](QStringView name, const XML::Attributes &a) {
+            log += u'\x01' + name.toString();
+            for (qsizetype i = 0; i < a.size(); ++i)
+                log += u'\x02' + a.qualifiedName(i).toString() + u'=' + a.valueAt(i).toString();
+            log += u'\x03';
+            counted();
+        },
+        [&](QStringView text) {
+            log += text;
+            counted();
+        },
+        [&](QStringView name) {
+            log += u'\x04' + name.toString() + u'\x03';
+            counted();
+        });
+    self = &xml;
+    xml.parse(part, way);
+    return log;
+}
+} // namespace
+
+void TestOffice::quickWayAsStreamReader_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<int>("stopAfter");
+
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+    const auto row = [](const char *name, const QByteArray &part, int stopAfter = -1) {
+        QTest::newRow(name) << part << stopAfter;
+    };
+    row("an Office part", decl + "<w:document xmlns:w=\"urn:w\" xmlns:r=\"urn:r\"><w:body><w:p w:rsidR=\"00A1\"><w:r><w:t xml:space=\"preserve\">Hello, </w:t></w:r>"
+                                 "<w:r><w:t>world</w:t><w:tab/><w:br/></w:r></w:p></w:body></w:document>");
+    row("stopped halfway", decl + "<a><b>one</b><b>two</b><b>three</b></a>", 4);
+    row("stopped inside an empty element", "<a><b/><b/></a>", 2);
+    row("line ends in text", "<a>x\r\ny\rz\r<b/>\r\n</a>");
+    row("line ends and blanks in attributes", "<a b=\"x\ty\nz\r\nw\rv\" c='&#9;&#10;&#13;'/>");
+    row("references", "<a t=\"&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x10FFFF;\">&lt;&gt;&amp;&quot;&apos;&#65;&#x1F600;&#0000065;</a>");
+    row("an upper-case hexadecimal reference", "<a><b>kept</b>x&#X41;</a>");
+    row("a reference to nothing", "<a><b>kept</b>&#0;</a>");
+    row("a reference past Unicode", "<a><b>kept</b>&#x110000;</a>");
+    row("a reference to a surrogate", "<a><b>kept</b>&#xD800;</a>");
+    row("an undeclared entity", "<a><b>kept</b>&nbsp;</a>");
+    row("a bare ampersand", "<a><b>kept</b>fish & chips</a>");
+    row("a reference without its end", "<a><b>kept</b>&amp</a>");
+    row("CDATA", "<a>x<![CDATA[<&>\r\n]]]]>y<![CDATA[]]></a>");
+    row("CDATA left open", "<a>x<![CDATA[never closed</a>");
+    row("comments", "<!-- before --><a><!----><!-- < & --></a><!-- after -->");
+    row("a comment holding two dashes", "<a><b>kept</b><!-- a -- b --></a>");
+    row("a comment ending in three dashes", "<a><b>kept</b><!-- a ---></a>");
+    row("an instruction", "<a><b>kept</b><?pi data?>after</a>");
+    row("a declaration late", "<a><b>kept</b><?xml version=\"1.0\"?></a>");
+    row("a document type with entities", "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e \"ee\">]><a>x&e;y</a>");
+    row("a document type outside", "<!DOCTYPE a SYSTEM \"x.dtd\"><a>x</a>");
+    // The shaper leaves out such a declaration to its end, here the part's: the text before it
+    // is never followed by a tag.
+    row("text before a declaration that never ends", "<a>x<![CDA<b>kept</b></a>");
+    row("tags that don't match", "<a><b>kept</b><c>lost</d></a>");
+    row("an attribute given twice", "<a><b>kept</b><c x=\"1\" x=\"2\"/></a>");
+    row("attributes without a blank", "<a><b>kept</b><c x=\"1\"y=\"2\"/></a>");
+    row("an attribute holding <", "<a><b>kept</b><c x=\"<\"/></a>");
+    row("an attribute without quotes", "<a><b>kept</b><c x=1/></a>");
+    row("seventy attributes", "<a>" + [] {
+        QByteArray tag = "<c";
+        for (int i = 0; i < 70; ++i)
+            tag += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + "\"";
+        return tag + "/>";
+    }() + "</a>");
+    row("names of every kind", "<_a.b-c:d e_f.g-h:i='1' xmlns:x='u'><x:y/><a1/></_a.b-c:d>");
+    row("a name starting with a digit", "<a><b>kept</b><1c/></a>");
+    row("names with two colons", "<a><b:c>kept</b:c><d:e:f/></a>");
+    row("a root named with two colons", "<a:b:c><d/></a:b:c>");
+    row("a local part that isn't a name", "<a><b>kept</b><c:1/></a>");
+    row("a name of 4096 letters", "<a><b>kept</b><" + QByteArray(4096, 'c') + "/></a>");
+    row("a name of 4097 letters", "<a><b>kept</b><" + QByteArray(4097, 'c') + "/></a>");
+    row("an attribute's name of 5000 letters", "<a><b>kept</b><c " + QByteArray(5000, 'd') + "=\"1\"/></a>");
+    row("a name in Arabic", "<a><b>kept</b><\xd9\x86\xd8\xb5>x</\xd9\x86\xd8\xb5></a>");
+    row("text in Arabic and beyond the first plane", "<a>\xd9\x86\xd8\xb5 \xf0\x9f\x98\x80 \xef\xb7\x90</a>");
+    row("text that isn't UTF-8", "<a><b>kept</b>\xff</a>");
+    row("an overlong form", "<a><b>kept</b>\xc0\xaf</a>");
+    row("U+FFFE", "<a><b>kept</b>\xef\xbf\xbe</a>");
+    row("a control character", "<a><b>kept</b>\x01</a>");
+    row("]]> in text", "<a><b>kept</b>x]]>y</a>");
+    row("a byte order mark", "\xef\xbb\xbf<a>x</a>");
+    row("declarations the stream reader takes", "<?xml version='1.0' encoding='utf-8'?><a>x</a>");
+    row("blanks in a declaration", "<?xml  version = \"1.0\"  encoding = \"UTF-8\"  standalone = \"no\" ?><a>x</a>");
+    row("standalone before encoding", "<?xml version='1.0' standalone='yes' encoding='UTF-8'?><a>x</a>");
+    row("version 1.1", "<?xml version='1.1'?><a>x</a>");
+    row("standalone in capitals", "<?xml version='1.0' standalone='Yes'?><a>x</a>");
+    row("the encoding in mixed case", "<?xml version='1.0' encoding='Utf-8'?><a>x</a>");
+    row("another encoding", "<?xml version='1.0' encoding='ISO-8859-1'?><a>caf\xe9</a>");
+    row("UTF-16", QByteArray("\xff\xfe<\0a\0>\0x\0<\0/\0a\0>\0", 18));
+    row("text before the root", "x<a/>");
+    row("blanks and a comment before the root", " \r\n<!-- c --><a>x</a>");
+    row("text after the root", "<a>x</a>y");
+    row("a second root", "<a>x</a><b>y</b>");
+    row("ends inside text", "<a><b>kept</b>never ended");
+    row("ends inside a tag", "<a><b>kept</b><c x=\"1");
+    row("ends after a start", "<a><b>kept</b>");
+    row("an empty part", "");
+    row("a part of three bytes", "<a>");
+    row("a part of four bytes", "<ab>");
+    // Less than four bytes once the shaper has left out the declaration: nothing at all.
+    row("a root's start, then a declaration", "<a><!DOCTYPE a>");
+    row("a root's start, a declaration and an element", "<a><!DOCTYPE a><b>x</b></a>");
+    row("a root's start and a comment", "<a><!-- c --><b>x</b></a>");
+    row("blanks only", " \n ");
+    row("nested past the cap", "<r>" + QByteArray("<a>").repeated(XML::depthCap + 5) + "deep" + QByteArray("</a>").repeated(XML::depthCap + 5) + "after</r>");
+    const QByteArray run = QByteArray("abc&amp;\xd9\x86 ").repeated(20'000);
+    row("a long run", "<a>" + run + "</a>");
+    row("a long run left open", "<a>" + run);
+    row("a long CDATA section", "<a><![CDATA[" + run + "]]></a>");
+    row("a long attribute", "<a v=\"" + run + "\">x</a>");
+    row("a long comment", "<a><!--" + run + "-->x</a>");
+    row("a long run stopped", "<a>" + run + "</a>", 2);
+    row("a long CDATA section stopped", "<a><![CDATA[" + run + "]]></a>", 2);
+    // The stream reader's way breaks a long run between the two: one line end each side.
+    row("a line end across a break", "<a>" + QByteArray(65'535, 'x') + "\r\n" + QByteArray(10, 'y') + "</a>");
+}
+
+void TestOffice::quickWayAsStreamReader()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(int, stopAfter);
+    QCOMPARE(events(part, XML::Way::Quick, stopAfter), events(part, XML::Way::StreamReader, stopAfter));
 }
 
 QTEST_GUILESS_MAIN(TestOffice)

@@ -267,6 +267,10 @@ void TestOfficeRobust::costBounded_data()
     const QString letters(100'000, u'a');
     QTest::newRow("docx: one run of 79 million letters")
         << Hostile::docxOneRun(79'000'000) << int(Kind::Word) << letters << 130;
+    // Blanks are kept only as far as a cut can reach.
+    QTest::newRow("docx: one run of 79 million blanks") << Hostile::docxOneRun(79'000'000, ' ') << int(Kind::Word) << QString() << 130;
+    QTest::newRow("docx: 79 million blanks between two words")
+        << Hostile::docxOneRun(79'000'000, ' ', "a", "b") << int(Kind::Word) << u"a"_s + QString(99'999, u' ') << 130;
     QTest::newRow("docx: a stream of 4 GiB declared at 80 MB")
         << Hostile::docxEndlessRun(qint64(4) << 30, 80'000'000) << int(Kind::Word) << letters << 130;
     QTest::newRow("xlsx: one cell of 79 million digits")

@@ -279,11 +279,12 @@ private Q_SLOTS:
             Voice voice(std::make_unique<SystemSpeech>());
             voice.say(QStringLiteral("Hello from **Tamsor**."));
             QVERIFY(voice.speaking());
-            // Starting the synthesizer takes a few seconds the first time.
-            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 30000);
+            // Starting the synthesizer takes a few seconds the first time (far more on a loaded
+            // machine: the bounds only end a run that hangs).
+            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 120000);
 
             voice.say(QStringLiteral("مرحبا بك في تامسور"));
-            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 90000);
 
             // A long text, then a new one while it plays: speaking stays true through the
             // cancel of the first and ends only with the second.
@@ -294,7 +295,7 @@ private Q_SLOTS:
             voice.say(QStringLiteral("And now the second text, a little longer than a word."));
             second.start();
             changes.clear();
-            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(!voice.speaking(), 90000);
             QCOMPARE(changes.size(), 1);
             QVERIFY2(second.elapsed() > 1000, "the cancel of the first text ended the second");
         }

@@ -100,7 +100,11 @@ Item {
             verify(findChild(frame, "emptyCard").visible)
             compare(findChild(findChild(frame, "build:b1"), "subtitle").text, "tamsor.site/s/bakery/")
             compare(findChild(findChild(frame, "build:b2"), "subtitle").text, "Not published yet")
-            // A tap hands the project on.
+            // A tap hands the project on, once the column has settled at its top (the builds
+            // grew the header after the first frame).
+            const list = findChild(frame, "mineList")
+            tryVerify(() => list.atYBeginning && !list.moving)
+            waitForRendering(frame)
             const spy = createTemporaryQmlObject("import QtTest; SignalSpy {}", frame)
             spy.target = frame.screen
             spy.signalName = "openProject"

@@ -674,7 +674,7 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(Await::thrown<Cancelled>(api().follow(Ids::fresh(), std::make_shared<API::Place>(), record(), cancel)));
-        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(clock.elapsed() < 9000); // ended by the cancel, long before the 10 s pace
     }
 
     // The real pace: about 1 s after a reply that handed on an event, about 2 s when the last

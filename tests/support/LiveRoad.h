@@ -58,6 +58,13 @@ inline QQuickWindow *shown(QQmlApplicationEngine &engine)
         qWarning("the harness window never showed");
         return nullptr;
     }
+    // Active, as the window a user works in: the window's own shortcuts (Escape's way back)
+    // act only there.
+    window->requestActivate();
+    if (!QTest::qWaitForWindowActive(window)) {
+        qWarning("the harness window never became active");
+        return nullptr;
+    }
     return window;
 }
 } // namespace detail

@@ -21,7 +21,7 @@ backends=${TAMSOR_BENCH_BACKENDS:-gl software}
 for p in "$app" "$baseline"; do
   [ -x "$p" ] || { echo "no $p: build first" >&2; exit 1; }
 done
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (package xvfb): run scripts/setup.sh" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is missing (package xvfb): run scripts/setup.sh" >&2; exit 1; }
 # Windows on the X server, whatever platform the caller's environment names.
 export QT_QPA_PLATFORM=xcb
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
@@ -29,7 +29,7 @@ export QT_QPA_PLATFORM=xcb
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
+  exec "$here/tools/testing/xvfb.sh" 1400x1000x24 "$0" "$@"
 fi
 
 scratch=$(mktemp -d)

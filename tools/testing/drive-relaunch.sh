@@ -17,7 +17,7 @@ build=${TAMSOR_BUILD_DIR:-build}
 case "$build" in /*) app="$build/App/tamsor-ai" ;; *) app="$here/$build/App/tamsor-ai" ;; esac
 [ -x "$app" ] || { echo "no $app: build first" >&2; exit 1; }
 need() { command -v "$1" >/dev/null || { echo "$1 is missing (package $2): run scripts/setup.sh" >&2; exit 1; }; }
-need xvfb-run xvfb; need xdotool xdotool; need xprop x11-utils; need import imagemagick
+need Xvfb xvfb; need xdotool xdotool; need xprop x11-utils; need import imagemagick
 need secret-tool libsecret-tools; need dbus-run-session dbus; need gnome-keyring-daemon gnome-keyring
 need python3 python3; need setsid util-linux
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
@@ -30,7 +30,7 @@ python=/usr/bin/python3; [ -x "$python" ] || python=python3
 export QT_QPA_PLATFORM=xcb
 export TAMSOR_FOCUS_LOG=1 TAMSOR_FIRST_FRAME=1
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
+  exec "$here/tools/testing/xvfb.sh" 1400x1000x24 "$0" "$@"
 fi
 # A scratch home (settings, data, cache, keyring), made before the private session bus and its
 # keyring start, so neither ever sees the user's own.
@@ -71,7 +71,7 @@ export TAMSOR_DEMO_PORT=$("$python" -c 'import socket; s=socket.socket(); s.bind
 log=""
 fail() { echo "$*" >&2; [ -z "$log" ] || { echo "--- $log:" >&2; cat "$log" >&2; }; exit 1; }
 # wait_for <seconds> <command...>: polls the command until it succeeds; false after the bound.
-# The X server going away (xvfb-run was ended) ends the drive at once.
+# The X server going away (its xvfb.sh was ended) ends the drive at once.
 # The X server lives while its socket does. Asking the server itself is no test: a busy one can
 # refuse a connection now and then.
 x_alive() { local n=${DISPLAY#*:}; [ -S "/tmp/.X11-unix/X${n%%.*}" ]; }

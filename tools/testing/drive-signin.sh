@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 app="$build/App/tamsor-ai"
 [ -x "$app" ] || { echo "no $app: build first" >&2; exit 1; }
 need() { command -v "$1" >/dev/null || { echo "$1 is missing (package $2): run scripts/setup.sh" >&2; exit 1; }; }
-need xvfb-run xvfb; need xdotool xdotool; need import imagemagick; need python3 python3; need setsid util-linux
+need Xvfb xvfb; need xdotool xdotool; need import imagemagick; need python3 python3; need setsid util-linux
 # Debian's interpreter (package python3) when it is there: a version manager's shim first on
 # the PATH can take seconds to start on a loaded machine.
 python=/usr/bin/python3; [ -x "$python" ] || python=python3
@@ -21,7 +21,7 @@ python=/usr/bin/python3; [ -x "$python" ] || python=python3
 export QT_QPA_PLATFORM=xcb
 export TAMSOR_FOCUS_LOG=1
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1400x1000x24" "$0" "$@"
+  exec "$here/tools/testing/xvfb.sh" 1400x1000x24 "$0" "$@"
 fi
 
 mkdir -p "$out"

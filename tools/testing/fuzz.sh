@@ -29,7 +29,7 @@ for t in $targets; do
   args=(-max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$dir/found/$t-")
   case $t in
-    markdown|inline) format=markdown ;; rtf) format=rtf ;; zip|office|archive) format=zip ;;
+    markdown|inline) format=markdown ;; rtf) format=rtf ;; zip|office|archive) format=zip ;; xml) format=xml ;;
     eventlines|plaintext|picture) format="" ;; *) format=json ;;
   esac
   [ -n "$format" ] && args+=(-dict="$root/tests/fuzz/dict/$format.dict")

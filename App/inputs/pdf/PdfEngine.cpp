@@ -17,14 +17,13 @@
 #include <tesseract/resultiterator.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
 
 // The longer side of a page rendered for recognition, in pixels.
 constexpr double renderSide = 2200;
-// One page may hold the recognizer this long; what it found by then is kept.
-constexpr int pageDeadlineMs = 60'000;
 
 // Where the recognition languages are installed.
 QString languageFolder()
@@ -52,7 +51,8 @@ QString installedLanguages(const QString &folder)
 class Engine final : public PdfEngine
 {
 public:
-    Engine() : m_document(nullptr) {}
+    // scanMs: how long one page may hold the recognizer (0: no end); what it found by then is kept.
+    explicit Engine(qint64 scanMs) : m_scanMs(scanMs), m_document(nullptr) {}
     ~Engine() override
     {
         if (m_ocr)
@@ -102,7 +102,8 @@ public:
         ocr->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
         ocr->SetSourceResolution(std::max(70, int(std::lround(72 * scale))));
         tesseract::ETEXT_DESC monitor;
-        monitor.set_deadline_msecs(pageDeadlineMs);
+        if (m_scanMs > 0)
+            monitor.set_deadline_msecs(int(std::min<qint64>(m_scanMs, std::numeric_limits<int>::max())));
         ocr->Recognize(&monitor);
         QStringList lines;
         std::unique_ptr<tesseract::ResultIterator> it(ocr->GetIterator());
@@ -142,6 +143,7 @@ private:
         return m_ocr.get();
     }
 
+    const qint64 m_scanMs;
     QByteArray m_data;
     QBuffer m_buffer;
     QPdfDocument m_document;
@@ -151,7 +153,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<PdfEngine> makePdfEngine()
+std::unique_ptr<PdfEngine> makePdfEngine(qint64 scanMs)
 {
-    return std::make_unique<Engine>();
+    return std::make_unique<Engine>(scanMs);
 }

@@ -164,7 +164,8 @@ Item {
             compare(saySpy.count, 1)
             compare(saySpy.signalArguments[0][0], "Try later.")
             verify(named(screen, "rewriteButton").visible)
-            verify(named(screen, "rewriteButton").enabled)
+            // Free again once the screen can be used again (the press lets go after the failure).
+            tryVerify(() => named(screen, "rewriteButton").enabled)
         }
 
         function test_demo() {
