@@ -8,8 +8,8 @@ Item {
     id: root
     // Tint of the main blob; a change blends over 1.2 s.
     property color color: Ink.indigo
-    // Where the blobs are between their two places (0 at rest, 1 drifted).
-    property real drift: 0
+    // Where the blobs are between their two places (0 at rest, 1 drifted), from the clock below.
+    property real drift: glide.at
 
     readonly property real d: Math.max(width, height)
 
@@ -33,12 +33,10 @@ Item {
         easing.bezierCurve: Motion.easeInOut
     }
 
-    // The discs move in steps of 4 points: a step of a glow this soft and faint cannot be seen,
-    // and the window draws only when a disc has moved, a few times a second.
+    // Whole points: a disc between two pixels would be filtered anew at every step.
     function place(restX, restY, driftX, driftY, size) {
-        const step = 4
-        return Qt.point(step * Math.round(((width - size) / 2 + d * (restX + (driftX - restX) * drift)) / step),
-                        step * Math.round(((height - size) / 2 + d * (restY + (driftY - restY) * drift)) / step))
+        return Qt.point(Math.round((width - size) / 2 + d * (restX + (driftX - restX) * drift)),
+                        Math.round((height - size) / 2 + d * (restY + (driftY - restY) * drift)))
     }
 
     Item {
@@ -77,26 +75,21 @@ Item {
     }
 
     // The drift is read from a clock of the time the aura has been on screen: 16 s there and
-    // 16 s back with an ease-in-out, for ever. It is sampled 5 times a second (the discs move
-    // a step of a few points at a time), and only while
-    // the aura is visible in a window that is shown (not hidden or minimised). An animation, or
-    // QML's Timer, would make the window draw every frame or every tick; a Ticker does not, so
-    // the window draws only when a disc has moved a step.
-    property real _onScreen: 0
-    property double _sampled: 0
-    Ticker {
-        id: ticker
-        interval: 200
+    // 16 s back with an ease-in-out, for ever, only while the aura is visible in a window that is
+    // shown (not hidden or minimised). It changes in steps, each of which moves the blobs' images
+    // and draws one frame, and nothing runs between steps (an animation, or QML's Timer, would
+    // make the window draw every frame). A step is 8 points of the main blob's way (0.25·d) and
+    // 12 of the mint one's (0.36·d): no colour of glows this soft and faint changes by more than
+    // about 3 levels of 255 from one step to the next. Where the processor draws the window (no
+    // graphics driver), each frame costs it the whole window: a glide takes 16 steps there, one
+    // frame a second.
+    Drift {
+        id: glide
+        objectName: "auraDrift"
+        leg: 16
+        step: 32 / Math.max(1, root.d)
+        softStep: 1 / 16
         running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Hidden
                  && root.Window.visibility !== Window.Minimized
-        onRunningChanged: root._sampled = Date.now()
-        onTick: {
-            const now = Date.now()
-            // A late sample (a busy or suspended process) continues where the glide was.
-            root._onScreen += Math.min(now - root._sampled, 2 * ticker.interval)
-            root._sampled = now
-            const leg = (root._onScreen / 16000) % 2
-            root.drift = Motion.easeInOutAt(leg < 1 ? leg : 2 - leg)
-        }
     }
 }

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRectangleNode>
+#include <QSGRendererInterface>
 #include <cmath>
 
 namespace {
@@ -110,6 +111,7 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     delete old;
     auto *root = new LiftNode;
     root->key = key;
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
 
     for (const Shadow &shadow : {first, second}) {
         const double opacity = dark ? shadow.opacityDark : shadow.opacityLight;
@@ -139,7 +141,10 @@ QSGNode *Lift::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
                 piece->setTexture(texture);
                 piece->setOwnsTexture(owner);
                 owner = false;
-                piece->setFiltering(QSGTexture::Linear);
+                // A piece is drawn as it is or stretched along a side, where the shadow is the
+                // same all along: nothing to smooth. The software renderer smooths a stretch over
+                // pooled threads at every frame it repaints the piece (an aura's step behind it).
+                piece->setFiltering(software ? QSGTexture::Nearest : QSGTexture::Linear);
                 piece->setSourceRect(QRectF(xs.from, ys.from, xs.length, ys.length));
                 piece->setRect(to);
                 root->appendChildNode(piece);

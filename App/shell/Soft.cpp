@@ -235,6 +235,21 @@ void prepareDisc(const QColor &color, int diameter, double blurRadius, bool stre
     (void)discMade(color, diameter, blurRadius, stretched, true);
 }
 
+QImage enlarged(const QImage &image, int factor)
+{
+    if (factor <= 1 || image.isNull())
+        return image;
+    const QImage from = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(from.width() * factor, from.height() * factor, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(from.constScanLine(y / factor));
+        auto *line = reinterpret_cast<quint32 *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = in[x / factor];
+    }
+    return out;
+}
+
 namespace {
 
 QImage makeShadow(QSize size, double cornerRadius, double blurRadius, double opacity)

@@ -25,6 +25,10 @@ namespace Soft {
 // or waits only for the rest. Call on the main thread.
 void prepareDisc(const QColor &color, int diameter, double blurRadius, bool stretched = false);
 
+// The image `factor` times larger, each pixel repeated: a soft image made small, for a
+// renderer that would otherwise stretch it again at every frame it moves.
+[[nodiscard]] QImage enlarged(const QImage &image, int factor);
+
 // A rounded rectangle of the given size and corner radius in black at the given opacity,
 // blurred: the image is size + 2·reach on each axis. Cached.
 // Safe from any thread; prepareShadow starts making one on a worker, as prepareDisc does.

@@ -4,6 +4,7 @@
 
 #include <QQuickWindow>
 #include <QSGImageNode>
+#include <QSGRendererInterface>
 #include <cmath>
 
 SoftDisc::SoftDisc(QQuickItem *parent)
@@ -83,16 +84,21 @@ QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     if (!node) {
         node = window()->createImageNode();
         node->setOwnsTexture(true);
-        node->setFiltering(QSGTexture::Linear);
         m_drawn.clear();
     }
     const QImage image = Soft::disc(m_color, diameter, m_blur / coarse, coarse > 1);
+    // The software renderer would stretch the image again, smoothly, at every frame the disc
+    // moves (over most of the window, for the aura): its texture is made at the size shown and
+    // drawn as it is, so a move is a plain blend. Other renderers stretch in their texture units.
+    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
+    const int made = software ? coarse : 1;
     if (key != m_drawn) {
-        node->setTexture(window()->createTextureFromImage(image));
+        node->setTexture(window()->createTextureFromImage(Soft::enlarged(image, made)));
+        node->setFiltering(made > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         m_drawn = key;
     }
     const double w = double(image.width()) * coarse, h = double(image.height()) * coarse;
     node->setRect(QRectF(std::round((width() - w) / 2.0), std::round((height() - h) / 2.0), w, h));
-    node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
+    node->setSourceRect(QRectF(0, 0, image.width() * made, image.height() * made));
     return node;
 }

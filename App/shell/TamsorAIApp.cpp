@@ -16,11 +16,13 @@
 #include <QIcon>
 #include <QLocale>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <unistd.h>
@@ -38,6 +40,41 @@ bool softwareSceneGraph()
 {
     const QString backend = qEnvironmentVariable("QT_QUICK_BACKEND");
     return backend == QLatin1String("software") || backend == QLatin1String("softwarecontext");
+}
+
+namespace {
+std::atomic<bool> &rasterizedInSoftware()
+{
+    static std::atomic<bool> known{false};
+    return known;
+}
+
+// Notes, on the render thread as the window's scene graph starts, whether its OpenGL is drawn
+// by a software rasterizer (Mesa's llvmpipe and softpipe, or a driver that says so).
+void watchRenderer(QQuickWindow *window)
+{
+    QObject::connect(
+        window, &QQuickWindow::sceneGraphInitialized, window,
+        [window] {
+            if (window->rendererInterface()->graphicsApi() != QSGRendererInterface::OpenGL)
+                return;
+            auto *context = QOpenGLContext::currentContext();
+            if (!context)
+                return;
+            const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+            const QByteArray renderer = QByteArray(name ? name : "").toLower();
+            for (const char *soft : {"llvmpipe", "softpipe", "software", "swrast"}) {
+                if (renderer.contains(soft))
+                    rasterizedInSoftware() = true;
+            }
+        },
+        Qt::DirectConnection);
+}
+} // namespace
+
+bool drawsInSoftware()
+{
+    return softwareSceneGraph() || rasterizedInSoftware();
 }
 
 void readyForWebViews()
@@ -123,7 +160,10 @@ QQuickWindow *load(QQmlApplicationEngine &engine)
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml")));
     if (engine.rootObjects().isEmpty())
         return nullptr;
-    return qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+    if (window)
+        watchRenderer(window);
+    return window;
 }
 
 int run(int &argc, char **argv)

@@ -7,6 +7,11 @@ class QQuickWindow;
 namespace TamsorAIApp {
 // Whether the software scene graph was asked for (QT_QUICK_BACKEND); it wins over OpenGL.
 bool softwareSceneGraph();
+// Whether windows are drawn by the processor: the software scene graph, or OpenGL on a software
+// rasterizer (no graphics driver, a virtual display), where every frame drawn costs the
+// processor the whole window. Known for OpenGL once a loaded window's scene graph has started;
+// false until then. Any thread.
+bool drawsInSoftware();
 // What the web engine, loaded with the first web view, needs set before the application object:
 // the OpenGL scene graph and, when windows draw with OpenGL, shared contexts. Done when this
 // library loads; nothing once the application object exists.

@@ -3,7 +3,8 @@
 // without a GPU). Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/tests/shell/bench_kit
 // "Frame" is one frame of the running scene (synchronise, render, present), which redraws only
-// what moved; "FullFrame" is a frame that must redraw the whole window (a veil over everything
+// what moved; "DriftStep" the CPU time (every thread) of a frame in which only the aura moved a
+// step, what a screen at rest draws; "FullFrame" is a frame that must redraw the whole window (a veil over everything
 // changes), the worst case.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <ctime>
 
 namespace {
 
@@ -30,7 +32,7 @@ Window {
     visible: true
     color: Ink.paper
 
-    Aura { anchors.fill: parent; color: Ink.aura("image") }
+    Aura { objectName: "aura"; anchors.fill: parent; color: Ink.aura("image") }
     Orb { x: 40; y: 30; size: 56; busy: true }
 
     Grid {
@@ -106,8 +108,35 @@ void FullFrame(benchmark::State &state)
     }
 }
 
+// CPU time of the whole process (the renderer may fill spans on pooled threads).
+double cpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// One step of the aura's drift (its blobs move a few points, the rest stands still): the
+// frame an idle screen draws, counted in CPU time of every thread from the change to the
+// frame on screen.
+void DriftStep(benchmark::State &state)
+{
+    auto *aura = window->findChild<QObject *>(QStringLiteral("aura"));
+    // The aura's own clock held, so only the benchmark moves it; each repetition a step on.
+    window->findChild<QObject *>(QStringLiteral("auraDrift"))->setProperty("running", false);
+    static double at = 0.4;
+    for (auto _ : state) {
+        at = at > 0.6 ? 0.4 : at + 0.025;
+        const double before = cpuSeconds();
+        aura->setProperty("drift", at);
+        oneFrame();
+        state.SetIterationTime(cpuSeconds() - before);
+    }
+}
+
 } // namespace
 
+BENCHMARK(DriftStep)->UseManualTime()->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullFrame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 

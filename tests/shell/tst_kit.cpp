@@ -1,5 +1,7 @@
-// The palette's pairs, the symbol table, the spring curve, the soft shapes and a card's shadow
-// on screen.
+// The palette's pairs, the symbol table, the spring curve, the soft shapes, a card's shadow on
+// screen, the aura's stepped glide and the text cursor's rest.
+#include "CaretRest.h"
+#include "Drift.h"
 #include "Ink.h"
 #include "Motion.h"
 #include "Pearl.h"
@@ -7,11 +9,14 @@
 #include "Symbols.h"
 
 #include <QEasingCurve>
+#include <QKeyEvent>
+#include <QStyleHints>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
@@ -431,6 +436,133 @@ private Q_SLOTS:
         const QUrl sample(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/gallery/sample.jpg"));
         QCOMPARE(Soft::pictureSize(sample), QSize(640, 360));
         QCOMPARE(Soft::picture(sample, QSize(90, 160), 26).isNull(), false);
+    }
+
+    // The glide walked step by step as its clock wakes, on time or late (a busy machine): each
+    // step shows a change of about `step` (never much more, so the eye sees a glide), it turns
+    // at both ends, and a whole glide there and back takes about 2/step wake-ups.
+    void driftWakesOncePerStep_data()
+    {
+        QTest::addColumn<double>("leg");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("late");
+        QTest::newRow("aura, OpenGL") << 16.0 << 32.0 / 1280 << 0.0;
+        QTest::newRow("aura, OpenGL, late wake-ups") << 16.0 << 32.0 / 1280 << 0.004;
+        QTest::newRow("aura, drawn by the processor") << 16.0 << 1.0 / 16 << 0.0;
+        QTest::newRow("aura, drawn by the processor, late") << 16.0 << 1.0 / 16 << 0.03;
+        QTest::newRow("short leg, big steps, late") << 2.0 << 1.0 / 3 << 0.05;
+        QTest::newRow("whole glide in one step") << 5.0 << 1.0 << 0.0;
+        QTest::newRow("whole glide in one step, late") << 0.2 << 1.0 << 0.01;
+    }
+    void driftWakesOncePerStep()
+    {
+        QFETCH(double, leg);
+        QFETCH(double, step);
+        QFETCH(double, late);
+        double now = 0, shown = 0, biggest = 0, highest = 0;
+        int wakes = 0;
+        while (now < 2 * leg) {
+            const double due = Drift::nextStepAt(now, shown, step, leg);
+            QVERIFY2(due > now, qPrintable(QStringLiteral("stuck at %1 s").arg(now)));
+            QVERIFY2(due <= now + 2 * leg, qPrintable(QStringLiteral("no step after %1 s").arg(now)));
+            now = due + late;
+            const double value = Drift::valueAt(now, leg);
+            biggest = std::max(biggest, std::abs(value - shown));
+            highest = std::max(highest, value);
+            shown = value;
+            ++wakes;
+            QVERIFY2(wakes <= 10 * int(2 / step + 4), "the clock keeps waking without moving");
+        }
+        QVERIFY2(highest > 1 - step, qPrintable(QString::number(highest)));
+        // A late step shows what the glide moved in the lateness too, at its steepest 1.72 / leg.
+        QVERIFY2(biggest <= step + 1.75 * late / leg + 1e-6, qPrintable(QString::number(biggest)));
+        const int least = int(std::floor(2 / step));
+        QVERIFY2(wakes >= least - 1 && wakes <= least + 4, qPrintable(QString::number(wakes)));
+    }
+
+    void driftValues_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<double>("value");
+        QTest::newRow("start") << 0.0 << 0.0;
+        QTest::newRow("half way there") << 8.0 << 0.5;
+        QTest::newRow("there") << 16.0 << 1.0;
+        QTest::newRow("half way back") << 24.0 << 0.5;
+        QTest::newRow("back") << 32.0 << 0.0;
+        QTest::newRow("next round") << 48.0 << 1.0;
+        QTest::newRow("before the start") << -3.0 << 0.0;
+    }
+    void driftValues()
+    {
+        QFETCH(double, seconds);
+        QFETCH(double, value);
+        QVERIFY2(std::abs(Drift::valueAt(seconds, 16) - value) < 1e-6, qPrintable(QString::number(Drift::valueAt(seconds, 16))));
+        // Eased: slow at the ends.
+        QVERIFY(Drift::valueAt(1, 16) < 1.0 / 16 / 2);
+    }
+
+    // The clock runs on screen only: held, it stands still and goes on from where it was.
+    void driftRunsOnlyWhileShown()
+    {
+        Drift drift;
+        drift.setLeg(0.2);
+        drift.setStep(1);
+        QSignalSpy changes(&drift, &Drift::atChanged);
+        drift.setRunning(true);
+        QTRY_COMPARE_WITH_TIMEOUT(drift.at(), 1.0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(drift.at(), 0.0, 20000);
+        drift.setRunning(false);
+        const int steps = drift.steps();
+        QCOMPARE(steps, changes.count());
+        drift.setRunning(true);
+        QTRY_COMPARE_WITH_TIMEOUT(drift.at(), 1.0, 20000);
+        QCOMPARE(drift.steps(), steps + 1);
+    }
+
+    // Each pixel of a small soft image repeated, so a renderer draws it at the size shown as is.
+    void enlargedRepeatsEachPixel()
+    {
+        QImage small(2, 2, QImage::Format_ARGB32_Premultiplied);
+        small.setPixel(0, 0, qRgba(10, 0, 0, 20));
+        small.setPixel(1, 0, qRgba(0, 30, 0, 40));
+        small.setPixel(0, 1, qRgba(0, 0, 50, 60));
+        small.setPixel(1, 1, qRgba(0, 0, 0, 0));
+        const QImage big = Soft::enlarged(small, 3);
+        QCOMPARE(big.size(), QSize(6, 6));
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 0; x < 6; ++x)
+                QCOMPARE(big.pixel(x, y), small.pixel(x / 3, y / 3));
+        }
+        QCOMPARE(Soft::enlarged(small, 1).constBits(), small.constBits());
+        QVERIFY(Soft::enlarged(QImage(), 2).isNull());
+    }
+
+    // The text cursor rests (no blinking) once nothing has been done for a while, and blinks
+    // again at the next key, with the desktop's flash time.
+    void textCursorRestsAfterInput()
+    {
+        auto *rest = CaretRest::shared();
+        QVERIFY(rest);
+        auto *hints = QGuiApplication::styleHints();
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &shift);
+        QVERIFY(!rest->resting());
+        // A platform that reports no blinking is left as it is; this one is made to blink.
+        if (hints->cursorFlashTime() <= 0)
+            hints->setCursorFlashTime(1000);
+        const int flash = hints->cursorFlashTime();
+        rest->setAfter(std::chrono::milliseconds(50));
+        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        QSignalSpy woken(rest, &CaretRest::restingChanged);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(this, &key);
+        QCOMPARE(woken.count(), 1);
+        QVERIFY(!rest->resting());
+        QCOMPARE(hints->cursorFlashTime(), flash);
+        // Resting again after the next quiet spell.
+        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
+        rest->setAfter(std::chrono::seconds(10));
     }
 };
 

@@ -44,7 +44,11 @@ With "log" the stream's job (the "job" key of the request body) is filed in a jo
 service does: every named event except partial-picture "job" updates, whether or not the
 stream gets to send it. "job_events" requests that no rule answers are then answered from it
 ({"events": the events after "after", "done": true}); "log": {"done": false} files a job
-that is still running.
+that is still running, and "log": {"paced": true} one whose events enter the log at the pace
+of their "pause"s from the moment the request arrives, as the service's job runs on its own,
+whoever reads the stream (done once the last is in).
+  GET  /__standin/logs      {"logs": {"<job>": {"events": n, "done": bool}}}: how far each
+                            filed job log has come
 
 Demo (--demo): answers sign-in by e-mail code (the code is printed here), "me", "status"
 (also signed out, with the providers switched on), "run" with a plausible streamed answer,
@@ -407,6 +411,9 @@ class Handler(BaseHTTPRequestHandler):
                 return self._send_json(200, {"ok": True})
             if action == "requests" and method == "GET":
                 return self._send_json(200, {"requests": STATE["requests"]})
+            if action == "logs" and method == "GET":
+                return self._send_json(200, {"logs": {job: {"events": len(entry["events"]), "done": entry["done"]}
+                                                      for job, entry in STATE["logs"].items()}})
             if action == "health":
                 return self._send_json(200, {"ok": True})
         self._send_json(404, {"error": "unknown control action"})
@@ -426,7 +433,10 @@ def file_job_log(rule, body):
     if not isinstance(job, str):
         return
     events = []
+    waits = []  # the stream's pause before each logged event (of the lines before it too)
+    wait = 0.0
     for ev in rule["events"]:
+        wait += float(ev.get("pause", 0) or 0)
         name = ev.get("event")
         if name is None:
             continue
@@ -434,9 +444,27 @@ def file_job_log(rule, body):
         if name == "job" and isinstance(data, dict) and data and "partial" in data:
             continue  # partial-picture updates are not kept in the log
         events.append({"event": name, "data": data if isinstance(data, dict) else {}})
+        waits.append(wait)
+        wait = 0.0
     options = rule["log"] if isinstance(rule["log"], dict) else {}
+    if not options.get("paced"):
+        with LOCK:
+            STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
+        return
+    entry = {"events": [], "done": False}
     with LOCK:
-        STATE["logs"][job] = {"events": events, "done": bool(options.get("done", True))}
+        STATE["logs"][job] = entry
+
+    def run():
+        for ev, pause in zip(events, waits):
+            if pause > 0:
+                time.sleep(pause)
+            with LOCK:
+                entry["events"].append(ev)
+        with LOCK:
+            entry["done"] = True
+
+    threading.Thread(target=run, daemon=True).start()
 
 
 class Demo(demo_publish.PublishDemo, demo_build.BuildDemo, demo_mine.MineDemo, demo_connect.ConnectDemo):

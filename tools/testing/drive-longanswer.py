@@ -26,6 +26,14 @@ run of the app (a line without blanks, as minified JSON is, or --line-kind prose
                  over 10 s before the paste, the window at rest with the field empty)
 With --paragraph-answer the streamed answer is one paragraph of that many characters instead
 of the mixed blocks.
+With --idle S it also leaves the window alone for S seconds at home before the request and on
+the finished result, and reports the app's CPU (share of one core, all threads) and frames a
+second over each span (idle_home, idle_result). With --relaunch it runs a second drive per
+renderer: the same answer streamed live, then asked again and the app quit (Ctrl+Q) once the
+service has sent --quit-at KB, started again and signed in, so that it follows the job's event
+log from the start; it reports the CPU per KB of each (follow_cpu_s_per_kb against
+live_cpu_s_per_kb: the follower re-reads the whole answer) and the CPU share and frames a second
+while it followed.
 Every step waits for a fact: the window mapped, the keyboard in the field that should take the
 keys (TAMSOR_FOCUS_LOG), the demo's log, the service's record of the requests, the app's frames
 (TAMSOR_FRAME_LOG), the clipboard's owner handing the text over; the bounds on those waits only
@@ -37,6 +45,7 @@ the paste) are the app's memory once its CPU has gone quiet.
                                     [--lines 200000,500000,1000000] [--line-kind json|prose|mixed] [--lang en|ar]
                                     [--paragraph-answer 400000] [--no-answer] [--out dir]
                                     [--wrap "heaptrack -o file"] [--maps] [--stay]
+                                    [--idle 60] [--relaunch] [--quit-at 170]
 """
 import argparse
 import json
@@ -360,6 +369,113 @@ class App:
         print("shot", path, flush=True)
 
 
+def idle_cpu(app, seconds):
+    """The app's CPU (share of one core, every thread) and frames a second while nothing is done
+    to it for `seconds`: a span of measurement, not a wait for something to happen."""
+    frames = len(app.frames())
+    cpu = cpu_s(app.pid)
+    began = time.monotonic()
+    time.sleep(seconds)
+    took = time.monotonic() - began
+    return {"cpu_pct": 100 * (cpu_s(app.pid) - cpu) / took, "fps": (len(app.frames()) - frames) / took}
+
+
+def sign_in(app, service, email):
+    """Signs in by the demo's e-mail code and waits for the composer to take the keys."""
+    subprocess.run(["xdotool", "mousemove", str(app.x + 12), str(app.y + app.h - 12)], check=True)
+    wait_for("the e-mail field to take the keys", lambda: app.focused("emailField"), 60)
+    mark = service.lines()
+    app.type(email)
+    app.keys("Return")
+    sent = wait_for("the sign-in code", lambda: service.said(r"Sign-in code for %s" % re.escape(email), mark), 60)
+    wait_for("the code field to take the keys", lambda: app.focused("codeField"), 60)
+    app.type(sent.split()[-1], 60)
+    wait_for("the account refresh", lambda: service.said(r"^Account of %s sent$" % re.escape(email), mark), 60)
+
+
+def job_log(service, job):
+    """How far the service's log of a job has come: (events, done)."""
+    logged = service.control("logs")["logs"].get(job)
+    return (logged["events"], logged["done"]) if logged else (0, False)
+
+
+def relaunch_drive(args, scratch, service, renderer):
+    """Follows a long answer after a relaunch, against the same answer streamed live."""
+    print("== renderer: %s, following after a relaunch" % renderer, flush=True)
+    label = renderer + "-relaunch"
+    email = "grace@example.com"
+    answer = long_answer(args.kb * 1024)
+    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
+    figures = {}
+
+    def ask(app):
+        """Asks for the answer (the service's job logs its events at their pace, whoever reads
+        the stream) and returns the run request and the job's id."""
+        rule = answer_rule(answer, chunk, 0.1)
+        rule["log"] = {"paced": True}
+        service.control("rules", {"rules": [rule]})
+        asked = len(service.requests())
+        app.type("Describe the harbour at dawn")
+        app.keys("Return")
+        run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
+                                                        if "action=run" in r["path"]), None), 60)
+        return run, json.loads(run["body"])["job"], sum(e.get("pause", 0) for e in rule["events"])
+
+    # Live: the whole answer as it streams.
+    app = App(args.build, scratch, service, renderer, label, [])
+    sign_in(app, service, email)
+    wait_for("the composer to take the keys", lambda: app.focused("composerField"), 60)
+    settled(app.pid, "at home")
+    mark = service.lines()
+    run, job, sending = ask(app)
+    cpu = cpu_s(app.pid)
+    wait_for("the end of the answer", lambda: service.said(r"^Account of %s sent$" % re.escape(email), mark),
+             sending * 10 + 120, 0.25)
+    figures["live_cpu_s_per_kb"] = (cpu_s(app.pid) - cpu) / args.kb
+    homes = app.log().count("screen Tabs\n")
+    subprocess.run(["xdotool", "mousemove", str(app.x + app.w // 2 - min(640, app.w) // 2 + 38), str(app.y + 60),
+                    "click", "1"], check=True)
+    wait_for("the home screen", lambda: app.log().count("screen Tabs\n") > homes, 30)
+    wait_for("the composer to take the keys", lambda: app.focus() == "composerField", 30)
+    settled(app.pid, "at home again")
+
+    # Asked again and quit part way; the service's job goes on.
+    run, job, sending = ask(app)
+    quit_events = 2 + args.quit_at * 1024 // chunk
+    wait_for("the service to have sent %d KB" % args.quit_at, lambda: job_log(service, job)[0] >= quit_events,
+             sending * 10 + 120, 0.1)
+    app.keys("ctrl+q")
+    wait_for("the app to end", lambda: not app.proc.alive(), 60)
+    app.proc.end()
+    shutil.copy(app.proc.log, os.path.join(args.out, renderer, "relaunch-first.log"))
+
+    # Started again: signed in anew, the home screen picks the run up and follows its log.
+    app = App(args.build, scratch, service, renderer, label, [])
+    asked = len(service.requests())
+    sign_in(app, service, email)
+    first = wait_for("the first poll of the job's log",
+                     lambda: next((r for r in service.requests()[asked:]
+                                   if "action=job_events" in r["path"] and job in r["path"]), None), 120)
+    cpu = cpu_s(app.pid)
+    frames = len(app.frames())
+    wait_for("the service's job to end", lambda: job_log(service, job)[1], sending * 10 + 120, 0.25)
+    done_at = time.monotonic()
+    # The run is over for the app once it has read the log's end and refreshed the account.
+    refresh = wait_for("the account refresh after the follow",
+                       lambda: next((r for r in service.requests()[asked:]
+                                     if "action=me" in r["path"] and r["at"] > done_at), None), 120, 0.1)
+    used = cpu_s(app.pid) - cpu
+    took = refresh["at"] - first["at"]
+    figures["follow_cpu_s_per_kb"] = used / args.kb
+    figures["follow_cpu_pct"] = 100 * used / took
+    figures["follow_fps"] = (len(app.frames()) - frames) / took
+    figures["follow_s"] = took
+    app.snap(os.path.join(args.out, renderer), "5-followed")
+    app.proc.end()
+    shutil.copy(app.proc.log, os.path.join(args.out, renderer, "relaunch-second.log"))
+    return figures
+
+
 def answer_rule(answer, chunk, pause):
     events = [{"event": "route", "data": {"kind": "general", "model": "claude-sonnet-5-5", "name": "Claude Sonnet 5.5",
                                           "provider": "anthropic", "points": 4}},
@@ -392,6 +508,8 @@ def drive(args, scratch, service, renderer):
     settled(app.pid, "at home")
     app.snap(out, "1-home")
     figures = {"rss_home": rss_mb(app.pid)}
+    if args.idle:
+        figures["idle_home"] = idle_cpu(app, args.idle)
     maps_home = maps_mb(app.pid)
 
     if args.no_answer:
@@ -447,6 +565,9 @@ def drive(args, scratch, service, renderer):
     figures["gap_at_s"] = during[gaps.index(max(gaps))] - run["at"] if gaps else float("nan")
     figures["frames"] = len(during)
     app.snap(out, "2-answer")
+    if args.idle:
+        settled(app.pid, "on the finished answer")
+        figures["idle_result"] = idle_cpu(app, args.idle)
 
     # Home again, and what stays of the answer 5 s later.
     homes = app.log().count("screen Tabs\n")
@@ -553,6 +674,19 @@ def drive_lines(args, scratch, app, out):
     return figures
 
 
+def report_idle_and_follow(results):
+    """The at-rest and the follow-after-relaunch figures, when they were measured."""
+    for renderer, f in results.items():
+        for span in ("idle_home", "idle_result"):
+            if span in f:
+                print("%-10s %-12s %6.2f %% CPU %5.2f frames/s" % (renderer, span, f[span]["cpu_pct"], f[span]["fps"]))
+        if "follow_cpu_s_per_kb" in f:
+            print("%-10s live %.4f s/KB, followed after a relaunch %.4f s/KB (x%.2f), %.0f %% CPU and %.1f frames/s"
+                  " over %.0f s" % (renderer, f["live_cpu_s_per_kb"], f["follow_cpu_s_per_kb"],
+                                    f["follow_cpu_s_per_kb"] / f["live_cpu_s_per_kb"], f["follow_cpu_pct"],
+                                    f["follow_fps"], f["follow_s"]))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(HERE, "build"))
@@ -574,6 +708,9 @@ def main():
     parser.add_argument("--wrap", default="", help="a program that starts the app (a profiler), with its options")
     parser.add_argument("--maps", action="store_true", help="also say which mappings grew (the C heap, anonymous maps, …)")
     parser.add_argument("--stay", action="store_true", help="leave the app running at the end, until Enter")
+    parser.add_argument("--idle", type=float, default=0, help="seconds at rest measured at home and on the result (0: none)")
+    parser.add_argument("--relaunch", action="store_true", help="also follow the answer after a relaunch, against live")
+    parser.add_argument("--quit-at", type=int, default=170, help="KB the service has sent when the app is quit")
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
     args.lines = [int(n) for n in args.lines.split(",") if n.strip()]
@@ -592,6 +729,8 @@ def main():
         service = Service(scratch)
         for renderer in renderers:
             results[renderer] = drive(args, scratch, service, renderer)
+            if args.relaunch:
+                results[renderer].update(relaunch_drive(args, scratch, service, renderer))
             print(json.dumps(results[renderer]), flush=True)
     except Failed as failure:
         print("failed:", failure, file=sys.stderr)
@@ -623,6 +762,7 @@ def main():
                 print("%-10s %9d %9.0f %9.0f %9.0f %8.0f %9.2f %9.2f" % (
                     renderer, size, l["paste_mb"], l["keys_mb"], l["clear_mb"], l["key_ms"], l["idle_cpu"],
                     l["idle_cpu_before"]))
+    report_idle_and_follow(results)
     return 0
 
 
