@@ -27,60 +27,82 @@ Rectangle {
 
     readonly property bool ready: ResultActions.followReady(root.text)
 
-    implicitHeight: Math.max(52, field.height + 12)
+    implicitHeight: Math.max(52, scroller.height + 12)
     implicitWidth: 480
     radius: height / 2
     color: Ink.card
 
-    T.TextArea {
-        id: field
-        objectName: "followField"
+    // One line that grows to three; past three it scrolls, keeping the line being typed in view.
+    Flickable {
+        id: scroller
         anchors.left: parent.left
         anchors.right: sendButton.left
         anchors.leftMargin: 14
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        // One line that grows to three.
-        height: Math.min(Math.max(implicitHeight, lineHeight.height + topPadding + bottomPadding),
-                         3 * lineHeight.height + topPadding + bottomPadding)
-        text: root.text
-        onTextChanged: if (root.text !== text) root.text = text
-        wrapMode: TextEdit.Wrap
-        font.pixelSize: 15
-        color: Ink.ink
-        selectionColor: Ink.indigoSoft
-        selectedTextColor: Ink.ink
-        placeholderText: Lang.t("Ask a follow-up…", "اسأل سؤالًا آخر…")
-        placeholderTextColor: Ink.ink3
-        topPadding: 6
-        bottomPadding: 6
+        // A line as the editor lays it out (taller than the font's own height).
+        readonly property real line: field.lineCount > 0 ? field.contentHeight / field.lineCount : lineHeight.height
+        height: Math.min(Math.max(field.implicitHeight, line + field.topPadding + field.bottomPadding),
+                         3 * line + field.topPadding + field.bottomPadding)
+        contentWidth: width
+        contentHeight: field.height
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
         clip: true
-        Accessible.name: placeholderText
-        // A long paste draws only the lines in view.
-        LongText.followsView: true
-        // Return sends; Shift+Return starts a new line.
-        Keyboard.sends: true
-        Keyboard.onSend: root.send()
-
-        // The placeholder (the template text area draws none itself).
-        Text {
-            textFormat: Text.PlainText
-            anchors.fill: parent
-            anchors.leftMargin: field.leftPadding
-            anchors.topMargin: field.topPadding
-            visible: field.text === "" && !field.preeditText
-            text: field.placeholderText
-            font: field.font
-            color: Ink.ink3
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
+        function keepInView(r) {
+            if (r.y < contentY)
+                contentY = r.y
+            else if (r.y + r.height + field.bottomPadding > contentY + height)
+                contentY = Math.min(r.y + r.height + field.bottomPadding, contentHeight) - height
         }
-        Text {
-            id: lineHeight
-            textFormat: Text.PlainText
-            visible: false
-            text: "X"
-            font: field.font
+        onHeightChanged: keepInView(field.cursorRectangle)
+
+        T.TextArea {
+            id: field
+            objectName: "followField"
+            width: scroller.width
+            // The template sizes itself to nothing of its text.
+            implicitHeight: contentHeight + topPadding + bottomPadding
+            height: Math.max(implicitHeight, scroller.height)
+            onCursorRectangleChanged: scroller.keepInView(cursorRectangle)
+            text: root.text
+            onTextChanged: if (root.text !== text) root.text = text
+            wrapMode: TextEdit.Wrap
+            font.pixelSize: 15
+            color: Ink.ink
+            selectionColor: Ink.indigoSoft
+            selectedTextColor: Ink.ink
+            placeholderText: Lang.t("Ask a follow-up…", "اسأل سؤالًا آخر…")
+            placeholderTextColor: Ink.ink3
+            topPadding: 6
+            bottomPadding: 6
+            Accessible.name: placeholderText
+            // A long paste draws only the lines in view.
+            LongText.followsView: true
+            // Return sends; Shift+Return starts a new line.
+            Keyboard.sends: true
+            Keyboard.onSend: root.send()
+
+            // The placeholder (the template text area draws none itself).
+            Text {
+                textFormat: Text.PlainText
+                anchors.fill: parent
+                anchors.leftMargin: field.leftPadding
+                anchors.topMargin: field.topPadding
+                visible: field.text === "" && !field.preeditText
+                text: field.placeholderText
+                font: field.font
+                color: Ink.ink3
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+            }
+            Text {
+                id: lineHeight
+                textFormat: Text.PlainText
+                visible: false
+                text: "X"
+                font: field.font
+            }
         }
     }
 
