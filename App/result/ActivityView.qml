@@ -112,6 +112,7 @@ Item {
 
     ActionMenu {
         id: actions
+        objectName: "actions"
         anchors.fill: parent
         at: root.at
         entries: root.entries

@@ -117,6 +117,34 @@ Item {
             compare(Pasteboard.text(), "words")
         }
 
+        // The share menu's rows start at the leading edge: icon and words at the left in
+        // English, at the right in Arabic.
+        function test_shareMenuRowsLead() {
+            const view = createTemporaryObject(shareComponent, window, { url: Jobs.picture("share-rows.png") })
+            view.x = window.width / 2 - 26
+            view.y = window.height - 80
+            view.open()
+            const menu = findChild(view, "actions")
+            tryVerify(() => menu.shown)
+            const popup = menu.popup
+            tryCompare(popup, "opened", true)
+            for (const key of ["copy", "save", "open"]) {
+                const row = findChild(popup.contentItem, "menu:" + key)
+                const label = findChild(row, "label")
+                verify(row && label, key)
+                const at = label.mapToItem(row, 0, 0)
+                if (Lang.arabic)
+                    verify(row.width - (at.x + label.implicitWidth) <= 14 && at.x + label.width > row.width / 2,
+                           key + " at " + at.x + " (" + label.implicitWidth + " wide) in " + row.width)
+                else
+                    verify(at.x <= 14, key + " at " + at.x)
+            }
+            if (Jobs.shots() !== "")
+                grabImage(window).save(Jobs.shots() + "/sharemenu-" + Lang.current + ".png")
+            menu.close()
+            tryCompare(popup, "opened", false)
+        }
+
         // The save dialog of a share menu, up and answered by Return after typing `name`.
         function saveWithReturn(view, name) {
             const chooser = view.saveChooser
