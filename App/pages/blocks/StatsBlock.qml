@@ -36,6 +36,8 @@ Item {
                         width: parent.width
                         text: Blocks.text(cellCard.modelData, "label")
                         textFormat: Text.PlainText
+                        // At the leading edge whatever the words: a number has no direction.
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 4
                         elide: Text.ElideRight
@@ -47,6 +49,7 @@ Item {
                         width: parent.width
                         text: Blocks.text(cellCard.modelData, "value")
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 4
                         elide: Text.ElideRight
@@ -62,6 +65,7 @@ Item {
                         width: parent.width
                         text: cellCard.note
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight

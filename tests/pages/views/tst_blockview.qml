@@ -346,6 +346,11 @@ Item {
                 verify(v.width - right < 40, data.first + " ends at " + right + " of " + v.width)
             else
                 verify(left < 40, data.first + " at " + left)
+            // A card's number sits at the same edge as its label, though digits have no direction.
+            if (data.block.type === "stats") {
+                const value = findText(v, data.block.items[0].value)
+                compare(value.effectiveHorizontalAlignment, data.rtl ? Text.AlignRight : Text.AlignLeft)
+            }
             if (data.second) {
                 const second = findText(v, data.second)
                 const x = second.mapToItem(v, 0, 0).x
@@ -376,7 +381,7 @@ Item {
                 { type: "heading", text: ar ? "خطة الأسبوع" : "Your week" },
                 { type: "text", text: ar ? "نص **مهم** مع `رمز`." : "Some **bold** text with `code`." },
                 { type: "list", items: ["Start small", "Measure *weekly*"], ordered: true },
-                { type: "stats", items: [{ label: "Weeks", value: "6", note: "to go" }, { label: "Hours", value: "4" }, { label: "Cost", value: 42 }] },
+                { type: "stats", items: ar ? [{ label: "الأسابيع", value: "6", note: "متبقية" }, { label: "الساعات", value: "4" }] : [{ label: "Weeks", value: "6", note: "to go" }, { label: "Hours", value: "4" }, { label: "Cost", value: 42 }] },
                 { type: "table", columns: [ar ? "الأسبوع" : "Week", ar ? "التركيز" : "Focus"], rows: [["1", "**Basics**"], ["2"], ["3", "Review", "extra"]] },
                 { type: "chart", chart: "bar", labels: ["W1", "W2", "W3"], series: [{ values: [10, "x", 30, 40] }], unit: "hours" },
                 { type: "chart", chart: "line", labels: ["Jan", "Feb", "Mar"], series: [{ name: "A", values: [1, 3, 2] }, { name: "B", values: [2, 1, 4] }] },
