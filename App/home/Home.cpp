@@ -402,9 +402,8 @@ void Home::makeBack()
 void Home::makeOpen(const QString &key, const QString &words)
 {
     // The request form of a page not made yet hands its words on, as it does with attachments:
-    // the brief takes the form's place, so back from it (and from the page it leads to, past
-    // its questions) leads to where the form was opened from. From a made page, another studio
-    // is a step of its own.
+    // the brief and the page they lead to take the form's place, and back leads to where the
+    // form was opened from. From a made page, another studio is a step of its own.
     const bool fromForm = m_page && !m_page->property("page").value<QObject *>()
         && !m_page->property("running").toBool() && !words.trimmed().isEmpty();
     const QScopedValueRollback handingOn(m_handingOn, m_handingOn || fromForm);
@@ -437,10 +436,8 @@ void Home::briefBack()
 
 void Home::briefDone(bool skip)
 {
-    // The page made from the questions has them one step back, as answered, to change and make
-    // it again; an answered brief hands itself on to a build, which goes on at the service.
-    const bool build = m_brief && m_brief->property("build").toBool();
-    const QScopedValueRollback handingOn(m_handingOn, m_handingOn || build);
+    // The answered brief hands itself on to its page or build.
+    const QScopedValueRollback handingOn(m_handingOn, true);
     if (m_brief)
         finishBrief(m_brief, skip);
 }

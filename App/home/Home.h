@@ -156,12 +156,11 @@ public:
     // to the tabs starts the trail afresh, and going to a screen already on it goes back to it.
     Q_INVOKABLE void go(Home::Screen screen);
     // One level back, to where the user came from with the model it showed: a result to the
-    // studio that ran it, the ideas or the page it came from, a page to the questions it was
-    // made from, else the tabs (on the tab they left). A step whose model has gone is passed
-    // over. The tabs stay.
+    // studio that ran it, the ideas or the page it came from, else the tabs (on the tab they
+    // left). A step whose model has gone is passed over. The tabs stay.
     Q_INVOKABLE void back();
-    // Shows a short message for as long as toastTime() says; each message's timer clears only
-    // that message.
+    // Shows a short message: 1.8 s up to 40 characters, 5 s from 41; each message's timer
+    // clears only that message.
     Q_INVOKABLE void say(const QString &message);
     // The start task (feed, then leftover work) and the setup task (the onboarding cover when
     // "setupDone" is not true), side by side. The view calls it when it appears.
@@ -493,8 +492,8 @@ private:
 
     Screen m_screen = Screen::Tabs;
     QList<Step> m_trail;
-    // A screen that hands itself on (a brief answered for a build, a page form that went to a
-    // brief) is left off the trail: Back from what it led to goes where that screen came from.
+    // A screen that hands itself on (an answered brief, a page form that went to a brief) is
+    // left off the trail: Back from what it led to goes where that screen came from.
     bool m_handingOn = false;
     Tab m_tab = Tab::Create;
     QPointer<QObject> m_studio;

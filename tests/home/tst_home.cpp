@@ -104,31 +104,6 @@ QQmlPropertyMap *model(QObject *parent, const QVariantMap &fields)
     return map;
 }
 
-// The questions before a page or a build, answered as the home screen answers them but
-// without the service: the brief shows, then its page or build.
-class Briefing : public Home
-{
-public:
-    using Home::Home;
-    void openStudioKey(const QString &, const QString &words) override { startBrief(QVariant(), words, {}, {}, {}); }
-    void startBrief(const QVariant &, const QString &text, const QVariant &, const QVariantList &,
-                    const QVariantList &) override
-    {
-        setBrief(model(this, {{"text", text}, {"build", text == QLatin1String("build")}}));
-        go(Screen::Brief);
-    }
-    void finishBrief(QObject *brief, bool) override
-    {
-        if (brief->property("build").toBool()) {
-            setBuilding(model(this, {}));
-            go(Screen::Build);
-        } else {
-            setPage(model(this, {{"page", QVariant::fromValue(static_cast<QObject *>(this))}}));
-            go(Screen::Make);
-        }
-    }
-};
-
 // What a screen's models look like when a callback arrives.
 struct Scene
 {
@@ -245,57 +220,6 @@ private Q_SLOTS:
             reach();
             home.resultEdit();
             QCOMPARE(home.screen(), to);
-        }
-    }
-
-    // Back from a page made from questions returns to them, as answered, so they can be
-    // changed and the page made again; back from there leads where the questions came from.
-    // A build goes on at the service: its answered brief is passed over. Each road: the words
-    // of each step ("form" opens a page studio's request form from the tabs, "ask" sends it
-    // words that lead to questions, "done" answers them, "back" steps back), then the screen.
-    void backFromWhatQuestionsLedTo_data()
-    {
-        QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QList<Screen>>("screens");
-        const auto road = [](const char *tag, const QString &steps, const QList<Screen> &screens) {
-            QTest::newRow(tag) << steps.split(QLatin1Char(' ')) << screens;
-        };
-        road("a page from its questions", "ask:words done back back",
-             {Screen::Brief, Screen::Make, Screen::Brief, Screen::Tabs});
-        road("a page from a request form's questions", "form ask:words done back back",
-             {Screen::Make, Screen::Brief, Screen::Make, Screen::Brief, Screen::Tabs});
-        road("made again from the same questions", "ask:words done back done back back",
-             {Screen::Brief, Screen::Make, Screen::Brief, Screen::Make, Screen::Brief, Screen::Tabs});
-        road("a build from its questions", "ask:build done back", {Screen::Brief, Screen::Build, Screen::Tabs});
-    }
-    void backFromWhatQuestionsLedTo()
-    {
-        QFETCH(QStringList, steps);
-        QFETCH(QList<Screen>, screens);
-        QCOMPARE(steps.size(), screens.size());
-        Briefing home;
-        QObject *questions = nullptr;
-        for (qsizetype i = 0; i < steps.size(); ++i) {
-            const auto &step = steps.at(i);
-            if (step == QLatin1String("form")) {
-                home.setPage(model(&home, {{"running", false}}));
-                home.go(Screen::Make);
-            } else if (step.startsWith(QLatin1String("ask:"))) {
-                const auto words = step.mid(4);
-                if (home.screen() == Screen::Make)
-                    home.makeOpen(QStringLiteral("essay"), words);
-                else
-                    home.openStudioKey(QStringLiteral("essay"), words);
-                questions = home.brief();
-            } else if (step == QLatin1String("done")) {
-                home.briefDone(false);
-            } else {
-                home.back();
-            }
-            QVERIFY2(home.screen() == screens.at(i), qPrintable(QStringLiteral("step %1: %2").arg(i).arg(step)));
-            // The questions come back as they were answered: the same brief.
-            if (home.screen() == Screen::Brief)
-                QCOMPARE(home.brief(), questions);
         }
     }
 
