@@ -157,7 +157,7 @@ Item {
             return dialog
         }
 
-        // "Save a copy…" of a made file writes that file's bytes under the name typed, also
+        // "Save as a file…" of a made file writes that file's bytes under the name typed, also
         // when its owner let go of the file while the dialog was up (the page's PDF does, as
         // its menu closes); an existing file is replaced only after the question.
         function test_saveACopy() {
