@@ -6,8 +6,8 @@ import Tamsor.Service
 import Tamsor.Shell
 
 // The composer under every tab: the reading line, the file notes, the waiting attachments,
-// and the input row (attach, the message field, dictation, send or Stop). Only the button
-// sends; the screen owns the text.
+// and the input row (attach, the message field, dictation, send or Stop). Return in the field
+// sends as the button does (Shift+Return starts a line); the screen owns the text.
 Rectangle {
     id: root
     property var session

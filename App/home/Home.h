@@ -159,8 +159,8 @@ public:
     // studio that ran it, the ideas or the page it came from, else the tabs (on the tab they
     // left). A step whose model has gone is passed over. The tabs stay.
     Q_INVOKABLE void back();
-    // Shows a short message: 1.8 s up to 40 characters, 5 s from 41; each message's timer
-    // clears only that message.
+    // Shows a short message for as long as toastTime() says; each message's timer clears only
+    // that message.
     Q_INVOKABLE void say(const QString &message);
     // The start task (feed, then leftover work) and the setup task (the onboarding cover when
     // "setupDone" is not true), side by side. The view calls it when it appears.

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Launch.h"
 #include "Pasteboard.h"
+#include "Picture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -36,12 +37,22 @@ QString pictureSuffix(const QString &path)
     return format.isEmpty() ? QStringLiteral("png") : format;
 }
 
+// A picture by its first bytes, in a format meant to be shown as one. Qt's picture plugins
+// also read PDF (the pdf plugin renders a page), so a reader left to guess takes a PDF for a
+// picture: it would be saved among the pictures and rendered in the app to be copied.
 bool readablePicture(const QUrl &file)
 {
     if (!file.isLocalFile())
         return false;
-    QImageReader reader(file.toLocalFile());
-    return reader.canRead() && reader.size().isValid();
+    QFile f(file.toLocalFile());
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    const auto header = Picture::inspect(&f);
+    static const QList<QByteArray> pictures{"png", "jpeg", "gif", "webp", "bmp", "tiff", "svg"};
+    if (!pictures.contains(header.format))
+        return false;
+    // An SVG's size is only known by reading it whole: its header is enough here.
+    return header.format == "svg" || header.size.isValid();
 }
 } // namespace
 
@@ -99,6 +110,8 @@ Share::Saved Share::writeBeside(const QString &path, const QByteArray &bytes)
         case ENOENT:
         case ENOTDIR:
             return NoFolder;
+        case ENAMETOOLONG:
+            return NameTooLong;
         default:
             return Failed;
         }
@@ -207,11 +220,10 @@ int Share::openExternally(const QUrl &url)
 
 bool Share::copyPicture(const QUrl &file)
 {
-    if (!file.isLocalFile())
+    if (!readablePicture(file))
         return false;
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    return Pasteboard::setImage(reader.read());
+    const auto read = Picture::readFile(file.toLocalFile(), 0);
+    return !read.image.isNull() && Pasteboard::setImage(read.image);
 }
 
 bool Share::copyFile(const QUrl &url)

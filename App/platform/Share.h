@@ -25,6 +25,7 @@ public:
         NoFolder, // the target folder is not there
         NotAllowed, // the folder can't be written to (permissions, a read-only disk)
         NoRoom, // the disk or the user's quota is full, or the file is too big for it
+        NameTooLong, // the file system takes no name that long
         Failed, // anything else
     };
     Q_ENUM(Saved)

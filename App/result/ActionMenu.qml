@@ -102,7 +102,9 @@ Item {
                         TintedIcon {
                             id: label
                             objectName: "label"
-                            x: 12
+                            // From the leading edge: the right one in Arabic.
+                            anchors.left: parent.left
+                            anchors.leftMargin: 12
                             anchors.verticalCenter: parent.verticalCenter
                             symbol: row.modelData.symbol
                             color: row.modelData.destructive ? Ink.red : Ink.indigo

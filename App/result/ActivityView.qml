@@ -5,7 +5,7 @@ import Tamsor.Result
 import Tamsor.Shell
 
 // Sharing a made file, a web address or a text. Linux desktops have no system share sheet,
-// so this is a menu of what the desktop can do: copy, save a copy, open with the default
+// so this is a menu of what the desktop can do: copy, save as a file, open with the default
 // application, and e-mail through the user's mail app.
 Item {
     id: root
@@ -36,7 +36,7 @@ Item {
         const list = []
         if (hasUrl && isFile) {
             list.push({ key: "copy", symbol: "doc.on.doc", text: Lang.t("Copy", "انسخ") })
-            list.push({ key: "save", symbol: "folder", text: Lang.t("Save a copy…", "احفظ نسخة…") })
+            list.push({ key: "save", symbol: "folder", text: Lang.t("Save as a file…", "احفظه في ملف…") })
             list.push({ key: "open", symbol: "arrow.up.forward.app", text: Lang.t("Open with its app", "افتحه بتطبيقه") })
         } else if (hasUrl) {
             list.push({ key: "copy", symbol: "link", text: Lang.t("Copy the link", "انسخ الرابط") })
@@ -81,10 +81,14 @@ Item {
         }
     }
     // Writes what was taken at "save" to the place chosen (the user already agreed to replace
-    // a file there) and says how it went.
+    // a file there) and says how it went. Where another folder or name would do, the dialog
+    // comes back at once, saying why.
     function saveTo(destination) {
         const outcome = d.file.toString() !== "" ? Share.saveCopy(d.file, destination) : Share.saveText(d.text, destination)
-        root.say(ResultActions.saved(outcome))
+        const sentence = ResultActions.saved(outcome)
+        if (outcome === Share.NotAllowed || outcome === Share.NoFolder || outcome === Share.NameTooLong)
+            saveChooser.askAgain(destination, sentence)
+        root.say(sentence)
     }
 
     QtObject {
@@ -108,6 +112,7 @@ Item {
 
     ActionMenu {
         id: actions
+        objectName: "actions"
         anchors.fill: parent
         at: root.at
         entries: root.entries
@@ -118,7 +123,7 @@ Item {
         id: saveChooser
         objectName: "saveChooser"
         save: true
-        title: Lang.t("Save a copy", "احفظ نسخة")
+        title: Lang.t("Save as a file", "احفظه في ملف")
         acceptLabel: Lang.t("Save", "احفظ")
         onChosen: files => root.saveTo(files[0])
     }

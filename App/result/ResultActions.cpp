@@ -155,6 +155,9 @@ QString ResultActions::savedSentence(int saved)
     case Share::NotAllowed:
         return tr2(QStringLiteral("You can't save in that folder. Choose another."),
                    QStringLiteral("لا يمكنك الحفظ في هذا المجلد. اختر مجلدًا آخر."));
+    case Share::NameTooLong:
+        return tr2(QStringLiteral("That name is too long. Choose a shorter one."),
+                   QStringLiteral("هذا الاسم طويل جدًا. اختر اسمًا أقصر."));
     case Share::NoRoom:
         return tr2(QStringLiteral("There isn't enough room on that disk. Nothing was changed."),
                    QStringLiteral("لا توجد مساحة كافية على هذا القرص. لم يتغيّر شيء."));

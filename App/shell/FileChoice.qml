@@ -46,6 +46,34 @@ Item {
     function open() {
         if (root.shown)
             return
+        root._problem = ""
+        root._ask()
+    }
+    // Saving, after the file chosen could not be written there (a folder that takes no files,
+    // a name the disk refuses): asks once more, in that file's folder with the name that was
+    // typed, and the app's own dialog says why under the name (the desktop's own can't, so the
+    // owner tells it as well). The app's dialog that was just answered comes straight back.
+    function askAgain(file, problem) {
+        if (!root.save || root.shown)
+            return
+        const address = file.toString()
+        const cut = address.lastIndexOf("/")
+        if (cut < 0)
+            return
+        const folder = address.slice(0, cut)
+        root.currentFolder = folder.endsWith("://") ? folder + "/" : folder
+        root.name = decodeURIComponent(address.slice(cut + 1))
+        root._problem = problem
+        if (root._ownDialog)
+            root._showOwn()
+        else
+            root._ask()
+    }
+    // Why the last choice could not be used, for the app's dialog to show; empty: nothing.
+    property string _problem
+    // The last question was answered in the app's own dialog (no portal answered).
+    property bool _ownDialog: false
+    function _ask() {
         const request = {
             title: root.title,
             acceptLabel: root.acceptLabel,
@@ -68,28 +96,31 @@ Item {
     // For tests and the owners that used to call it: the same as close().
     function reject() { close() }
 
+    function _showOwn() {
+        fallback.active = true
+        fallback.item.save = root.save
+        fallback.item.title = root.title
+        fallback.item.acceptLabel = root.acceptLabel
+        fallback.item.folder = root.currentFolder
+        fallback.item.name = root.name
+        fallback.item.multiple = root.multiple
+        fallback.item.filters = root.filters
+        fallback.item.show()
+        fallback.item.problem = root._problem
+    }
+
     FileChooser {
         id: portal
-        onChosen: files => root.chosen(files)
-        onCancelled: root.cancelled()
-        onUnavailable: {
-            fallback.active = true
-            fallback.item.save = root.save
-            fallback.item.title = root.title
-            fallback.item.acceptLabel = root.acceptLabel
-            fallback.item.folder = root.currentFolder
-            fallback.item.name = root.name
-            fallback.item.multiple = root.multiple
-            fallback.item.filters = root.filters
-            fallback.item.show()
-        }
+        onChosen: files => { root._ownDialog = false; root.chosen(files) }
+        onCancelled: { root._ownDialog = false; root.cancelled() }
+        onUnavailable: root._showOwn()
     }
     Loader {
         id: fallback
         active: false
         sourceComponent: ChooserDialog {
-            onAccepted: files => root.chosen(files)
-            onRejected: root.cancelled()
+            onAccepted: files => { root._ownDialog = true; root.chosen(files) }
+            onRejected: { root._ownDialog = true; root.cancelled() }
         }
     }
 }

@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Templates as T
+import Tamsor.Platform
 import Tamsor.Service
 import Tamsor.Shell
 
 // An outside page inside the app: a bar with Done, back, forward, reload, the page's address
 // and a button that opens it in the user's own browser, over the page itself. It shows the
 // address it was created with; later changes of `url` are not applied. Only http and https
-// addresses are shown; anything else gets a sentence instead of a page.
+// addresses are shown; anything else gets a sentence instead of a page. When no browser on this
+// computer takes the page, a note under the bar says so (the sheet covers the window's toast).
 Item {
     id: root
     // The page to show, read once when the browser is created.
@@ -35,6 +37,30 @@ Item {
     readonly property var page: pane.item
     readonly property url current: page && page.url.toString() !== "" ? page.url : _start
     Component.onCompleted: _start = url
+
+    // Hands the page shown to the user's own browser; what came of it is told by `notice`.
+    function openOutside() {
+        if (root._ticket !== 0)
+            return
+        root.notice = ""
+        root._ticket = Share.openExternally(root.current)
+    }
+    // Why the page did not open in the user's browser; empty while there is nothing to tell.
+    property string notice
+    property int _ticket: 0
+    Connections {
+        target: Share
+        function onOpened(ticket, outcome) {
+            if (ticket !== root._ticket)
+                return
+            root._ticket = 0
+            if (outcome === Share.NoApp)
+                root.notice = Lang.t("No web browser is set up on this computer.",
+                                     "لا يوجد متصفح ويب مُعدّ على هذا الحاسوب.")
+            else if (outcome !== Share.Handed)
+                root.notice = Lang.t("Couldn't open it.", "تعذّر فتحه.")
+        }
+    }
 
     // Escape and Ctrl+W close the page, as Done does, while the keyboard is in it.
     Keyboard.closes: true
@@ -155,6 +181,7 @@ Item {
             anchors.rightMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             PressButton {
+                objectName: "openOutside"
                 height: 36
                 leftPadding: 12
                 rightPadding: 12
@@ -174,7 +201,7 @@ Item {
                     radius: height / 2
                     color: Ink.paper
                 }
-                onClicked: Qt.openUrlExternally(root.current)
+                onClicked: root.openOutside()
             }
         }
 
@@ -201,6 +228,40 @@ Item {
             item.allow = root.allowed
             item.home = root._start
             item.url = root._start
+        }
+    }
+
+    // What came of "Open in your browser", over the top of the page for as long as a toast of
+    // its length would stay.
+    Rectangle {
+        id: noticeCapsule
+        objectName: "openNotice"
+        visible: root.notice !== ""
+        anchors.top: bar.bottom
+        anchors.topMargin: 12
+        anchors.horizontalCenter: parent.horizontalCenter
+        width: Math.min(noticeText.implicitWidth, root.width - 72) + 36
+        height: noticeText.height + 24
+        radius: Math.min(height / 2, 22)
+        color: Ink.ink
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.notice
+        Text {
+            id: noticeText
+            textFormat: Text.PlainText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, root.width - 72)
+            text: root.notice
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            font.pixelSize: 14
+            font.weight: Font.Bold
+            color: Ink.paper
+        }
+        Timer {
+            running: noticeCapsule.visible
+            interval: 5000
+            onTriggered: root.notice = ""
         }
     }
 

@@ -104,6 +104,31 @@ QQmlPropertyMap *model(QObject *parent, const QVariantMap &fields)
     return map;
 }
 
+// The questions before a page or a build, answered as the home screen answers them but
+// without the service: the brief shows, then its page or build.
+class Briefing : public Home
+{
+public:
+    using Home::Home;
+    void openStudioKey(const QString &, const QString &words) override { startBrief(QVariant(), words, {}, {}, {}); }
+    void startBrief(const QVariant &, const QString &text, const QVariant &, const QVariantList &,
+                    const QVariantList &) override
+    {
+        setBrief(model(this, {{"text", text}, {"build", text == QLatin1String("build")}}));
+        go(Screen::Brief);
+    }
+    void finishBrief(QObject *brief, bool) override
+    {
+        if (brief->property("build").toBool()) {
+            setBuilding(model(this, {}));
+            go(Screen::Build);
+        } else {
+            setPage(model(this, {{"page", QVariant::fromValue(static_cast<QObject *>(this))}}));
+            go(Screen::Make);
+        }
+    }
+};
+
 // What a screen's models look like when a callback arrives.
 struct Scene
 {
@@ -220,6 +245,49 @@ private Q_SLOTS:
             reach();
             home.resultEdit();
             QCOMPARE(home.screen(), to);
+        }
+    }
+
+    // An answered brief hands itself on: back from the page or build it led to goes where the
+    // questions came from, and so does back from questions a page's request form led to. Each
+    // road: the words of each step ("form" opens a page studio's request form from the tabs, "ask" sends it
+    // words that lead to questions, "done" answers them, "back" steps back), then the screen.
+    void backFromWhatQuestionsLedTo_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<Screen>>("screens");
+        const auto road = [](const char *tag, const QString &steps, const QList<Screen> &screens) {
+            QTest::newRow(tag) << steps.split(QLatin1Char(' ')) << screens;
+        };
+        road("a page from its questions", "ask:words done back", {Screen::Brief, Screen::Make, Screen::Tabs});
+        road("a page from a request form's questions", "form ask:words done back",
+             {Screen::Make, Screen::Brief, Screen::Make, Screen::Tabs});
+        road("back from a request form's questions", "form ask:words back", {Screen::Make, Screen::Brief, Screen::Tabs});
+        road("a build from its questions", "ask:build done back", {Screen::Brief, Screen::Build, Screen::Tabs});
+    }
+    void backFromWhatQuestionsLedTo()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QList<Screen>, screens);
+        QCOMPARE(steps.size(), screens.size());
+        Briefing home;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const auto &step = steps.at(i);
+            if (step == QLatin1String("form")) {
+                home.setPage(model(&home, {{"running", false}}));
+                home.go(Screen::Make);
+            } else if (step.startsWith(QLatin1String("ask:"))) {
+                const auto words = step.mid(4);
+                if (home.screen() == Screen::Make)
+                    home.makeOpen(QStringLiteral("essay"), words);
+                else
+                    home.openStudioKey(QStringLiteral("essay"), words);
+            } else if (step == QLatin1String("done")) {
+                home.briefDone(false);
+            } else {
+                home.back();
+            }
+            QVERIFY2(home.screen() == screens.at(i), qPrintable(QStringLiteral("step %1: %2").arg(i).arg(step)));
         }
     }
 

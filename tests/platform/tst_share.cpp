@@ -90,6 +90,8 @@ class TestShare : public QObject
     QTemporaryDir m_dir;
     QProcess m_bus;
     QString m_picture;
+    // A one-page PDF, which Qt's picture plugins would read as a picture.
+    QString m_pdf;
 
     QString picturesDir() const { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
     QString mailLog() const { return m_dir.filePath(QStringLiteral("mail.log")); }
@@ -111,6 +113,14 @@ private Q_SLOTS:
         image.fill(QColor(10, 120, 200));
         image.setPixelColor(3, 4, Qt::red);
         QVERIFY(image.save(m_picture));
+        m_pdf = m_dir.filePath(QStringLiteral("page.pdf"));
+        QFile pdf(m_pdf);
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.write("%PDF-1.4\n1 0 obj<</Type/Catalog/Pages 2 0 R>>endobj\n"
+                  "2 0 obj<</Type/Pages/Kids[3 0 R]/Count 1>>endobj\n"
+                  "3 0 obj<</Type/Page/MediaBox[0 0 200 200]/Parent 2 0 R>>endobj\n"
+                  "trailer<</Root 1 0 R>>\n%%EOF\n");
+        pdf.close();
 
         // A private session bus, so the portal can be played by this test.
         m_bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -294,6 +304,8 @@ private Q_SLOTS:
         QTest::newRow("folder gone") << "folder" << Share::NoFolder;
         QTest::newRow("folder not writable") << "sysfs" << Share::NotAllowed;
         QTest::newRow("disk full") << "full" << Share::NoRoom;
+        // File systems take 255 bytes a name.
+        QTest::newRow("name of 300 letters") << "long" << Share::NameTooLong;
         QTest::newRow("a folder has the name") << "dir" << Share::Failed;
     }
     void failedSaveChangesNothing()
@@ -319,6 +331,8 @@ private Q_SLOTS:
             from = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone.pdf")));
         else if (why == QLatin1String("folder"))
             to = QUrl::fromLocalFile(folder.filePath(QStringLiteral("gone/report.pdf")));
+        else if (why == QLatin1String("long"))
+            to = QUrl::fromLocalFile(folder.filePath(QString(300, u'a') + QStringLiteral(".pdf")));
         else if (why == QLatin1String("sysfs"))
             to = QUrl::fromLocalFile(QStringLiteral("/sys/tamsor-report.pdf")); // refused even to root
         else if (why == QLatin1String("dir")) {
@@ -489,31 +503,40 @@ private Q_SLOTS:
     }
 
     // A save dialog starts in Pictures for a picture and in Documents for anything else; in
-    // the home folder when that folder is missing, which it never creates.
+    // the home folder when that folder is missing, which it never creates. A PDF is no picture,
+    // though Qt's picture plugins read one.
     void saveDialogStartFolder_data()
     {
-        QTest::addColumn<bool>("picture");
+        QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("folderExists");
-        QTest::newRow("picture, Pictures there") << true << true;
-        QTest::newRow("picture, no Pictures") << true << false;
-        QTest::newRow("text, Documents there") << false << true;
-        QTest::newRow("text, no Documents") << false << false;
+        QTest::newRow("picture, Pictures there") << "picture" << true;
+        QTest::newRow("picture, no Pictures") << "picture" << false;
+        QTest::newRow("text, Documents there") << "text" << true;
+        QTest::newRow("text, no Documents") << "text" << false;
+        QTest::newRow("PDF, Documents and Pictures there") << "pdf" << true;
+        QTest::newRow("PDF, no Documents") << "pdf" << false;
     }
     void saveDialogStartFolder()
     {
-        QFETCH(bool, picture);
+        QFETCH(QString, what);
         QFETCH(bool, folderExists);
+        const bool picture = what == QLatin1String("picture");
         const auto folder = QStandardPaths::writableLocation(picture ? QStandardPaths::PicturesLocation
                                                                      : QStandardPaths::DocumentsLocation);
         QVERIFY(QDir(folder).removeRecursively());
         if (folderExists)
             QVERIFY(QDir().mkpath(folder));
-        const auto url = picture ? QUrl::fromLocalFile(m_picture) : QUrl();
+        QUrl url = picture ? QUrl::fromLocalFile(m_picture) : QUrl();
+        if (what == QLatin1String("pdf")) {
+            // Pictures is there to be wrongly chosen.
+            QVERIFY(QDir().mkpath(picturesDir()));
+            url = QUrl::fromLocalFile(m_pdf);
+        }
         QCOMPARE(Share::saveFolder(url), folderExists ? folder : QDir::homePath());
         QCOMPARE(QFileInfo::exists(folder), folderExists);
         QVERIFY(Share::saveFolder(url) != QDir::currentPath() || QDir::currentPath() == QDir::homePath());
         // A document that is not a picture goes to Documents too.
-        if (!picture) {
+        if (what == QLatin1String("text")) {
             const auto text = m_dir.filePath(QStringLiteral("answer.txt"));
             QFile f(text);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -521,6 +544,57 @@ private Q_SLOTS:
             f.close();
             QCOMPARE(Share::saveFolder(QUrl::fromLocalFile(text)), folderExists ? folder : QDir::homePath());
         }
+    }
+
+    // What counts as a picture (kept in Pictures, copied as an image) is told by its first
+    // bytes: a PDF named like a picture is none, nor is a picture named like a PDF missing.
+    void picturesByTheirBytes_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("PNG") << "png" << true;
+        QTest::newRow("PNG without an extension") << "bare" << true;
+        QTest::newRow("PDF") << "pdf" << false;
+        QTest::newRow("PDF named .png") << "pdfpng" << false;
+        QTest::newRow("words named .png") << "text" << false;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("a folder") << "folder" << false;
+    }
+    void picturesByTheirBytes()
+    {
+        QFETCH(QString, what);
+        QFETCH(bool, picture);
+        QString path = m_picture;
+        const auto copy = [&](const QString &from, const QString &name) {
+            const auto to = m_dir.filePath(name);
+            QFile::remove(to);
+            QFile::copy(from, to);
+            return to;
+        };
+        if (what == QLatin1String("bare"))
+            path = copy(m_picture, QStringLiteral("made-bare"));
+        else if (what == QLatin1String("pdf"))
+            path = m_pdf;
+        else if (what == QLatin1String("pdfpng"))
+            path = copy(m_pdf, QStringLiteral("page.png"));
+        else if (what == QLatin1String("text")) {
+            path = m_dir.filePath(QStringLiteral("words.png"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        } else if (what == QLatin1String("missing"))
+            path = m_dir.filePath(QStringLiteral("gone.png"));
+        else if (what == QLatin1String("folder"))
+            path = m_dir.path();
+        const auto url = QUrl::fromLocalFile(path);
+        QCOMPARE(Share::create(nullptr, nullptr)->isPicture(url), picture);
+        Pasteboard::setText(QStringLiteral("kept"));
+        QCOMPARE(Share::copyPicture(url), picture);
+        if (!picture)
+            QCOMPARE(Pasteboard::text(), QStringLiteral("kept"));
+        const auto before = QDir(picturesDir()).entryList(QDir::Files).size();
+        QCOMPARE(Share::toPictures(url).has_value(), picture);
+        QCOMPARE(QDir(picturesDir()).entryList(QDir::Files).size(), before + (picture ? 1 : 0));
     }
 };
 

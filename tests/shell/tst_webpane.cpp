@@ -1,5 +1,6 @@
 // The in-app browser with a real web engine against a page on the loopback address: the page
 // loads in a private profile, and links to anything but http(s) go nowhere.
+#include "Share.h"
 #include "TamsorAIApp.h"
 
 #include <QApplication>
@@ -94,6 +95,45 @@ private Q_SLOTS:
         QTest::qWait(800);
         QTRY_COMPARE_WITH_TIMEOUT(url(), before, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(title(), QStringLiteral("Local page"), 20000);
+    }
+
+    // "Open in your browser" hands the page shown to the desktop once per click, and says so
+    // on the page when nothing on this computer took it (the window's toast is under the sheet).
+    void opensInTheUsersBrowser_data()
+    {
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("a browser took it") << true;
+        QTest::newRow("no browser") << false;
+    }
+    void opensInTheUsersBrowser()
+    {
+        QFETCH(bool, taken);
+        QList<QUrl> handed;
+        Share::setOpenerForTesting([&](const QUrl &url) {
+            handed << url;
+            return taken;
+        });
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(window);
+        auto *button = browser->findChild<QQuickItem *>(QStringLiteral("openOutside"));
+        auto *notice = browser->findChild<QQuickItem *>(QStringLiteral("openNotice"));
+        QVERIFY(button && notice);
+        QVERIFY(!notice->isVisible());
+        const auto centre = button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+        QTRY_COMPARE(handed.size(), 1);
+        QCOMPARE(handed.first().toString(), url());
+        if (taken) {
+            // Told after the click: the opener's answer has come back once no ticket waits.
+            QTRY_COMPARE(browser->property("_ticket").toInt(), 0);
+            QVERIFY(!notice->isVisible());
+            QCOMPARE(browser->property("notice").toString(), QString());
+        } else {
+            QTRY_VERIFY(notice->isVisible());
+            QCOMPARE(browser->property("notice").toString(), QStringLiteral("No web browser is set up on this computer."));
+        }
+        Share::setOpenerForTesting({});
+        browser->setProperty("notice", QString());
     }
 
     void followsWebLinks()

@@ -3,7 +3,7 @@ import Tamsor.Shell
 import Tamsor.Pages
 
 // "stats": a grid of cards, as many columns of at least 140 as fit, each a label, a big value
-// and an optional note.
+// and an optional note. It mirrors with the language: in Arabic the first card is at the right.
 Item {
     id: root
     property var j: ({})
@@ -15,6 +15,8 @@ Item {
 
     Grid {
         id: grid
+        // From the leading edge: the right one in Arabic, where a short row starts too.
+        anchors.left: parent.left
         columns: root.columns
         columnSpacing: 10
         rowSpacing: 10
@@ -34,6 +36,8 @@ Item {
                         width: parent.width
                         text: Blocks.text(cellCard.modelData, "label")
                         textFormat: Text.PlainText
+                        // At the leading edge whatever the words: a number has no direction.
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 4
                         elide: Text.ElideRight
@@ -45,6 +49,7 @@ Item {
                         width: parent.width
                         text: Blocks.text(cellCard.modelData, "value")
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 4
                         elide: Text.ElideRight
@@ -60,6 +65,7 @@ Item {
                         width: parent.width
                         text: cellCard.note
                         textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignLeft
                         wrapMode: Text.Wrap
                         maximumLineCount: 2
                         elide: Text.ElideRight

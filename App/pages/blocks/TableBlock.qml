@@ -23,6 +23,7 @@ Item {
         radius: 18
         color: Ink.card
     }
+    readonly property bool mirrored: LayoutMirroring.enabled
     Flickable {
         id: flick
         anchors.fill: parent
@@ -32,9 +33,15 @@ Item {
         boundsBehavior: Flickable.StopAtBounds
         interactive: contentWidth > width
         clip: true
+        // A flickable does not mirror: in Arabic a wide table starts scrolled to its right end,
+        // where its first column is.
+        function toStart() { contentX = root.mirrored ? Math.max(0, contentWidth - width) : 0 }
+        onContentWidthChanged: toStart()
+        onWidthChanged: toStart()
         Grid {
             id: grid
-            x: 16
+            // At the leading edge: the right one in Arabic.
+            x: root.mirrored ? Math.max(flick.width, flick.contentWidth) - width - 16 : 16
             y: 4
             columns: Math.max(1, root.columns.length)
             columnSpacing: 18

@@ -318,6 +318,59 @@ Item {
             compare(copied[2], "let x = 1")
         }
 
+        // A short row of stats and a narrow table start at the leading edge of their own
+        // words: the right for Arabic ones, where the first card and the first column are; the
+        // left for English ones, in either interface.
+        function test_leadingEdge_data() {
+            const stats = (a, b) => ({ type: "stats", items: [{ label: a, value: "6" }, { label: b, value: "4" }] })
+            const table = (a, b) => ({ type: "table", columns: [a, b], rows: [["1", "2"]] })
+            return [
+                { tag: "two stats", block: stats("Weeks", "Hours"), first: "Weeks", second: "Hours", rtl: false },
+                { tag: "one stat", block: { type: "stats", items: [{ label: "Cost", value: "42" }] }, first: "Cost", rtl: false },
+                { tag: "narrow table", block: table("Week", "Focus"), first: "Week", second: "Focus", rtl: false },
+                { tag: "two Arabic stats", block: stats("الأسابيع", "الساعات"), first: "الأسابيع", second: "الساعات", rtl: true },
+                { tag: "one Arabic stat", block: { type: "stats", items: [{ label: "الكلفة", value: "42" }] }, first: "الكلفة", rtl: true },
+                { tag: "narrow Arabic table", block: table("الأسبوع", "التركيز"), first: "الأسبوع", second: "التركيز", rtl: true }
+            ]
+        }
+        function test_leadingEdge(data) {
+            show([data.block])
+            const v = view(0)
+            const first = findText(v, data.first)
+            verify(first, "no " + data.first)
+            // Where the words themselves are (a label may be as wide as its card).
+            const left = first.mapToItem(v, data.rtl ? first.width - first.contentWidth - first.rightPadding
+                                                     : first.leftPadding, 0).x
+            const right = left + first.contentWidth
+            if (data.rtl)
+                verify(v.width - right < 40, data.first + " ends at " + right + " of " + v.width)
+            else
+                verify(left < 40, data.first + " at " + left)
+            // A card's number sits at the same edge as its label, though digits have no direction.
+            if (data.block.type === "stats") {
+                const value = findText(v, data.block.items[0].value)
+                compare(value.effectiveHorizontalAlignment, data.rtl ? Text.AlignRight : Text.AlignLeft)
+            }
+            if (data.second) {
+                const second = findText(v, data.second)
+                const x = second.mapToItem(v, 0, 0).x
+                verify(data.rtl ? x < left : x > left, data.second + " at " + x + ", " + data.first + " at " + left)
+            }
+        }
+        function texts(item) {
+            let out = []
+            for (let i = 0; i < item.children.length; ++i) {
+                const c = item.children[i]
+                if (c.text !== undefined && typeof c.text === "string" && c.visible)
+                    out.push(c)
+                out = out.concat(texts(c))
+            }
+            return out
+        }
+        function findText(item, text) {
+            return texts(item).find(t => t.text === text)
+        }
+
         function test_everyKind_data() {
             return [{ tag: "light", scheme: "light" }, { tag: "dark", scheme: "dark" }]
         }
@@ -328,7 +381,7 @@ Item {
                 { type: "heading", text: ar ? "خطة الأسبوع" : "Your week" },
                 { type: "text", text: ar ? "نص **مهم** مع `رمز`." : "Some **bold** text with `code`." },
                 { type: "list", items: ["Start small", "Measure *weekly*"], ordered: true },
-                { type: "stats", items: [{ label: "Weeks", value: "6", note: "to go" }, { label: "Hours", value: "4" }, { label: "Cost", value: 42 }] },
+                { type: "stats", items: ar ? [{ label: "الأسابيع", value: "6", note: "متبقية" }, { label: "الساعات", value: "4" }] : [{ label: "Weeks", value: "6", note: "to go" }, { label: "Hours", value: "4" }, { label: "Cost", value: 42 }] },
                 { type: "table", columns: [ar ? "الأسبوع" : "Week", ar ? "التركيز" : "Focus"], rows: [["1", "**Basics**"], ["2"], ["3", "Review", "extra"]] },
                 { type: "chart", chart: "bar", labels: ["W1", "W2", "W3"], series: [{ values: [10, "x", 30, 40] }], unit: "hours" },
                 { type: "chart", chart: "line", labels: ["Jan", "Feb", "Mar"], series: [{ name: "A", values: [1, 3, 2] }, { name: "B", values: [2, 1, 4] }] },

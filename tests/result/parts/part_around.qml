@@ -117,6 +117,34 @@ Item {
             compare(Pasteboard.text(), "words")
         }
 
+        // The share menu's rows start at the leading edge: icon and words at the left in
+        // English, at the right in Arabic.
+        function test_shareMenuRowsLead() {
+            const view = createTemporaryObject(shareComponent, window, { url: Jobs.picture("share-rows.png") })
+            view.x = window.width / 2 - 26
+            view.y = window.height - 80
+            view.open()
+            const menu = findChild(view, "actions")
+            tryVerify(() => menu.shown)
+            const popup = menu.popup
+            tryCompare(popup, "opened", true)
+            for (const key of ["copy", "save", "open"]) {
+                const row = findChild(popup.contentItem, "menu:" + key)
+                const label = findChild(row, "label")
+                verify(row && label, key)
+                const at = label.mapToItem(row, 0, 0)
+                if (Lang.arabic)
+                    verify(row.width - (at.x + label.implicitWidth) <= 14 && at.x + label.width > row.width / 2,
+                           key + " at " + at.x + " (" + label.implicitWidth + " wide) in " + row.width)
+                else
+                    verify(at.x <= 14, key + " at " + at.x)
+            }
+            if (Jobs.shots() !== "")
+                grabImage(window).save(Jobs.shots() + "/sharemenu-" + Lang.current + ".png")
+            menu.close()
+            tryCompare(popup, "opened", false)
+        }
+
         // The save dialog of a share menu, up and answered by Return after typing `name`.
         function saveWithReturn(view, name) {
             const chooser = view.saveChooser
@@ -129,7 +157,7 @@ Item {
             return dialog
         }
 
-        // "Save a copy…" of a made file writes that file's bytes under the name typed, also
+        // "Save as a file…" of a made file writes that file's bytes under the name typed, also
         // when its owner let go of the file while the dialog was up (the page's PDF does, as
         // its menu closes); an existing file is replaced only after the question.
         function test_saveACopy() {
@@ -164,17 +192,48 @@ Item {
             Jobs.removeFile(copy)
         }
 
-        // A save that can't happen says why, and "Saved" is never said for it.
-        function test_saveThatFails() {
+        // A save that can't happen says why, and "Saved" is never said for it. Where another
+        // folder or a shorter name would do, the dialog is still up, where it was, with the name
+        // typed and the reason under it.
+        function test_saveThatFails_data() {
+            return [
+                { tag: "file to save gone", gone: true, name: "where.pdf", again: false,
+                  why: Lang.t("The file to save is no longer there. Make it again, then save it.",
+                              "الملف المراد حفظه لم يعد موجودًا. اصنعه مرة أخرى ثم احفظه.") },
+                // Refused even to root.
+                { tag: "a folder that takes no files", folder: "file:///sys", name: "where.pdf", again: true,
+                  why: Lang.t("You can't save in that folder. Choose another.", "لا يمكنك الحفظ في هذا المجلد. اختر مجلدًا آخر.") },
+                { tag: "a name of 300 letters", name: "b".repeat(296) + ".pdf", again: true,
+                  why: Lang.t("That name is too long. Choose a shorter one.", "هذا الاسم طويل جدًا. اختر اسمًا أقصر.") }
+            ]
+        }
+        function test_saveThatFails(data) {
             const made = Jobs.writeFile("gone-soon.pdf", "%PDF")
             const view = createTemporaryObject(shareComponent, window, { url: made })
             const say = spy(view, "say")
             view.act("save")
-            Jobs.removeFile(made)
-            saveWithReturn(view, "where.pdf")
+            if (data.gone)
+                Jobs.removeFile(made)
+            const chooser = view.saveChooser
+            tryVerify(() => chooser.dialog !== null && chooser.dialog.opened)
+            if (data.folder) {
+                chooser.dialog.goTo(data.folder)
+                tryCompare(chooser.dialog.model, "folder", data.folder)
+            }
+            const folder = chooser.dialog.model.folder
+            const dialog = saveWithReturn(view, data.name)
             tryCompare(say, "count", 1)
-            compare(say.signalArguments[0][0], Lang.t("The file to save is no longer there. Make it again, then save it.",
-                                                      "الملف المراد حفظه لم يعد موجودًا. اصنعه مرة أخرى ثم احفظه."))
+            compare(say.signalArguments[0][0], data.why)
+            compare(dialog.opened, data.again)
+            if (data.again) {
+                compare(dialog.model.folder, folder)
+                compare(dialog.nameField.text, data.name)
+                compare(dialog.problem, data.why)
+                dialog.close()
+                tryVerify(() => !chooser.shown)
+            }
+            compare(say.count, 1)
+            Jobs.removeFile(made)
         }
 
         // Nothing on this computer opens the file: the user hears what is missing.

@@ -63,6 +63,34 @@ Item {
             compare(sent.signalArguments[0][0], "hi")
         }
 
+        // Shift+Return starts a line and the field grows to show it, up to three lines; past
+        // three it keeps its height and shows the line being typed.
+        function test_growsWithItsLines() {
+            const f = createTemporaryObject(fieldComponent, window)
+            const field = findChild(f, "followField")
+            field.forceActiveFocus()
+            keyClick("a")
+            const one = f.height
+            const lines = [one]
+            for (const key of ["b", "c", "d"]) {
+                keyClick(Qt.Key_Return, Qt.ShiftModifier)
+                keyClick(key)
+                lines.push(f.height)
+            }
+            compare(f.text, "a\nb\nc\nd")
+            verify(lines[1] > one + 10, "two lines: " + lines)
+            verify(lines[2] > lines[1] + 10, "three lines: " + lines)
+            compare(lines[3], lines[2], "no taller past three lines")
+            // The line being typed is in view.
+            const caret = field.mapToItem(f, field.cursorRectangle.x, field.cursorRectangle.y)
+            verify(caret.y >= 0 && caret.y + field.cursorRectangle.height <= f.height,
+                   "caret at " + caret.y + " in " + f.height)
+            // Sent, it is one line again.
+            keyClick(Qt.Key_Return)
+            compare(f.text, "")
+            tryCompare(f, "height", one)
+        }
+
         // Tab in the follow-up field and in the sheet's reason moves the focus on and types
         // nothing, so no tab is ever sent.
         function test_tabMovesOn_data() {

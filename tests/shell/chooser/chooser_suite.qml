@@ -271,6 +271,64 @@ Item {
             compare(cancelled.count, 1)
         }
 
+        // A save the folder or the disk refused asks again at once: the dialog does not go, it
+        // is in the folder of the file chosen with the name that was typed, and says why under
+        // it. Opened afresh later, it has nothing to say.
+        function test_asksAgainWhereTheSaveFailed_data() {
+            return [
+                { tag: "plain name", name: "Plan.md" },
+                { tag: "spaces and Arabic", name: "خطة الرحلة #2.md" },
+                { tag: "300 letters", name: "a".repeat(300) + ".md" }
+            ]
+        }
+        function test_asksAgainWhereTheSaveFailed(data) {
+            Disk.fill(["Trips/", "x.txt"])
+            const c = createTemporaryObject(choiceComponent, window,
+                                            { save: true, currentFolder: Disk.folder, name: "Answer.md" })
+            const chosen = spy(c, "chosen")
+            const why = Lang.t("You can't save in that folder. Choose another.", "لا يمكنك الحفظ في هذا المجلد. اختر مجلدًا آخر.")
+            // The owner's write fails the first time: it asks again as the choice comes.
+            let shownBetween = false
+            let failed = false
+            c.chosen.connect(files => {
+                if (!failed) {
+                    failed = true
+                    c.askAgain(files[0], why)
+                    shownBetween = c.dialog.opened
+                }
+            })
+            c.open()
+            tryVerify(() => c.dialog !== null && c.dialog.opened)
+            tryVerify(() => !c.dialog.model.loading)
+            c.dialog.goTo(Disk.url("Trips"))
+            tryVerify(() => !c.dialog.model.loading)
+            c.dialog.nameField.text = data.name
+            keyClick(Qt.Key_Return)
+            compare(chosen.count, 1)
+            const first = chosen.signalArguments[0][0][0]
+            compare(first.toString(), Disk.url("Trips/" + data.name).toString())
+            // Straight back, in the same folder, the name as typed, the reason under it.
+            verify(shownBetween, "the dialog is up again as the save fails")
+            verify(c.shown)
+            compare(c.dialog.model.folder.toString(), Disk.url("Trips").toString())
+            compare(c.dialog.nameField.text, data.name)
+            compare(c.dialog.problem, why)
+            verify(c.dialog.nameField.activeFocus)
+            tryVerify(() => !c.dialog.model.loading)
+            shoot("chooser-again-" + data.tag.replace(/ /g, "-"))
+            // Another folder this time: up one, and Return.
+            c.dialog.goTo(Disk.folder)
+            tryVerify(() => !c.dialog.model.loading)
+            keyClick(Qt.Key_Return)
+            compare(chosen.count, 2)
+            compare(chosen.signalArguments[1][0][0].toString(), Disk.url(data.name).toString())
+            verify(!c.shown)
+            c.open()
+            tryVerify(() => c.dialog.opened)
+            compare(c.dialog.problem, "")
+            c.close()
+        }
+
         // Drawn with the kit's colours in both schemes: the path bar's text is the ink of the
         // scheme, on the scheme's paper (never white on white in dark).
         function test_lightAndDark_data() {
