@@ -148,9 +148,11 @@ void Home::go(Screen screen)
                 m_trail.removeAt(1);
         }
     }
+    // The screen first: a screen left long ago that the trail no longer keeps is shown again
+    // before it stops being kept, so it is never built anew in between (losing what was typed).
+    show(screen);
     if (trailScreens() != before)
         Q_EMIT trailChanged();
-    show(screen);
 }
 
 QVariantList Home::trailScreens() const
@@ -238,13 +240,13 @@ void Home::back()
         case Screen::Tabs:
             break;
         }
-        Q_EMIT trailChanged();
         show(step.screen);
+        Q_EMIT trailChanged();
         return;
     }
+    show(Screen::Tabs);
     if (walked)
         Q_EMIT trailChanged();
-    show(Screen::Tabs);
 }
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
