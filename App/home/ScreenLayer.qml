@@ -3,7 +3,8 @@ import Tamsor.Shell
 
 // One layer of the home screen's screen stack. A pushed screen moves in from the trailing
 // edge (the left one in a right-to-left layout) and fades; the tabs only fade. Both follow
-// the spring of every screen change. Its content is built while it is shown or fading away.
+// the spring of every screen change. Its content is built while it is shown or fading away;
+// a layer being left takes no clicks or keys from the moment it is left.
 Item {
     id: layer
     // The screen of this layer is the one shown.
@@ -18,6 +19,7 @@ Item {
 
     opacity: shown ? 1 : 0
     visible: opacity > 0
+    enabled: shown
     transform: Translate {
         x: layer.shown || !layer.pushed ? 0 : (layer.mirrored ? -layer.width : layer.width)
         Behavior on x {

@@ -2,7 +2,8 @@ import QtQuick
 import Tamsor.Shell
 
 // One tab's view inside the tabs layer: the selected one shows, and a change of tab
-// cross-fades over 0.25 s (ease-in-out). Its content is built while it shows or fades away.
+// cross-fades over 0.25 s (ease-in-out). Its content is built while it shows or fades away;
+// a tab being left takes no clicks or keys from the moment it is left.
 Item {
     id: layer
     // This tab is the selected one.
@@ -14,6 +15,7 @@ Item {
 
     opacity: shown ? 1 : 0
     visible: opacity > 0
+    enabled: shown
     Behavior on opacity {
         NumberAnimation {
             duration: 250
