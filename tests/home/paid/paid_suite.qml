@@ -86,6 +86,13 @@ Item {
                     return true
             return false
         }
+        // The item is still part of the window (a screen that went is not).
+        function onScreen(item) {
+            for (let p = item; p; p = p.parent)
+                if (p === window.Window.contentItem)
+                    return true
+            return false
+        }
         // Where a click reaches the control, once it stands still in view.
         function pointOf(control) {
             const at = kit.readyPoint(control)
@@ -288,8 +295,6 @@ Item {
             // control, the next screen, or nothing once a sheet has closed).
             doubleClick(control, row.gap)
             tryVerify(() => count(row.action) > before[row.action], 20000, "the request went out")
-            if (leftBehind(control))
-                verify(!control.enabled && !control.activeFocus, "the screen left behind takes no clicks or keys")
             if (row.held) {
                 verify(kit.waiting() === 1, "the press waits for the service")
                 verify(!control.enabled || !control.visible, "the control is off until the answer")
@@ -298,6 +303,12 @@ Item {
             // Any second press would wait for its own answer until the service had heard it.
             tryVerify(() => kit.waiting() === 0, 20000, "the answer came")
             compare(paidSince(before), listed(row.sends || { [row.action]: 1 }), "one paid request per double click")
+            // A screen left behind takes no clicks or keys (while it is still there: one that hands
+            // itself on goes once it has faded).
+            if (control && onScreen(control) && leftBehind(control)) {
+                verify(!control.enabled, "the screen left behind takes no clicks")
+                verify(!control.activeFocus, "the screen left behind takes no keys")
+            }
         }
 
         // A press that takes the user to another screen: its control stays off while the user is
