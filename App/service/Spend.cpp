@@ -437,6 +437,10 @@ void Spend::tie(QNetworkReply *reply)
     QObject::connect(reply, &QNetworkReply::metaDataChanged, keeper, heard);
     QObject::connect(reply, &QNetworkReply::finished, keeper, ended);
     QObject::connect(reply, &QNetworkReply::errorOccurred, keeper, ended);
+    // An event stream's answer shows as it comes (a run, a page, a build step, which the user
+    // can watch, stop or leave): its first events on the screen are the answer shown.
+    if (reply->request().rawHeader("Accept").contains("text/event-stream"))
+        QObject::connect(reply, &QNetworkReply::readyRead, keeper, ended);
 }
 
 int Spend::waitingForTesting()

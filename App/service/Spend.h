@@ -6,12 +6,13 @@
 //
 // - A press runs only while the control is free, and the control stays busy until the user can
 //   act on its screen again. The screen is the item the Spend sits in. While that screen stays
-//   shown, the press holds until every request it sent has been answered in full (the answer is
-//   on the screen: the rewrite, the draft, the new version). When the press takes the user
-//   elsewhere (the screen stops taking input: the home screen disables a layer the moment it is
-//   left), it holds until the screen takes input again (the user came back) and the service has
-//   answered, or until the answers are in. A Spend in no item (work without a control) is free
-//   again once the service has answered.
+//   shown, the press holds until the answer to every request it sent is on the screen: a whole
+//   answer (the rewrite, the draft), or the first events of a stream (a new version, a build
+//   step, a follow-up's answer coming in, which the user can watch or stop). When the press
+//   takes the user elsewhere (the screen stops taking input: the home screen disables a layer
+//   the moment it is left), it holds until the screen takes input again (the user came back)
+//   and the service has answered, or until the answers are in. A Spend in no item (work without
+//   a control) is free again once the service has answered.
 // - The second click of a double click whose first click spent points reaches nothing: a mouse
 //   press of the same button at that spot within the platform's double-click interval of the
 //   spending click, counted in the input's own timestamps (as the window system gives them, so

@@ -7,6 +7,7 @@
 #include "Connections.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
+#include "Pressed.h"
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
@@ -277,7 +278,7 @@ private Q_SLOTS:
     void briefsLeadOn()
     {
         CapturingHome home;
-        home.startAny(QStringLiteral("write an essay"));
+        pressed([&] { home.startAny(QStringLiteral("write an essay")); });
         auto *brief = qobject_cast<Brief *>(home.brief());
         QVERIFY(brief);
         QCOMPARE(brief->property("then").value<StudioInfo>().key, QStringLiteral("essay"));
@@ -292,7 +293,7 @@ private Q_SLOTS:
 
         home.setHomeFiles(Fixture::files(1));
         home.setHomePhotos(Fixture::photos(1));
-        home.startAny(QStringLiteral("make a website"));
+        pressed([&] { home.startAny(QStringLiteral("make a website")); });
         brief = qobject_cast<Brief *>(home.brief());
         QVERIFY(brief);
         QCOMPARE(brief->property("then").toString(), QStringLiteral("build"));

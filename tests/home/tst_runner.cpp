@@ -13,6 +13,7 @@
 #include "Keychain.h"
 #include "MemoryKeychain.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Router.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -391,7 +392,7 @@ private Q_SLOTS:
         const auto previous = qInstallMessageHandler(capture);
         Home home;
         home.setHomeFiles({QVariantMap{{"name", "notes.txt"}, {"text", "confidential-7781"}}});
-        home.startAny(QStringLiteral("summarise"));
+        pressed([&] { home.startAny(QStringLiteral("summarise")); });
         auto *job = home.job();
         QFile file(PendingJobs::shared().path());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -430,7 +431,7 @@ private Q_SLOTS:
     {
         s.script(runRule({ev("text", {{"t", "still here"}}, 0.3), ev("done")}));
         auto *home = new Home;
-        home->answer(QStringLiteral("x"), {}, {});
+        pressed([&] { home->answer(QStringLiteral("x"), {}, {}); });
         QPointer<Job> job = home->job();
         delete home;
         QVERIFY(job);

@@ -316,7 +316,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("freeAtTheHead");
         // Work without a control is free once the service has answered.
         QTest::newRow("no screen") << "none" << true;
-        // The answer shows where the control is: it holds until the whole answer is in.
+        // The answer shows where the control is: it holds until the answer is on the screen.
         QTest::newRow("the screen stays") << "stays" << false;
         // The press took the user elsewhere: off while away, whatever the service does.
         QTest::newRow("the screen left") << "left" << false;
@@ -328,11 +328,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, screen);
         QFETCH(bool, freeAtTheHead);
-        // A stream whose head and first event arrive, and whose end waits until told.
+        // A stream whose head arrives, and nothing else until it is cut.
         s.script(QJsonObject{{"path", "api/ai"},
                              {"query", QJsonObject{{"action", "run"}}},
-                             {"events", QJsonArray{QJsonObject{{"event", "text"}, {"data", QJsonObject{{"t", "A"}}}}}},
-                             {"cut_after", 1},
+                             {"events", QJsonArray{}},
+                             {"cut_after", 0},
                              {"cut_when_told", true}});
         QQuickItem item;
         Spend spend(screen == QLatin1String("none") ? nullptr : &item);
@@ -347,9 +347,37 @@ private Q_SLOTS:
             item.setEnabled(true);
         QCOMPARE(spend.busy(), !freeAtTheHead);
         QCOMPARE(spend.run([] {}), freeAtTheHead);
-        // The rest of the answer (here a cut) ends every press.
+        // The end of the answer (here a cut) ends every press.
         s.cut();
         QTRY_VERIFY(!spend.busy());
+    }
+
+    void theAnswerOnTheScreenEndsThePress_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QJsonObject>("answer");
+        // A stream shows as it comes: its first event is the answer on the screen.
+        QTest::newRow("a stream's first event")
+            << "stream"
+            << QJsonObject{{"events", QJsonArray{QJsonObject{{"event", "text"}, {"data", QJsonObject{{"t", "A"}}}}}},
+                           {"hang", true}};
+        // A whole answer, once it is all in.
+        QTest::newRow("a whole answer") << "call" << QJsonObject{{"json", QJsonObject{{"ok", true}}}};
+    }
+    void theAnswerOnTheScreenEndsThePress()
+    {
+        QFETCH(QString, how);
+        QFETCH(QJsonObject, answer);
+        s.script(held(QStringLiteral("run"), answer));
+        QQuickItem item;
+        Spend spend(&item);
+        QVERIFY(spend.run([&] { send(how, QStringLiteral("run")); }));
+        QTRY_COMPARE(sent(QStringLiteral("run")), 1);
+        QVERIFY(spend.busy());
+        s.release();
+        QTRY_VERIFY(!spend.busy());
+        // The stream goes on meanwhile; a second press is a new intent.
+        QVERIFY(spend.run([] {}));
     }
 
     void theRestOfADoubleClickReachesNothing_data()
