@@ -148,10 +148,11 @@ void Home::go(Screen screen)
                 m_trail.removeAt(1);
         }
     }
-    // The screen first: a screen left long ago that the trail no longer keeps is shown again
-    // before it stops being kept, so it is never built anew in between (losing what was typed).
+    // The screen first: a screen being returned to leaves the trail, and must already be the
+    // one shown when it does, or its view would be let go of (with what was typed on it).
+    const bool trailMoved = trailScreens() != before;
     show(screen);
-    if (trailScreens() != before)
+    if (trailMoved)
         Q_EMIT trailChanged();
 }
 
@@ -281,7 +282,7 @@ void Home::start()
     connect(&Recovery::shared(), &Recovery::raised, this, tellRecovery);
     tellRecovery();
     m_starting.emplace(startTask());
-    checkSetup();
+    checkSetup(false);
 }
 
 QCoro::Task<> Home::startTask()
@@ -293,10 +294,12 @@ QCoro::Task<> Home::startTask()
     pickUpWork();
 }
 
-void Home::checkSetup()
+void Home::checkSetup(bool again)
 {
-    if (!Settings::boolean(QStringLiteral("setupDone")).value_or(false))
-        setSettingUp(true);
+    if (m_settingUp || Settings::boolean(QStringLiteral("setupDone")).value_or(false))
+        return;
+    m_setupAgain = again;
+    setSettingUp(true);
 }
 
 void Home::sheetDismissed()
@@ -781,7 +784,7 @@ void Home::setSheet(std::optional<Sheet> v)
         return;
     Q_EMIT sheetChanged();
     if (dismissed)
-        checkSetup();
+        checkSetup(true);
 }
 
 void Home::setSheetRaw(const QString &raw)
