@@ -41,6 +41,7 @@ class TestBuildSession : public QObject
     Q_OBJECT
 
     StandIn s;
+    std::optional<OnBehalfOfAPress> pressedNow;
 
     static API::Pace fast()
     {
@@ -60,8 +61,12 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("siteHost"), QStringLiteral("sites.tamsor.test"));
     }
 
+    void cleanup() { pressedNow.reset(); }
+
     void init()
     {
+        // The steps sent here stand for those the build screen's press sends in the app.
+        pressedNow.emplace();
         s.reset();
         API::setPaceForTesting(fast());
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));

@@ -287,7 +287,7 @@ private Q_SLOTS:
         // Nothing listens at the service: the brief fails, and going on still works.
         QTRY_VERIFY(!brief->loading());
         QVERIFY(brief->error());
-        home.briefDone(false);
+        pressed([&] { home.briefDone(false); });
         QCOMPARE(home.screen(), Screen::Make);
         QCOMPARE(home.page()->property("text").toString(), QStringLiteral("write an essay"));
 
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(uploads[1].name, QStringLiteral("doc1.txt"));
         QCOMPARE(uploads[1].text, std::optional(QStringLiteral("text 1")));
         QTRY_VERIFY(!brief->loading());
-        home.briefDone(true);
+        pressed([&] { home.briefDone(true); });
         QCOMPARE(home.screen(), Screen::Build);
         QCOMPARE(home.buildFirst(), std::optional<QString>(QStringLiteral("make a website")));
         const auto files = home.buildFiles();

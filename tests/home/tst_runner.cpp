@@ -66,6 +66,7 @@ class TestRunner : public QObject
     Q_OBJECT
 
     StandIn s;
+    std::optional<OnBehalfOfAPress> pressedNow;
     MemoryKeychain keychain;
     QList<QPointer<Job>> kept;
     QStringList spoken;
@@ -108,9 +109,12 @@ private Q_SLOTS:
         Fixture::useCatalogue(true);
     }
     void cleanupTestCase() { Keychain::setBackendForTesting(nullptr); }
+    void cleanup() { pressedNow.reset(); }
 
     void init()
     {
+        // The runs started here stand for those a control's press starts in the app.
+        pressedNow.emplace();
         s.reset();
         kept.clear();
         spoken.clear();
