@@ -33,6 +33,9 @@ Item {
         name: "PaidOnce"
         when: windowShown
 
+        // How long a fact may take on a busy machine before the row fails (every wait ends as
+        // soon as its fact holds; this only bounds a failure).
+        readonly property int patience: 90000
         property var shown: null
         readonly property var home: shown ? shown.home : null
 
@@ -55,7 +58,7 @@ Item {
         function waitFor(name, within) {
             let found = null
             tryVerify(() => (found = find(within || window.Window.contentItem, i => i.objectName === name)) !== null,
-                      20000, name + " on screen")
+                      patience, name + " on screen")
             return found
         }
         function count(action) {
@@ -95,7 +98,7 @@ Item {
         }
         // Where a click reaches the control, once it stands still in view.
         function pointOf(control) {
-            const at = kit.readyPoint(control)
+            const at = kit.readyPoint(control, patience)
             verify(at !== undefined, "the control stands still in view")
             return at
         }
@@ -124,7 +127,7 @@ Item {
         }
         function finishedResult(text) {
             send(text || "Write a haiku about green tea")
-            tryVerify(() => home.job !== null && (home.job.done || home.job.error !== undefined), 20000, "the job ended")
+            tryVerify(() => home.job !== null && (home.job.done || home.job.error !== undefined), patience, "the job ended")
             tryVerify(() => kit.waiting() === 0)
             return waitFor("ResultScreen")
         }
@@ -152,7 +155,7 @@ Item {
         function madePage() {
             press(waitFor("go", brief()))
             const screen = waitFor("MakeScreen")
-            tryVerify(() => screen.hasVersion && !screen.running, 30000, "the page is made")
+            tryVerify(() => screen.hasVersion && !screen.running, patience, "the page is made")
             tryVerify(() => kit.waiting() === 0)
             return waitFor("steerBar", screen)
         }
@@ -219,13 +222,13 @@ Item {
                       const screen = finishedResult()
                       screen.asking = true
                       const sheet = find(screen, i => i.objectName === "notRightSheet")
-                      tryVerify(() => sheet.shown, 20000, "the sheet is up")
+                      tryVerify(() => sheet.shown, patience, "the sheet is up")
                       return sheet.fixButton
                   } },
                 { tag: "photo idea", action: "run",
                   reach: () => {
                       const screen = photoIdeas("brighter colours please")
-                      tryVerify(() => !screen.loading, 20000, "the ideas are in")
+                      tryVerify(() => !screen.loading, patience, "the ideas are in")
                       return waitFor("idea", screen)
                   } },
                 { tag: "Make a picture", action: "run", reach: () => waitFor("makePicture", photoIdeas("brighter colours please")) },
@@ -251,7 +254,7 @@ Item {
                       let card = null
                       tryVerify(() => (card = find(window.Window.contentItem,
                                                    i => i.today !== undefined && i.Accessible.name === "Plan a day trip")) !== null,
-                                20000, "the card on screen")
+                                patience, "the card on screen")
                       return card
                   } },
                 // A made page's next studio, which asks for that page's brief at once.
@@ -273,35 +276,35 @@ Item {
         // Each row's runs, pages and builds end before the next row starts afresh.
         function cleanup() {
             standIn.release()
-            tryVerify(() => kit.waiting() === 0 && kit.working() === 0, 30000, "the row's work has ended")
+            tryVerify(() => kit.waiting() === 0 && kit.working() === 0, patience, "the row's work has ended")
         }
 
         function init() {
             standIn.reset()
             shown = createTemporaryObject(maker, window)
             verify(shown)
-            tryVerify(() => home.catalogue.studios.length > 0, 20000, "the catalogue is in")
+            tryVerify(() => home.catalogue.studios.length > 0, patience, "the catalogue is in")
         }
 
         function test_twice(row) {
             const control = row.reach()
             verify(control, "the control is there")
-            tryVerify(() => control.enabled, 20000, "the control is ready")
-            tryVerify(() => kit.waiting() === 0, 20000, "nothing else waits")
+            tryVerify(() => control.enabled, patience, "the control is ready")
+            tryVerify(() => kit.waiting() === 0, patience, "nothing else waits")
             const before = paidCounts()
             if (row.held)
                 standIn.script([{ query: { action: row.action }, hold: true }])
             // Both clicks at the same point of the window, whatever is there by the second (the
             // control, the next screen, or nothing once a sheet has closed).
             doubleClick(control, row.gap)
-            tryVerify(() => count(row.action) > before[row.action], 20000, "the request went out")
+            tryVerify(() => count(row.action) > before[row.action], patience, "the request went out")
             if (row.held) {
                 verify(kit.waiting() === 1, "the press waits for the service")
                 verify(!control.enabled || !control.visible, "the control is off until the answer")
                 standIn.release()
             }
             // Any second press would wait for its own answer until the service had heard it.
-            tryVerify(() => kit.waiting() === 0, 20000, "the answer came")
+            tryVerify(() => kit.waiting() === 0, patience, "the answer came")
             compare(paidSince(before), listed(row.sends || { [row.action]: 1 }), "one paid request per double click")
             // A screen left behind takes no clicks or keys (while it is still there: one that hands
             // itself on goes once it has faded).
@@ -332,25 +335,25 @@ Item {
         }
         function test_back(row) {
             const control = row.reach()
-            tryVerify(() => control.enabled, 20000, "the control is ready")
-            tryVerify(() => kit.waiting() === 0, 20000, "nothing else waits")
+            tryVerify(() => control.enabled, patience, "the control is ready")
+            tryVerify(() => kit.waiting() === 0, patience, "nothing else waits")
             if (row.held)
                 standIn.script([{ query: { action: row.action }, hold: true }])
             const at = pointOf(control)
             kit.click(window, at.x, at.y)
-            tryVerify(() => home.screen !== row.screen, 20000, "another screen")
+            tryVerify(() => home.screen !== row.screen, patience, "another screen")
             verify(!control.enabled, "off while the user is away")
-            tryVerify(() => count(row.action) > 0, 20000, "the request went out")
-            tryVerify(() => !control.visible, 20000, "the screen left has faded away")
+            tryVerify(() => count(row.action) > 0, patience, "the request went out")
+            tryVerify(() => !control.visible, patience, "the screen left has faded away")
             home.back()
             tryCompare(home, "screen", row.screen)
-            tryVerify(() => control.visible, 20000, "the screen left is back as it was")
+            tryVerify(() => control.visible, patience, "the screen left is back as it was")
             if (row.held) {
                 // Back before the service has answered: the press still waits.
                 verify(!control.enabled, "off until the service answers")
                 standIn.release()
             }
-            tryVerify(() => control.enabled, 20000, "the control works again")
+            tryVerify(() => control.enabled, patience, "the control works again")
         }
     }
 }
