@@ -34,6 +34,12 @@ Controls.ScrollView {
         id: feed
         home: tab.home
     }
+    // A "Ready for you" card may run its suggestion or ask for its brief at once: that costs
+    // points, so a card goes out once per press (see Spend).
+    Spend {
+        id: opening
+        objectName: "todaySpend"
+    }
 
     readonly property var creations: home && home.creations && home.creations.items ? home.creations.items : []
 
@@ -125,7 +131,8 @@ Controls.ScrollView {
                     y: 4
                     width: tab.regular ? (column.width - 12 * (Catalogue.today.length - 1)) / Math.max(1, Catalogue.today.length) : 196
                     height: 176
-                    onClicked: feed.openToday(modelData.studio, modelData.text)
+                    enabled: !opening.busy
+                    onClicked: opening.run(() => feed.openToday(modelData.studio, modelData.text))
                 }
             }
         }

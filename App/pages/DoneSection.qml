@@ -16,6 +16,8 @@ Column {
     signal copy(string text)
     signal share()
     signal open(string key, string words)
+    // A next studio chosen here is still on its way (the chips wait).
+    property bool busy: false
     // The buttons whose menus open at them.
     readonly property Item pdfButton: pdfAction
     readonly property Item shareButton: shareAction
@@ -102,6 +104,7 @@ Column {
             width: root.width
             implicitHeight: 56
             Accessible.name: modelData.label
+            enabled: !root.busy
             onClicked: root.open(modelData.studio, modelData.text)
             Press {}
             // A raised card, as the other cards of the screen.

@@ -109,9 +109,11 @@ Item {
             }
         })
     }
-    // The form's go and "Make one for me"; the steering chips, field and fixes.
+    // The form's go and "Make one for me"; the steering chips, field and fixes; a made page's
+    // next studios (one may ask for its brief or run at once).
     Spend { id: making; objectName: "makeSpend" }
     Spend { id: steering; objectName: "steerSpend" }
+    Spend { id: opening; objectName: "nextSpend" }
     function pasteInto() {
         asking = form.pasteInto(asking)
     }
@@ -357,7 +359,8 @@ Item {
                 onEmail: exporter.start(root.page, true)
                 onCopy: text => root.copy(text)
                 onShare: textShare.open()
-                onOpen: (key, words) => root.open(key, words)
+                busy: opening.busy
+                onOpen: (key, words) => opening.run(() => root.open(key, words))
             }
 
             Item { width: 1; height: 1 }

@@ -65,8 +65,10 @@ QCoro::Task<> API::live(QString path, QJsonObject body, QUuid job, bool resend, 
         onEvent(name, data);
     };
     bool spare = resend;
-    // A resend belongs to the press that sent the first request.
+    // A resend belongs to the press that sent the first request; a first request sent outside
+    // any press stays so (a paid one is reported as such).
     const Spend::Intent intent = Spend::current();
+    const bool carried = Spend::carried();
 
     for (;;) {
         std::exception_ptr outcome;
@@ -87,7 +89,9 @@ QCoro::Task<> API::live(QString path, QJsonObject body, QUuid job, bool resend, 
             try {
                 std::optional<QCoro::Task<>> streaming;
                 {
-                    const Spend::Within within(intent);
+                    std::optional<Spend::Within> within;
+                    if (carried)
+                        within.emplace(intent);
                     streaming.emplace(stream(path, body, relay, streamCancel));
                 }
                 co_await std::move(*streaming);

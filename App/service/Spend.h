@@ -1,11 +1,24 @@
 #pragma once
 // The one guard of every control that spends the user's points (a run, a rewrite, a page, a
 // brief, a follow-up, a build step …): each such control owns a Spend and hands its press to
-// `run`. The action runs only when no earlier press of that control is still waiting for the
-// service, and `busy` holds from the press until every request the action sent has been
-// answered (its head arrived, it failed or it was called off). A double click, a key held
-// down or a second tap during a screen change therefore sends one request; once the service
-// has answered, the control works again.
+// `run`. One intent costs once, however fast the service answers and however slowly a loaded
+// machine handles the clicks:
+//
+// - A press runs only while the control is free, and the control stays busy until the user can
+//   act on its screen again. The screen is the item the Spend sits in. While that screen stays
+//   shown, the press holds until the answer to every request it sent is on the screen: a whole
+//   answer (the rewrite, the draft), or the first events of a stream (a new version, a build
+//   step, a follow-up's answer coming in, which the user can watch or stop). When the press
+//   takes the user elsewhere (the screen stops taking input: the home screen disables a layer
+//   the moment it is left), it holds until the screen takes input again (the user came back)
+//   and the service has answered, or until the answers are in. A Spend in no item (work without
+//   a control) is free again once the service has answered.
+// - The second click of a double click whose first click spent points reaches nothing: a mouse
+//   press of the same button at that spot within the platform's double-click interval of the
+//   spending click, counted in the input's own timestamps (as the window system gives them, so
+//   a machine that handles the click late still sees it as part of the double click), and the
+//   same key pressed again within that interval or repeating while held. Whatever lies under
+//   the pointer by then (the same control, a screen fading away or the next one) is not pressed.
 //
 // A press needs nothing from the code it runs: while the action runs it is the press under
 // way, and every request the service client sends meanwhile is tied to it (`tie`, called by
@@ -16,6 +29,7 @@
 // thread only.
 #include <QJSValue>
 #include <QObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QScopeGuard>
 #include <QString>
@@ -24,16 +38,19 @@
 #include <optional>
 
 class QNetworkReply;
+class QQuickItem;
 
 class Spend : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // A press of this control is waiting for the service; a press now does nothing.
+    // A press of this control still waits for the service or for the user to be back on its
+    // screen; a press now does nothing.
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     struct Press;
+    struct Answers;
     // A press as later work carries it: empty outside a press; it does not keep the press busy.
     using Intent = std::weak_ptr<Press>;
     // A press kept busy by work that has yet to send; empty outside a press.
@@ -44,7 +61,7 @@ public:
 
     [[nodiscard]] bool busy() const { return m_busy; }
 
-    // Runs the action as one press unless an earlier press is still waiting; true when it ran.
+    // Runs the action as one press unless an earlier press still holds; true when it ran.
     bool run(const std::function<void()> &action);
     // From QML: spend.run(() => root.runNow()).
     Q_INVOKABLE bool run(const QJSValue &action);
@@ -96,11 +113,11 @@ public:
     };
 
     // Called by the service client for every request it sends: the press under way, if any,
-    // stays busy until the reply's head arrives or the reply ends.
+    // waits for the reply's head, and its control for the whole answer (see above).
     static void tie(QNetworkReply *reply);
     // The service actions that cost points: one of these sent outside a press is a fault.
     [[nodiscard]] static bool paid(const QString &action);
-    // Tests: how many presses still wait for the service.
+    // Tests: how many presses still wait for the service's head.
     [[nodiscard]] static int waitingForTesting();
 
 Q_SIGNALS:
@@ -108,7 +125,24 @@ Q_SIGNALS:
 
 private:
     friend struct Press;
-    void setBusy(bool busy);
+    friend struct Answers;
+    // The press's requests all have their head (or it sent none).
+    void heard(int press);
+    // The press's answers are all in.
+    void answered(int press);
+    // The screen the Spend sits in started or stopped taking input.
+    void screenChanged();
+    [[nodiscard]] bool screenTakesInput() const;
+    void update();
 
     bool m_busy = false;
+    // The latest press, and what of it is still outstanding.
+    int m_press = 0;
+    bool m_waiting = false;
+    bool m_answering = false;
+    // The press took the user away: its screen stopped taking input while it held.
+    bool m_left = false;
+    // The item the Spend sits in (its screen), looked up at the first press.
+    QPointer<QQuickItem> m_screen;
+    bool m_screenLooked = false;
 };

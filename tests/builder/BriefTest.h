@@ -5,6 +5,7 @@
 #include "AttachedPhoto.h"
 #include "Brief.h"
 #include "Keychain.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -45,13 +46,14 @@ public:
         QQmlEngine::setObjectOwnership(brief, QQmlEngine::JavaScriptOwnership);
         return brief;
     }
-    // Answers the brief's request with this answer (status 200 unless given) and waits for it.
+    // Answers the brief's request (asked by a press, as in the app) with this answer (status 200
+    // unless given) and waits for it.
     Q_INVOKABLE void answer(Brief *brief, const QVariantMap &json, int status = 200)
     {
         auto rule = StandIn::answer(QStringLiteral("brief"), status, QJsonObject::fromVariantMap(json));
         rule.insert(QStringLiteral("times"), 1);
         m_standIn.script(rule);
-        QCoro::waitFor(brief->load(QStringLiteral("en")));
+        QCoro::waitFor(pressed([&] { return brief->load(QStringLiteral("en")); }));
     }
     // A small photo as the attach sheet hands it over.
     Q_INVOKABLE QVariantMap photo(const QString &colour) const

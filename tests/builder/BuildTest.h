@@ -5,6 +5,7 @@
 #include "BuildSession.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -69,6 +70,11 @@ public:
         QCoro::waitFor(session->loadRepos());
     }
     // Rules of the stand-in (see standin.py).
+    // Calls `sending` as one press of a control, as the screen's own buttons send.
+    Q_INVOKABLE void pressed(QJSValue sending)
+    {
+        ::pressed([&] { sending.call(); });
+    }
     Q_INVOKABLE void script(const QVariantList &rules) { m_standIn.script(QJsonArray::fromVariantList(rules)); }
     Q_INVOKABLE void reset()
     {

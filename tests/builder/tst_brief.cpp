@@ -7,6 +7,7 @@
 #include "BuildFixture.h"
 #include "DocReader.h"
 #include "Keychain.h"
+#include "Pressed.h"
 #include "RecentPhotos.h"
 #include "Settings.h"
 
@@ -65,7 +66,7 @@ QJsonObject question(const QString &key, const QString &text, const QString &kin
 void answerWith(StandIn &s, Brief &brief, const QJsonArray &questions)
 {
     s.script(answer(u"brief"_s, QJsonObject{{"summary", "S"}, {"questions", questions}}));
-    Await::result(brief.load(u"en"_s));
+    Await::result(pressed([&] { return brief.load(u"en"_s); }));
     QCOMPARE(brief.questions().size(), questions.size());
 }
 
@@ -167,7 +168,7 @@ private Q_SLOTS:
         }
         s.script(answer(u"brief"_s, QJsonObject{{"summary", "S"}, {"questions", QJsonArray()}}));
         QVERIFY(brief.loading());
-        Await::result(brief.load(u"ar"_s));
+        Await::result(pressed([&] { return brief.load(u"ar"_s); }));
 
         const auto sent = requestsFor(s, u"brief"_s);
         QCOMPARE(sent.size(), 1);
@@ -202,7 +203,7 @@ private Q_SLOTS:
             {"text": "No key?", "kind": 3, "options": ["x", 2]},
             {"key": "e", "text": "Logo?", "kind": "upload", "options": "many", "other": true}
         ]})")));
-        Await::result(brief.load(u"en"_s));
+        Await::result(pressed([&] { return brief.load(u"en"_s); }));
         QVERIFY(brief.summary().isEmpty());
         QVERIFY(!brief.error());
         const auto &q = brief.questions();
@@ -232,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, answer);
         Brief brief(std::nullopt, u"x"_s);
         s.script(Build::answer(u"brief"_s, json(answer.constData())));
-        Await::result(brief.load(u"en"_s));
+        Await::result(pressed([&] { return brief.load(u"en"_s); }));
         QCOMPARE(brief.summary(), u"Only this"_s);
         QVERIFY(brief.questions().isEmpty());
         QVERIFY(!brief.loading());
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QFETCH(QString, error);
         Brief brief(std::nullopt, u"x"_s);
         s.script(Build::answer(u"brief"_s, json(answer.constData()), status));
-        Await::result(brief.load(u"en"_s));
+        Await::result(pressed([&] { return brief.load(u"en"_s); }));
         QCOMPARE(brief.error(), std::optional(error));
         QVERIFY(brief.questions().isEmpty());
         QVERIFY(!brief.loading());
@@ -266,7 +267,7 @@ private Q_SLOTS:
         Settings::set(u"apiBase"_s, u"http://127.0.0.1:1/"_s);
         API::reopenForTesting();
         Brief brief(std::nullopt, u"x"_s);
-        Await::result(brief.load(u"en"_s));
+        Await::result(pressed([&] { return brief.load(u"en"_s); }));
         Settings::set(u"apiBase"_s, s.base().toString());
         API::reopenForTesting();
         QVERIFY(brief.error());
@@ -280,7 +281,7 @@ private Q_SLOTS:
         rule.insert(u"delay"_s, 0.3);
         s.script(rule);
         auto *brief = new Brief(std::nullopt, u"x"_s);
-        auto task = brief->load(u"en"_s);
+        auto task = pressed([&] { return brief->load(u"en"_s); });
         delete brief;
         QTest::qWait(500); // the answer comes to a brief that is gone: nothing happens
         Q_UNUSED(task);

@@ -151,7 +151,7 @@ Item {
             hang("build")
             BuildTest.script([{ path: "api/ai", query: { action: "build_stop" }, json: {} }])
             const session = BuildTest.make("p1", "T", undefined)
-            session.startSend("Build it", [], false)
+            BuildTest.pressed(() => session.startSend("Build it", [], false))
             verify(session.running)
             const screen = open(session)
             verify(named(screen, "stop"))

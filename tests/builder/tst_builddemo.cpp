@@ -7,6 +7,7 @@
 #include "DemoSignIn.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -20,6 +21,7 @@ class TestBuildDemo : public QObject
     Q_OBJECT
 
     StandIn s{true};
+    std::optional<OnBehalfOfAPress> pressedNow;
 
     static bool has(const BuildSession &session, BuildStep::Kind kind)
     {
@@ -30,6 +32,9 @@ class TestBuildDemo : public QObject
     }
 
 private Q_SLOTS:
+    // The builds started here stand for those the build screen's press starts in the app.
+    void init() { pressedNow.emplace(); }
+    void cleanup() { pressedNow.reset(); }
     void initTestCase()
     {
         QVERIFY(s.running());

@@ -75,7 +75,8 @@ Item {
 
         function open(session, extra) {
             const props = Object.assign({ session: session, width: window.width, height: window.height }, extra || {})
-            frame = createTemporaryObject(screenMaker, window, props)
+            // Opened by a press (the brief's "Build it"), which its first message belongs to.
+            BuildTest.pressed(() => { frame = createTemporaryObject(screenMaker, window, props) })
             verify(frame)
             waitForRendering(frame)
             return frame.screen
@@ -113,7 +114,7 @@ Item {
             }
             if (data.run) {
                 hang("build")
-                session.startSend("go", [], false)
+                BuildTest.pressed(() => session.startSend("go", [], false))
                 verify(session.running)
             }
             const screen = open(session)
@@ -374,7 +375,7 @@ Item {
             hang("build")
             const ar = data.lang === "ar"
             const session = BuildTest.make("p1", ar ? "مخبز الحي" : "Corner bakery", undefined)
-            session.startSend(ar ? "موقع لمخبزي مع قائمة الأسعار" : "A site for my bakery with the price list", [], false)
+            BuildTest.pressed(() => session.startSend(ar ? "موقع لمخبزي مع قائمة الأسعار" : "A site for my bakery with the price list", [], false))
             BuildTest.take(session, "say", { id: "s1", text: ar ? "سأبني **صفحة واحدة** ثم أنشرها." : "I'll build **one page**, then publish it." })
             BuildTest.take(session, "tool", { id: "w1", tool: "write", path: "index.html", lines: 42, preview: "<main>\n  <h1>Corner bakery</h1>\n</main>" })
             BuildTest.take(session, "tool", { id: "r1", tool: "bash", command: "npm run build" })

@@ -7,6 +7,7 @@
 #include "Ids.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "Site.h"
 
@@ -40,6 +41,7 @@ class TestBuildSession : public QObject
     Q_OBJECT
 
     StandIn s;
+    std::optional<OnBehalfOfAPress> pressedNow;
 
     static API::Pace fast()
     {
@@ -59,8 +61,12 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("siteHost"), QStringLiteral("sites.tamsor.test"));
     }
 
+    void cleanup() { pressedNow.reset(); }
+
     void init()
     {
+        // The steps sent here stand for those the build screen's press sends in the app.
+        pressedNow.emplace();
         s.reset();
         API::setPaceForTesting(fast());
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
@@ -513,7 +519,7 @@ private Q_SLOTS:
         if (action == QLatin1String("build_stop"))
             Await::result(session.stop());
         else
-            Await::result(session.keepGoing());
+            Await::result(pressed([&] { return session.keepGoing(); }));
         const auto sent = requestsFor(s, action);
         QCOMPARE(sent.size(), project.isEmpty() ? 0 : 1);
         if (!project.isEmpty())
@@ -540,17 +546,17 @@ private Q_SLOTS:
         BuildSession session(std::optional<QString>(QStringLiteral("p1")));
         session.take(QStringLiteral("budget"), {});
         QSignalSpy busy(&session, &BuildSession::askingMoreChanged);
-        session.startKeepGoing();
+        pressed([&] { session.startKeepGoing(); });
         QVERIFY(session.askingMore());
-        session.startKeepGoing();
-        session.startKeepGoing();
+        pressed([&] { session.startKeepGoing(); });
+        pressed([&] { session.startKeepGoing(); });
         QTRY_VERIFY(!session.askingMore());
         QCOMPARE(busy.size(), 2);
         QCOMPARE(requestsFor(s, QStringLiteral("build_more")).size(), 1);
         QCOMPARE(session.budgetHit(), status != 200);
         // Once it has ended, a new tap asks again.
         if (status != 200) {
-            session.startKeepGoing();
+            pressed([&] { session.startKeepGoing(); });
             QTRY_VERIFY(!session.askingMore());
             QCOMPARE(requestsFor(s, QStringLiteral("build_more")).size(), 2);
         }

@@ -5,6 +5,7 @@
 #include "HomeFixture.h"
 #include "MediaFixture.h"
 #include "API.h"
+#include "Pressed.h"
 #include "Router.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -172,7 +173,7 @@ private Q_SLOTS:
         } else {
             old->setText(QStringLiteral("The answer."));
         }
-        QCoro::waitFor(home.notRight(old, QStringLiteral("too long")));
+        QCoro::waitFor(pressed([&] { return home.notRight(old, QStringLiteral("too long")); }));
 
         const auto sent = s.requests();
         QCOMPARE(sent.size(), 1);

@@ -8,6 +8,7 @@
 #include "Home.h"
 #include "Recovery.h"
 #include "JobRunner.h"
+#include "Pressed.h"
 #include "RecordingHome.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -740,7 +741,7 @@ private Q_SLOTS:
         // Streaming: kept until its stream ends.
         build(0.3);
         QPointer<BuildSession> streaming = qobject_cast<BuildSession *>(home.building());
-        streaming->startSend(QStringLiteral("A shop"), {}, false);
+        pressed([&] { streaming->startSend(QStringLiteral("A shop"), {}, false); });
         QVERIFY(streaming->inFlight());
         QSignalSpy gone(streaming.data(), &QObject::destroyed);
         home.setBuilding(new BuildSession);
@@ -752,7 +753,7 @@ private Q_SLOTS:
         // Reopened from Mine while it streams: the same session is shown, and stays after.
         build(0.5);
         QPointer<BuildSession> again = qobject_cast<BuildSession *>(home.building());
-        again->startSend(QStringLiteral("A shop"), {}, false);
+        pressed([&] { again->startSend(QStringLiteral("A shop"), {}, false); });
         QPointer<BuildSession> other = new BuildSession;
         home.setBuilding(other);
         QTRY_VERIFY_WITH_TIMEOUT(again && again->projectId(), 20000);

@@ -11,6 +11,7 @@
 #include "JobRunner.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
+#include "Pressed.h"
 #include "RecentPhotos.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -387,7 +388,7 @@ private Q_SLOTS:
         Home home;
         home.setTyping(typed);
         this->pick(home, files(pick));
-        home.startAny(home.typing());
+        pressed([&] { home.startAny(home.typing()); });
         QCOMPARE(home.screen(), Home::Screen::Result);
         QVERIFY(home.homeFiles().isEmpty());
         QVERIFY(home.homePhotos().isEmpty());

@@ -7,6 +7,7 @@
 #include "Connections.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
+#include "Pressed.h"
 #include "Router.h"
 #include "Settings.h"
 #include "Store.h"
@@ -277,7 +278,7 @@ private Q_SLOTS:
     void briefsLeadOn()
     {
         CapturingHome home;
-        home.startAny(QStringLiteral("write an essay"));
+        pressed([&] { home.startAny(QStringLiteral("write an essay")); });
         auto *brief = qobject_cast<Brief *>(home.brief());
         QVERIFY(brief);
         QCOMPARE(brief->property("then").value<StudioInfo>().key, QStringLiteral("essay"));
@@ -286,13 +287,13 @@ private Q_SLOTS:
         // Nothing listens at the service: the brief fails, and going on still works.
         QTRY_VERIFY(!brief->loading());
         QVERIFY(brief->error());
-        home.briefDone(false);
+        pressed([&] { home.briefDone(false); });
         QCOMPARE(home.screen(), Screen::Make);
         QCOMPARE(home.page()->property("text").toString(), QStringLiteral("write an essay"));
 
         home.setHomeFiles(Fixture::files(1));
         home.setHomePhotos(Fixture::photos(1));
-        home.startAny(QStringLiteral("make a website"));
+        pressed([&] { home.startAny(QStringLiteral("make a website")); });
         brief = qobject_cast<Brief *>(home.brief());
         QVERIFY(brief);
         QCOMPARE(brief->property("then").toString(), QStringLiteral("build"));
@@ -304,7 +305,7 @@ private Q_SLOTS:
         QCOMPARE(uploads[1].name, QStringLiteral("doc1.txt"));
         QCOMPARE(uploads[1].text, std::optional(QStringLiteral("text 1")));
         QTRY_VERIFY(!brief->loading());
-        home.briefDone(true);
+        pressed([&] { home.briefDone(true); });
         QCOMPARE(home.screen(), Screen::Build);
         QCOMPARE(home.buildFirst(), std::optional<QString>(QStringLiteral("make a website")));
         const auto files = home.buildFiles();

@@ -13,6 +13,7 @@
 #include "Keychain.h"
 #include "MemoryKeychain.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Router.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -65,6 +66,7 @@ class TestRunner : public QObject
     Q_OBJECT
 
     StandIn s;
+    std::optional<OnBehalfOfAPress> pressedNow;
     MemoryKeychain keychain;
     QList<QPointer<Job>> kept;
     QStringList spoken;
@@ -107,9 +109,12 @@ private Q_SLOTS:
         Fixture::useCatalogue(true);
     }
     void cleanupTestCase() { Keychain::setBackendForTesting(nullptr); }
+    void cleanup() { pressedNow.reset(); }
 
     void init()
     {
+        // The runs started here stand for those a control's press starts in the app.
+        pressedNow.emplace();
         s.reset();
         kept.clear();
         spoken.clear();
@@ -391,7 +396,7 @@ private Q_SLOTS:
         const auto previous = qInstallMessageHandler(capture);
         Home home;
         home.setHomeFiles({QVariantMap{{"name", "notes.txt"}, {"text", "confidential-7781"}}});
-        home.startAny(QStringLiteral("summarise"));
+        pressed([&] { home.startAny(QStringLiteral("summarise")); });
         auto *job = home.job();
         QFile file(PendingJobs::shared().path());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -430,7 +435,7 @@ private Q_SLOTS:
     {
         s.script(runRule({ev("text", {{"t", "still here"}}, 0.3), ev("done")}));
         auto *home = new Home;
-        home->answer(QStringLiteral("x"), {}, {});
+        pressed([&] { home->answer(QStringLiteral("x"), {}, {}); });
         QPointer<Job> job = home->job();
         delete home;
         QVERIFY(job);

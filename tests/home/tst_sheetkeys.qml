@@ -209,7 +209,9 @@ Item {
             for (const lang of ["en", "ar"])
                 for (const name of Object.keys(sheets))
                     for (const key of ["Escape", "Ctrl+W", "Return", "Return, no button", "Tab"])
-                        rows.push({ tag: name + " " + key + " " + lang, lang: lang, name: name, key: key })
+                        // Return on a focused button, where the sheet has one (the wallet has none).
+                        if (key !== "Return" || sheets[name].button)
+                            rows.push({ tag: name + " " + key + " " + lang, lang: lang, name: name, key: key })
             return rows
         }
         function test_keys(data) {
@@ -246,8 +248,6 @@ Item {
                 tryVerify(() => which.closed(home), 2000, "closed by " + data.key)
                 break
             case "Return": {
-                if (!which.button)
-                    skip("no button")
                 const button = find(view, i => i.objectName === which.button && i.visible)
                            || find(view, i => i.Accessible.name === (data.lang === "ar" ? "رجوع" : "Back") && i.visible)
                 verify(button, which.button)

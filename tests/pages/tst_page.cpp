@@ -8,6 +8,7 @@
 #include "Lang.h"
 #include "Pages.h"
 #include "PendingJobs.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -65,6 +66,7 @@ class TestPage : public QObject
     Q_OBJECT
 
     StandIn s;
+    std::optional<OnBehalfOfAPress> pressedNow;
 
     QList<StandIn::Request> makes()
     {
@@ -82,8 +84,11 @@ private Q_SLOTS:
         pace.slow = 20ms;
         API::setPaceForTesting(pace);
     }
+    void cleanup() { pressedNow.reset(); }
     void init()
     {
+        // The pages made here stand for those a control's press makes in the app.
+        pressedNow.emplace();
         s.reset();
         Settings::remove(QStringLiteral("profile"));
         Store::shared().setSignedIn(true);

@@ -7,6 +7,7 @@
 #include "Json.h"
 #include "Keychain.h"
 #include "Lang.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "SignOn.h"
 #include "StandIn.h"
@@ -97,6 +98,7 @@ class TestApi : public QObject
 
     StandIn s;
     int refusals = 0;
+    std::optional<OnBehalfOfAPress> pressedNow;
 
     API &api() { return API::shared(); }
 
@@ -125,6 +127,8 @@ private Q_SLOTS:
 
     void init()
     {
+        // The client's requests stand for any the app sends, which a press asks for.
+        pressedNow.emplace();
         s.reset();
         reopenAt(s.base().toString());
         API::setPaceForTesting({});
@@ -132,6 +136,7 @@ private Q_SLOTS:
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
         refusals = 0;
     }
+    void cleanup() { pressedNow.reset(); }
 
     // --- the client --------------------------------------------------------------------------
 

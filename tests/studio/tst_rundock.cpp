@@ -1,6 +1,7 @@
 // The run dock's rules (offered and unavailable AIs, the chosen model, the Run button's name,
 // provider and subtitle), the full prompt's draft, and the rewriter's targets and answers.
 #include "FullPrompt.h"
+#include "Pressed.h"
 #include "Rewriter.h"
 #include "Route.h"
 #include "RunDock.h"
@@ -213,7 +214,7 @@ private Q_SLOTS:
         FullPrompt full;
         QSignalSpy written(&full, &FullPrompt::written);
         QSignalSpy failed(&full, &FullPrompt::failed);
-        full.write(u"Subject: fox"_s, u"image"_s, u"en"_s, QVariant());
+        pressed([&] { full.write(u"Subject: fox"_s, u"image"_s, u"en"_s, QVariant()); });
         QTRY_COMPARE(written.size(), 1);
         QCOMPARE(written[0][0].toMap().value("prompt").toString(), u"Written"_s);
         QVERIFY(!written[0][0].toMap().value("route").isValid());
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QCOMPARE(s.requests().last().json(), (QJsonObject{{"brief", "Subject: fox"}, {"lang", "en"}, {"kind", "image"}}));
 
         s.script(StandIn::answer(u"write"_s, 500, QJsonObject{{"error", "Too busy."}}));
-        full.write(u"b"_s, u"general"_s, u"en"_s, QVariant());
+        pressed([&] { full.write(u"b"_s, u"general"_s, u"en"_s, QVariant()); });
         QTRY_COMPARE(failed.size(), 1);
         QCOMPARE(failed[0][0].toString(), u"Too busy."_s);
         QCOMPARE(written.size(), 1);
@@ -276,7 +277,7 @@ private Q_SLOTS:
         Rewriter r;
         QSignalSpy answered(&r, &Rewriter::answered);
         QSignalSpy settled(&r, &Rewriter::settled);
-        r.go(u"draw a fox"_s, u"GPT Image"_s, u"en"_s);
+        pressed([&] { r.go(u"draw a fox"_s, u"GPT Image"_s, u"en"_s); });
         QTRY_COMPARE(settled.size(), 1);
         QCOMPARE(answered.size(), 1);
         QCOMPARE(answered[0][0].toMap().value("prompt").toString(), u"Better"_s);

@@ -10,6 +10,7 @@
 #include "Lang.h"
 #include "Page.h"
 #include "Pages.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -94,7 +95,7 @@ private Q_SLOTS:
         const QString request = t("A study plan for my exams", "خطة دراسة لامتحاناتي");
         auto *page = new Page(PageFixture::studio(), request, QUuid::createUuid(), window);
         window->setProperty("page", QVariant::fromValue<QObject *>(page));
-        page->request();
+        pressed([&] { page->request(); });
         QTRY_VERIFY(page->running());
         QTRY_COMPARE(makes().size(), 1);
         QCOMPARE(makes()[0].json().value("text").toString(), request);

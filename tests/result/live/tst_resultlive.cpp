@@ -7,6 +7,7 @@
 #include "Job.h"
 #include "Lang.h"
 #include "LiveDrive.h"
+#include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
 
@@ -138,7 +139,7 @@ private Q_SLOTS:
 
         bool finished = false;
         QString failure;
-        auto run = runJob(&job, &finished, &failure);
+        auto run = pressed([&] { return runJob(&job, &finished, &failure); });
 
         // 1: the prompt is written, nothing answered yet.
         QTRY_VERIFY_WITH_TIMEOUT(job.prompt().has_value(), 10000);
