@@ -16,16 +16,34 @@ using namespace detail;
 
 namespace {
 
-// The size a picture of full size is shown at: longest on its longer side (never enlarged).
-QSize fitted(QSize full, int longest)
+// How large a picture is shown: at most `longest` on its longer side, or within `box` once
+// upright (a side of 0 or less doesn't bound). Never enlarged.
+struct Fit
 {
-    if (!full.isValid() || full.isEmpty() || longest <= 0)
+    int longest = 0;
+    QSize box;
+};
+
+QSize fitted(QSize full, const Fit &fit)
+{
+    if (!full.isValid() || full.isEmpty())
         return full;
-    const int side = std::max(full.width(), full.height());
-    if (side <= longest)
+    double f = 1;
+    if (fit.longest > 0)
+        f = std::min(f, double(fit.longest) / std::max(full.width(), full.height()));
+    if (fit.box.width() > 0)
+        f = std::min(f, double(fit.box.width()) / full.width());
+    if (fit.box.height() > 0)
+        f = std::min(f, double(fit.box.height()) / full.height());
+    if (f >= 1)
         return full;
-    const double f = double(longest) / side;
     return QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
+}
+
+// The size stored in the file for one shown upright (a quarter turn swaps the sides).
+QSize stored(QSize upright, QImageIOHandler::Transformations how)
+{
+    return how & QImageIOHandler::TransformationRotate90 ? upright.transposed() : upright;
 }
 
 // A drawn picture's size, within a number of pixels as well.
@@ -174,16 +192,17 @@ void pin(QImageReader &reader, QSize said = {})
     reader.setAllocationLimit(int(std::max(mostWholeBytes, at32) >> 20) + 1);
 }
 
-Read raster(QIODevice *device, const Facts &f, int longest)
+Read raster(QIODevice *device, const Facts &f, const Fit &fit)
 {
     const QSize full = f.size;
     if (qint64(full.width()) * full.height() > mostPixels)
         return {QImage(), true};
-    const QSize target = fitted(full, longest);
-    if (cost(f, target) > mostWholeBytes)
-        return {QImage(), true};
     QImageReader reader(device, f.format);
     pin(reader, f.size);
+    const QImageIOHandler::Transformations how = reader.transformation();
+    const QSize target = stored(fitted(stored(full, how), fit), how);
+    if (cost(f, target) > mostWholeBytes)
+        return {QImage(), true};
     if (f.way == Way::Scaled || f.way == Way::Dct) {
         reader.setAutoTransform(true);
         if (target != full)
@@ -192,17 +211,16 @@ Read raster(QIODevice *device, const Facts &f, int longest)
     }
     // Whole at its own depth, made small here, and turned upright once small.
     reader.setAutoTransform(false);
-    const QImageIOHandler::Transformations how = reader.transformation();
     QImage whole = reader.read();
     if (whole.isNull())
         return {};
-    const QSize small = fitted(whole.size(), longest);
+    const QSize small = stored(fitted(stored(whole.size(), how), fit), how);
     if (small != whole.size())
         whole = shrunk(whole, small);
     return {turned(std::move(whole), how), false};
 }
 
-Read drawn(QIODevice *device, int longest)
+Read drawn(QIODevice *device, const Fit &fit)
 {
     const Svg svg = vetSvg(device->read(mostSvgBytes + 1), mostWholeBytes);
     if (!svg.picture)
@@ -216,7 +234,7 @@ Read drawn(QIODevice *device, int longest)
     if (!full.isValid() || full.isEmpty())
         return {};
     // Drawn at the size shown, or at its own; the pictures it holds stay in memory meanwhile.
-    const QSize size = within(fitted(full, longest), (mostWholeBytes - svg.held) / 8);
+    const QSize size = within(fitted(full, fit), (mostWholeBytes - svg.held) / 8);
     if (size != full)
         reader.setScaledSize(size);
     return {reader.read(), false};
@@ -230,7 +248,9 @@ Header inspect(QIODevice *device, Take take)
     return {f.format, f.size};
 }
 
-Read read(QIODevice *device, int longest, Take take)
+namespace {
+
+Read readFitted(QIODevice *device, const Fit &fit, Take take)
 {
     if (!device || !device->isReadable() || device->isSequential())
         return {};
@@ -239,20 +259,42 @@ Read read(QIODevice *device, int longest, Take take)
     case Way::None:
         return {};
     case Way::Drawn:
-        return drawn(device, longest);
+        return drawn(device, fit);
     default:
-        return raster(device, f, longest);
+        return raster(device, f, fit);
     }
 }
 
-Read readFile(const QString &path, int longest)
+Read fileFitted(const QString &path, const Fit &fit)
 {
     if (!QFileInfo(path).isFile())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return read(&file, longest);
+    return readFitted(&file, fit, Take::Photos);
+}
+
+} // namespace
+
+Read read(QIODevice *device, int longest, Take take)
+{
+    return readFitted(device, Fit{longest, {}}, take);
+}
+
+Read read(QIODevice *device, QSize box, Take take)
+{
+    return readFitted(device, Fit{0, box}, take);
+}
+
+Read readFile(const QString &path, int longest)
+{
+    return fileFitted(path, Fit{longest, {}});
+}
+
+Read readFile(const QString &path, QSize box)
+{
+    return fileFitted(path, Fit{0, box});
 }
 
 Read readBytes(const QByteArray &bytes, int longest, Take take)

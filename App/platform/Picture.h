@@ -63,8 +63,11 @@ struct Read
 // The picture on the device, shrunk so that its longer side is at most longest pixels (never
 // enlarged; 0 keeps its size). The device must allow seeking.
 [[nodiscard]] Read read(QIODevice *device, int longest, Take take = Take::Photos);
+// The same, shrunk to fit a box once upright (a side of 0 or less doesn't bound; never enlarged).
+[[nodiscard]] Read read(QIODevice *device, QSize box, Take take = Take::Photos);
 // The same for a file (regular files only) and for bytes in memory.
 [[nodiscard]] Read readFile(const QString &path, int longest);
+[[nodiscard]] Read readFile(const QString &path, QSize box);
 [[nodiscard]] Read readBytes(const QByteArray &bytes, int longest, Take take = Take::Photos);
 
 } // namespace Picture

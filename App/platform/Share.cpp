@@ -3,12 +3,12 @@
 #include "Files.h"
 #include "Launch.h"
 #include "Pasteboard.h"
+#include "Picture.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -30,7 +30,8 @@ QString pictureSuffix(const QString &path)
     const auto own = QFileInfo(path).suffix().toLower();
     if (!own.isEmpty())
         return own;
-    auto format = QString::fromLatin1(QImageReader::imageFormat(path)).toLower();
+    QFile file(path);
+    auto format = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(Picture::inspect(&file).format) : QString();
     if (format == QLatin1String("jpeg"))
         format = QStringLiteral("jpg");
     return format.isEmpty() ? QStringLiteral("png") : format;
@@ -40,8 +41,11 @@ bool readablePicture(const QUrl &file)
 {
     if (!file.isLocalFile())
         return false;
-    QImageReader reader(file.toLocalFile());
-    return reader.canRead() && reader.size().isValid();
+    QFile picture(file.toLocalFile());
+    if (!picture.open(QIODevice::ReadOnly))
+        return false;
+    const Picture::Header header = Picture::inspect(&picture);
+    return header.size.isValid() || header.format == "svg";
 }
 } // namespace
 
@@ -209,9 +213,7 @@ bool Share::copyPicture(const QUrl &file)
 {
     if (!file.isLocalFile())
         return false;
-    QImageReader reader(file.toLocalFile());
-    reader.setAutoTransform(true);
-    return Pasteboard::setImage(reader.read());
+    return Pasteboard::setImage(Picture::readFile(file.toLocalFile(), 0).image);
 }
 
 bool Share::copyFile(const QUrl &url)
