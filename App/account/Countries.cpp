@@ -1,31 +1,32 @@
 #include "Countries.h"
 
-#include "Lang.h"
-
 #include <QMutex>
 #include <algorithm>
-#include <memory>
 #include <optional>
 
-#include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
 namespace Countries {
 namespace {
 QMutex g_lock;
-std::optional<QList<Country>> g_english;
-std::optional<QList<Country>> g_arabic;
+QByteArray g_locale;
+std::optional<QList<Country>> g_list;
 
 bool letter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-
-struct CollatorClose
-{
-    void operator()(UCollator *c) const { ucol_close(c); }
-};
 } // namespace
+
+QByteArray systemLocale()
+{
+    {
+        QMutexLocker lock(&g_lock);
+        if (!g_locale.isEmpty())
+            return g_locale;
+    }
+    return QByteArray(uloc_getDefault());
+}
 
 QList<Country> list(const QByteArray &locale)
 {
@@ -58,48 +59,33 @@ QList<Country> list(const QByteArray &locale)
     for (const auto &c : all)
         if (!std::any_of(out.cbegin(), out.cend(), [&c](const Country &o) { return o.code == c.code; }))
             rest.append(c);
-    // As a reader of the language sorts: "Åland" with the A's, Arabic by its own alphabet.
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<UCollator, CollatorClose> collator(ucol_open(locale.constData(), &status));
-    if (U_SUCCESS(status) && collator) {
-        std::stable_sort(rest.begin(), rest.end(), [&collator](const Country &a, const Country &b) {
-            return ucol_strcoll(collator.get(), reinterpret_cast<const UChar *>(a.name.utf16()), int32_t(a.name.size()),
-                                reinterpret_cast<const UChar *>(b.name.utf16()), int32_t(b.name.size()))
-                == UCOL_LESS;
-        });
-    } else {
-        std::stable_sort(rest.begin(), rest.end(), [](const Country &a, const Country &b) {
-            return a.name.localeAwareCompare(b.name) < 0;
-        });
-    }
+    // Scalar values in order (the names are NFC already), stable: the same order whatever the
+    // locale, not a reader's collation.
+    std::stable_sort(rest.begin(), rest.end(), [](const Country &a, const Country &b) {
+        return a.name.toUcs4() < b.name.toUcs4();
+    });
     return out + rest;
 }
 
-const QList<Country> &forLanguage(const QString &lang)
+const QList<Country> &system()
+{
+    const QByteArray locale = systemLocale();
+    QMutexLocker lock(&g_lock);
+    if (!g_list)
+        g_list = list(locale);
+    return *g_list;
+}
+
+void setSystemLocaleForTesting(const QByteArray &locale)
 {
     QMutexLocker lock(&g_lock);
-    const bool arabic = lang == QLatin1String("ar");
-    auto &cached = arabic ? g_arabic : g_english;
-    if (!cached)
-        cached = list(arabic ? QByteArrayLiteral("ar") : QByteArrayLiteral("en"));
-    return *cached;
-}
-
-const QList<Country> &current()
-{
-    return forLanguage(Lang::current());
-}
-
-QList<Country> anyLanguage()
-{
-    const bool arabic = Lang::current() == QLatin1String("ar");
-    return forLanguage(arabic ? QStringLiteral("ar") : QStringLiteral("en"))
-        + forLanguage(arabic ? QStringLiteral("en") : QStringLiteral("ar"));
+    g_locale = locale;
+    g_list.reset();
 }
 
 QString name(const QString &code)
 {
-    for (const auto &c : current())
+    for (const auto &c : system())
         if (c.code == code)
             return c.name;
     return code;
@@ -107,7 +93,7 @@ QString name(const QString &code)
 
 QString systemRegion()
 {
-    const QByteArray locale(uloc_getDefault());
+    const QByteArray locale = systemLocale();
     // ICU turns the "C" and "POSIX" locales into en_US_POSIX: no region of the user's.
     if (locale.endsWith("_POSIX") || locale == "c" || locale == "C")
         return {};
@@ -117,7 +103,7 @@ QString systemRegion()
     if (U_FAILURE(status))
         return {};
     const QString code = QString::fromLatin1(country);
-    for (const auto &c : current())
+    for (const auto &c : system())
         if (c.code == code)
             return code;
     return {};

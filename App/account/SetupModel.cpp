@@ -198,7 +198,7 @@ QString SetupModel::countryName() const
 QVariantList SetupModel::countries()
 {
     QVariantList out;
-    for (const auto &c : Countries::current())
+    for (const auto &c : Countries::system())
         out.append(QVariantMap{{QStringLiteral("code"), c.code}, {QStringLiteral("name"), c.name}});
     return out;
 }
@@ -282,7 +282,7 @@ QCoro::Task<> SetupModel::prefill()
     static const QString business = QStringLiteral("Has a business: ");
     for (const auto &f : *facts)
         if (f.startsWith(place)) {
-            const auto read = SetupFacts::readPlace(f.mid(place.size()), Countries::anyLanguage());
+            const auto read = SetupFacts::readPlace(f.mid(place.size()), Countries::system());
             setCity(read.city);
             if (read.country)
                 setCountry(*read.country);

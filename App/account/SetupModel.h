@@ -67,10 +67,10 @@ class SetupModel : public QObject
     Q_PROPERTY(QStringList uses READ uses NOTIFY usesChanged)
     // Whose prompts the catalogue shows: "", "m" or "f" (the setting "forWhom").
     Q_PROPERTY(QString forWhom READ forWhom WRITE setForWhom NOTIFY forWhomChanged)
-    // The region code, or empty; and its name in the interface language.
+    // The region code, or empty; and its name in the system locale.
     Q_PROPERTY(QString country READ country WRITE setCountry NOTIFY countryChanged)
     Q_PROPERTY(QString countryName READ countryName NOTIFY countryChanged)
-    // The regions in the interface language, as its readers sort them: [{code, name}].
+    // The regions named in the system locale, the Gulf first, the rest by scalar order: [{code, name}].
     Q_PROPERTY(QVariantList countries READ countries CONSTANT)
     // The city or area, as typed.
     Q_PROPERTY(QString city READ city WRITE setCity NOTIFY cityChanged)

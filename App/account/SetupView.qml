@@ -17,11 +17,15 @@ Rectangle {
     readonly property alias model: setup
     // The address the in-app browser shows, or empty.
     property url web: ""
+    // Escape and Ctrl+W may leave it, as Skip does: only when it was opened again after set-up
+    // ("Set up again"). At the first launch only Start and Skip close it, so a stray Escape
+    // never drops what was typed.
+    property bool closable: false
 
     color: Ink.paper
-    // Escape and Ctrl+W leave onboarding as Skip does (the first time too).
+    // A layer of its own either way, so the key never reaches what lies under the cover.
     Keyboard.closes: true
-    Keyboard.onClose: setup.skip()
+    Keyboard.onClose: if (root.closable) setup.skip()
 
     SetupModel {
         id: setup

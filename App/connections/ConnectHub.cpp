@@ -147,14 +147,30 @@ void ConnectHub::start()
     startLoadAll();
     searchSoon();
     m_poll.start(pace().poll);
-    // Asked of the secret service on its own thread; the screen says so when nothing keeps them.
+    // Asked of the secret service on its own thread; the screen says so when nothing keeps them
+    // for good, and follows every write that lands elsewhere.
+    QObject::connect(&Keychain::notes(), &KeychainNotes::keepingChanged, this, [this] {
+        if (const auto known = Keychain::knownKeeping())
+            showKeeping(*known);
+    });
     [](QPointer<ConnectHub> hub) -> QCoro::Task<> {
-        const bool lasting = co_await Keychain::lasting();
-        if (hub && hub->m_noKeyring != !lasting) {
-            hub->m_noKeyring = !lasting;
-            Q_EMIT hub->noKeyringChanged();
-        }
+        const auto keeping = co_await Keychain::keeping();
+        if (hub)
+            hub->showKeeping(Keychain::knownKeeping().value_or(keeping));
     }(this);
+}
+
+void ConnectHub::showKeeping(Keychain::Keeping keeping)
+{
+    QString until;
+    if (keeping == Keychain::Keeping::UntilLogout)
+        until = QStringLiteral("logout");
+    else if (keeping == Keychain::Keeping::UntilQuit)
+        until = QStringLiteral("quit");
+    if (m_keptUntil == until)
+        return;
+    m_keptUntil = until;
+    Q_EMIT keptUntilChanged();
 }
 
 void ConnectHub::setQ(const QString &q)

@@ -9,6 +9,7 @@
 // requests are called off, its timers stop) and look at the hub again after every wait.
 #include "Cancel.h"
 #include "Connections.h"
+#include "Keychain.h"
 
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
@@ -107,9 +108,10 @@ class ConnectHub : public QObject
     // The device's saved list could not be read: it stays as it was until the user changes the
     // list here.
     Q_PROPERTY(bool phoneUnreadable READ phoneUnreadable NOTIFY phoneUnreadableChanged)
-    // No keyring answers on this desktop: the apps connected here, their tokens and the sign-in
-    // are kept in memory until the app quits.
-    Q_PROPERTY(bool noKeyring READ noKeyring NOTIFY noKeyringChanged)
+    // How long the apps connected here, their tokens and the sign-in are kept when it is not
+    // for good: "logout" (only the session keyring took them: until the user logs out of the
+    // computer), "quit" (no keyring took them: in memory until the app quits); else empty.
+    Q_PROPERTY(QString keptUntil READ keptUntil NOTIFY keptUntilChanged)
     // The one expanded card (a provider id or an app's url); empty when all are collapsed.
     Q_PROPERTY(QString open READ open WRITE setOpen NOTIFY openChanged)
     // What was typed or pasted into each key or token box, by card id.
@@ -169,7 +171,7 @@ public:
     [[nodiscard]] QVariantMap keys() const { return m_keys; }
     [[nodiscard]] const QList<Connections::Server> &phone() const { return m_phone; }
     [[nodiscard]] bool phoneUnreadable() const { return m_phoneUnreadable; }
-    [[nodiscard]] bool noKeyring() const { return m_noKeyring; }
+    [[nodiscard]] QString keptUntil() const { return m_keptUntil; }
     [[nodiscard]] QVariantList qmlPhone() const;
     [[nodiscard]] QString open() const { return m_open; }
     void setOpen(const QString &open);
@@ -262,7 +264,7 @@ Q_SIGNALS:
     void keysChanged();
     void phoneChanged();
     void phoneUnreadableChanged();
-    void noKeyringChanged();
+    void keptUntilChanged();
     void openChanged();
     void typedChanged();
     void errsChanged();
@@ -297,6 +299,7 @@ private:
     QCoro::Task<> load();
     void poll();
     void searchSoon();
+    void showKeeping(Keychain::Keeping keeping);
     // The callback's state against the attempt's nonce: the same, another one, or none given.
     static Confirm stateOf(const QUrl &callback, const QString &nonce);
     static QString nonce();
@@ -309,7 +312,7 @@ private:
     QVariantMap m_keys;
     QList<Connections::Server> m_phone;
     bool m_phoneUnreadable = false;
-    bool m_noKeyring = false;
+    QString m_keptUntil;
     QString m_open;
     QVariantMap m_typed;
     QVariantMap m_errs;

@@ -137,7 +137,7 @@ Column {
         objectName: "keptNote"
         hub: root.hub
         compact: true
-        visible: root.keptHere && root.hub.noKeyring
+        visible: root.keptHere && root.hub.keptUntil !== ""
     }
 
     PressButton {

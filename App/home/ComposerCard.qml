@@ -37,6 +37,16 @@ Card {
         if (card.home && card.home.sheet === "" && !card.home.settingUp && !card.home.talking)
             field.forceActiveFocus()
     }
+    // Onboarding went: the field takes the keyboard, unless it went to something else than the
+    // window or a layer holding this card (the home screen gives it to the tab shown).
+    function takeKeysBack() {
+        const at = card.Window.activeFocusItem
+        let holds = !at
+        for (let up = card; up && !holds; up = up.parent)
+            holds = up === at
+        if (holds)
+            card.readyToType()
+    }
 
     component Pill: T.AbstractButton {
         id: pill
@@ -117,9 +127,6 @@ Card {
                 // Return goes (the text as typed); Shift+Return starts a new line.
                 Keyboard.sends: true
                 Keyboard.onSend: card.sending.run(() => card.composer.submit())
-                // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
-                Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-                Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
                 // The home screen opens ready to type (once no cover is up: onboarding has the
                 // keyboard while it shows).
                 Component.onCompleted: Qt.callLater(() => card.readyToType())
@@ -128,9 +135,8 @@ Card {
         Connections {
             target: card.home
             function onSettingUpChanged() {
-                const at = card.Window.activeFocusItem
-                if (!card.home.settingUp && (!at || at === card.Window.contentItem))
-                    card.readyToType()
+                if (!card.home.settingUp)
+                    Qt.callLater(card.takeKeysBack)
             }
             function onComposingChanged() {
                 if (!card.home.composing && field.activeFocus)

@@ -1,10 +1,10 @@
 import QtQuick
-import QtQuick.Window
 import Tamsor.Shell
 
 // A presentation over the whole window (onboarding, the voice conversation): it rises a
 // little and fades in, and nothing under it takes the pointer. Its view is built only while
-// it is shown or fading away, and has the keyboard while shown (its own Escape closes it).
+// it is shown or fading away, and has the keyboard while shown (its own Escape closes it);
+// when it goes, `leaving` tells the home screen to give the keyboard to what is under it.
 FocusScope {
     id: cover
     // The cover is presented.
@@ -13,8 +13,11 @@ FocusScope {
     property alias sourceComponent: view.sourceComponent
     // The view, once built.
     readonly property alias item: view.item
+    // The cover went: the keyboard is no longer its.
+    signal leaving()
 
-    visible: opacity > 0
+    // Shown from its first frame on (at opacity 0), so what takes the keyboard is never hidden.
+    visible: shown || opacity > 0
     opacity: shown ? 1 : 0
     transform: Translate {
         y: cover.shown ? 0 : cover.height * 0.06
@@ -47,29 +50,15 @@ FocusScope {
         onLoaded: cover.takeKeys()
     }
 
-    // The keyboard goes to the view itself, through the loaders that build it, and back to
-    // where it was when the cover goes.
-    property Item keysBefore: null
+    // The keyboard goes to the view itself, through the loaders that build it.
     function takeKeys() {
-        if (!shown) {
-            if (keysBefore && keysBefore.visible)
-                keysBefore.forceActiveFocus()
-            keysBefore = null
+        if (!shown)
             return
-        }
-        if (!keysBefore && Window.activeFocusItem && !contains(Window.activeFocusItem))
-            keysBefore = Window.activeFocusItem
         let target = view.item
         while (target instanceof Loader && target.item)
             target = target.item
         if (target)
             target.forceActiveFocus()
     }
-    onShownChanged: takeKeys()
-    function contains(item) {
-        for (let at = item; at; at = at.parent)
-            if (at === cover)
-                return true
-        return false
-    }
+    onShownChanged: shown ? takeKeys() : leaving()
 }

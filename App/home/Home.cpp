@@ -148,9 +148,12 @@ void Home::go(Screen screen)
                 m_trail.removeAt(1);
         }
     }
-    if (trailScreens() != before)
-        Q_EMIT trailChanged();
+    // The screen first: a screen being returned to leaves the trail, and must already be the
+    // one shown when it does, or its view would be let go of (with what was typed on it).
+    const bool trailMoved = trailScreens() != before;
     show(screen);
+    if (trailMoved)
+        Q_EMIT trailChanged();
 }
 
 QVariantList Home::trailScreens() const
@@ -238,13 +241,13 @@ void Home::back()
         case Screen::Tabs:
             break;
         }
-        Q_EMIT trailChanged();
         show(step.screen);
+        Q_EMIT trailChanged();
         return;
     }
+    show(Screen::Tabs);
     if (walked)
         Q_EMIT trailChanged();
-    show(Screen::Tabs);
 }
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
@@ -279,7 +282,7 @@ void Home::start()
     connect(&Recovery::shared(), &Recovery::raised, this, tellRecovery);
     tellRecovery();
     m_starting.emplace(startTask());
-    checkSetup();
+    checkSetup(false);
 }
 
 QCoro::Task<> Home::startTask()
@@ -291,10 +294,12 @@ QCoro::Task<> Home::startTask()
     pickUpWork();
 }
 
-void Home::checkSetup()
+void Home::checkSetup(bool again)
 {
-    if (!Settings::boolean(QStringLiteral("setupDone")).value_or(false))
-        setSettingUp(true);
+    if (m_settingUp || Settings::boolean(QStringLiteral("setupDone")).value_or(false))
+        return;
+    m_setupAgain = again;
+    setSettingUp(true);
 }
 
 void Home::sheetDismissed()
@@ -779,7 +784,7 @@ void Home::setSheet(std::optional<Sheet> v)
         return;
     Q_EMIT sheetChanged();
     if (dismissed)
-        checkSetup();
+        checkSetup(true);
 }
 
 void Home::setSheetRaw(const QString &raw)

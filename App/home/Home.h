@@ -105,6 +105,9 @@ private:
     Q_PROPERTY(bool attaching READ attaching WRITE setAttaching NOTIFY attachingChanged)
     // The onboarding cover is shown; it closes only through the setup view's done.
     Q_PROPERTY(bool settingUp READ settingUp NOTIFY settingUpChanged)
+    // The cover was opened again after a sheet closed ("Set up again"), not at start: the user
+    // may leave it with Escape.
+    Q_PROPERTY(bool setupAgain READ setupAgain NOTIFY settingUpChanged)
     // The photo picker is shown.
     Q_PROPERTY(bool pickingPhoto READ pickingPhoto WRITE setPickingPhoto NOTIFY pickingPhotoChanged)
     // The file picker is shown.
@@ -319,6 +322,7 @@ public:
     [[nodiscard]] bool attaching() const { return m_attaching; }
     void setAttaching(bool v);
     [[nodiscard]] bool settingUp() const { return m_settingUp; }
+    [[nodiscard]] bool setupAgain() const { return m_setupAgain; }
     void setSettingUp(bool v);
     [[nodiscard]] bool pickingPhoto() const { return m_pickingPhoto; }
     void setPickingPhoto(bool v);
@@ -467,8 +471,8 @@ private:
     void setSwipe(double v);
     void setSwiping(bool v);
     void setSwipeSpringsBack(bool v);
-    // Opens the onboarding cover when "setupDone" is not true.
-    void checkSetup();
+    // Opens the onboarding cover when "setupDone" is not true; `again` after a sheet closed.
+    void checkSetup(bool again);
     // Keeps a model this Home made alive as long as the Home.
     void adopt(QObject *model);
     // A build session no longer shown: it goes once nothing drives its build.
@@ -513,6 +517,7 @@ private:
     QVariantList m_homePhotoItems;
     bool m_attaching = false;
     bool m_settingUp = false;
+    bool m_setupAgain = false;
     bool m_pickingPhoto = false;
     bool m_pickingFile = false;
     bool m_improving = false;

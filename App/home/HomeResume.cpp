@@ -47,7 +47,13 @@ QCoro::Task<> resumeRun(QPointer<Home> home, PendingJobs &list, PendingWork work
         if (job)
             job->take(name, data);
     };
-    auto following = API::shared().follow(work.id, std::make_shared<API::Place>(), onEvent);
+    // While the service can't be reached the result screen says so, as it does for a live run.
+    API::ReachHandler reach = [job](bool reached) {
+        if (job)
+            job->setStillTrying(!reached);
+    };
+    const Cancellation never;
+    auto following = API::shared().follow(work.id, std::make_shared<API::Place>(), onEvent, never, reach);
     try {
         co_await std::move(following);
     } catch (const API::Failure &f) {
@@ -64,6 +70,8 @@ QCoro::Task<> resumeRun(QPointer<Home> home, PendingJobs &list, PendingWork work
     } catch (const std::exception &e) {
         failure = QString::fromUtf8(e.what());
     }
+    if (job)
+        job->setStillTrying(false);
     if (failure && failure->isEmpty()) {
         release(job, home, home && home->job() == job);
         co_return;

@@ -258,13 +258,61 @@ Item {
         anchors.bottom: parent.bottom
     }
 
+    // The keyboard belongs to the top layer only: a cover, else the sheet, else a popup of the
+    // screen shown (each takes it when it opens), else the screen shown, on its selected tab
+    // for the tabs. A screen left behind, or a tab no longer selected, takes no key: when one
+    // of them comes or goes the keyboard moves to the top, on the control that had it there.
+    function layerOf(screen) {
+        switch (screen) {
+        case Home.Studio: return studioLayer
+        case Home.Result: return resultLayer
+        case Home.Make: return makeLayer
+        case Home.Build: return buildLayer
+        case Home.Brief: return briefLayer
+        case Home.Ideas: return ideasLayer
+        default: return tabsLayer
+        }
+    }
+    function tabLayerOf(tab) {
+        switch (tab) {
+        case Home.Library: return libraryTab
+        case Home.Rewrite: return rewriteTab
+        case Home.Mine: return mineTab
+        default: return createTab
+        }
+    }
+    function keysToTop() {
+        if (home.settingUp || home.talking)
+            return
+        if (home.sheet !== "") {
+            if (!sheet.activeFocus)
+                sheet.forceActiveFocus()
+            return
+        }
+        const at = Window.activeFocusItem
+        if (inOpenPopup(at))
+            return
+        const layer = layerOf(home.screen)
+        const top = layer === tabsLayer ? tabLayerOf(home.tab) : layer
+        // On the tabs, the tab bar keeps it (a tab chosen from the keyboard).
+        if (contains(top, at) || (layer === tabsLayer && contains(tabBar, at)))
+            return
+        top.forceActiveFocus()
+    }
+    Connections {
+        target: root.home
+        function onScreenChanged() { root.keysToTop() }
+        function onTabChanged() { root.keysToTop() }
+    }
+
     // The desktop's ways back: Escape, the Back key (Alt+Left) and a mouse's back button.
     readonly property bool nothingOver: home.sheet === "" && !home.settingUp && !home.talking
     // A popup with the keyboard (a menu, a dialog) takes Escape for itself. Only an open one:
     // the focus can stay on a popup that has closed, or on the overlay itself.
-    readonly property bool popupHasKeys: {
+    readonly property bool popupHasKeys: inOpenPopup(Window.activeFocusItem)
+    function inOpenPopup(focused) {
         let below = null
-        for (let item = Window.activeFocusItem; item; item = item.parent) {
+        for (let item = focused; item; item = item.parent) {
             if (item === Controls.Overlay.overlay)
                 return below !== null && below.visible
             below = item
@@ -344,7 +392,10 @@ Item {
             source: view !== "" ? Modules.file("Tamsor.Account", view + ".qml") : ""
             onLoaded: item.objectName = view
         }
-        onClosed: home.sheetDismissed()
+        onClosed: {
+            home.sheetDismissed()
+            root.keysToTop()
+        }
 
         Connections {
             target: root.home
@@ -367,7 +418,8 @@ Item {
         }
     }
 
-    // Onboarding, over the whole window; it closes only through its done.
+    // Onboarding, over the whole window; it closes through its done (Escape too when it was
+    // opened again from the menu).
     Cover {
         id: setupCover
         objectName: "setupCover"
@@ -377,6 +429,7 @@ Item {
         LayoutMirroring.enabled: root.mirrored
         LayoutMirroring.childrenInherit: true
         shown: home.settingUp
+        onLeaving: root.keysToTop()
         sourceComponent: ScreenHost {
             file: "SetupHost.qml"
             initial: ({home: root.home})
@@ -393,6 +446,7 @@ Item {
         LayoutMirroring.enabled: root.mirrored
         LayoutMirroring.childrenInherit: true
         shown: home.talking
+        onLeaving: root.keysToTop()
         sourceComponent: ScreenHost {
             file: "TalkHost.qml"
             initial: ({home: root.home})

@@ -3,7 +3,8 @@ import Tamsor.Shell
 
 // One tab's view inside the tabs layer: the selected one shows, and a change of tab
 // cross-fades over 0.25 s (ease-in-out). Its content is built while it shows or fades away.
-Item {
+// A focus scope, as a screen layer is.
+FocusScope {
     id: layer
     // This tab is the selected one.
     property bool shown: false
@@ -13,7 +14,9 @@ Item {
     default property alias content: holder.data
 
     opacity: shown ? 1 : 0
-    visible: opacity > 0
+    visible: shown || opacity > 0
+    // Left, it takes no input while it fades: no click, no key, no place in the Tab order.
+    enabled: shown
     Behavior on opacity {
         NumberAnimation {
             duration: 250

@@ -1,6 +1,7 @@
 #include "Creation.h"
 
 #include "Ids.h"
+#include "Text.h"
 
 #include <QHashFunctions>
 #include <QJsonArray>
@@ -87,6 +88,17 @@ bool readOptInt(const QJsonObject &o, const QString &key, std::optional<int> &ou
 QDateTime Creation::dateTime() const
 {
     return RefDate::toDateTime(date);
+}
+
+Creation Creation::bounded() const
+{
+    Creation out = *this;
+    for (QString *text : {&out.text, &out.brief})
+        if (text->size() > textMost)
+            *text = Text::prefixUtf16(*text, textMost);
+    if (out.prompt && out.prompt->size() > textMost)
+        out.prompt = Text::prefixUtf16(*out.prompt, textMost);
+    return out;
 }
 
 QJsonObject Creation::toJson() const

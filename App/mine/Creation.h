@@ -47,6 +47,12 @@ struct Creation
 
     [[nodiscard]] QDateTime dateTime() const;
 
+    // The most a kept text (the answer, what was asked, the prompt) holds, in UTF-16 units:
+    // far beyond any real answer or brief, it keeps one record from filling the index.
+    static constexpr qsizetype textMost = 1'000'000;
+    // The record with each of those texts cut to textMost.
+    [[nodiscard]] Creation bounded() const;
+
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing when a required key is missing or any known key has the wrong type (a null
     // optional counts as absent). Unknown keys are ignored.

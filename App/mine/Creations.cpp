@@ -97,6 +97,12 @@ void Creations::reopenForTesting()
     instance() = nullptr;
 }
 
+Creations::Bounds &Creations::bounds()
+{
+    static Bounds b;
+    return b;
+}
+
 QString Creations::dir()
 {
     return Files::dataDir();
@@ -115,39 +121,77 @@ QUrl Creations::fileUrl(const QString &name)
 
 void Creations::load()
 {
-    QFile file(pathOf(kIndex));
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray bytes = file.readAll();
-    file.close();
-
     // Record by record: damaged bytes cost only the records they touch.
-    const auto records = Json::records(bytes);
-    bool damaged = !records.whole;
-    for (const auto &object : records.objects) {
+    bool damaged = false;
+    const auto read = Json::eachStoredRecord(pathOf(kIndex), bounds().file, [this, &damaged](QJsonObject &&object) {
         auto creation = Creation::fromJson(object);
         if (!creation) {
             damaged = true;
-            continue;
+            return;
         }
         // A media name that would reach outside the folder is never used.
         if (creation->file && !plainName(*creation->file))
             creation->file.reset();
         m_items.append(std::move(*creation));
-    }
-    if (damaged && !bytes.isEmpty()) {
-        // Set the damaged file aside once before a save replaces it, and let the next pull
+    });
+    if ((damaged || !read.whole) && read.size > 0) {
+        // Set the damaged file aside once, write back what was read, and let the next pull
         // bring the whole library back from the service.
-        const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        Files::writeAtomic(pathOf(kIndex + QStringLiteral(".bad-") + stamp), bytes);
+        Files::setAside(pathOf(kIndex));
         Recovery::storeDamaged();
+        save();
     }
 }
 
 void Creations::save()
 {
     m_unsaved = false;
-    Files::writeAtomic(pathOf(kIndex), Creation::encodeList(m_items));
+    // The records are written into the file's bytes at once; where each ends is noted, so that
+    // a list past the bound can leave some out without encoding it again.
+    QByteArray bytes = "[";
+    QList<qsizetype> ends;
+    ends.reserve(m_items.size());
+    for (const auto &c : std::as_const(m_items)) {
+        if (!ends.isEmpty())
+            bytes += ',';
+        bytes += QJsonDocument(c.toJson()).toJson(QJsonDocument::Compact);
+        ends << bytes.size();
+    }
+    bytes += ']';
+    if (bytes.size() > bounds().kept) {
+        // The oldest creations that have reached the service make room; one whose only copy
+        // is here stays.
+        const bool allQueued = Settings::boolean(QString::fromLatin1(Settings::syncQueuedAll)).value_or(false);
+        const auto waiting = MineSyncSeam::pending();
+        qint64 total = bytes.size();
+        QList<bool> left(m_items.size(), false);
+        for (qsizetype i = m_items.size() - 1; i >= 0 && total > bounds().kept; --i) {
+            if (!allQueued || waiting.contains(m_items.at(i).id))
+                continue;
+            left[i] = true;
+            total -= ends.at(i) - (i ? ends.at(i - 1) : 1);
+        }
+        if (left.contains(true)) {
+            QByteArray kept = "[";
+            QList<Creation> items;
+            for (qsizetype i = 0; i < m_items.size(); ++i) {
+                if (left.at(i)) {
+                    deleteFile(m_items.at(i).file);
+                    continue;
+                }
+                if (!items.isEmpty())
+                    kept += ',';
+                const qsizetype from = i ? ends.at(i - 1) + 1 : 1;
+                kept += QByteArrayView(bytes).sliced(from, ends.at(i) - from);
+                items << m_items.at(i);
+            }
+            kept += ']';
+            bytes = std::move(kept);
+            m_items = std::move(items);
+            changedList();
+        }
+    }
+    Files::writeAtomic(pathOf(kIndex), bytes);
 }
 
 void Creations::saveOrDefer()
@@ -275,7 +319,7 @@ QCoro::Task<> Creations::keepAfterCopy(Creation c, QString source, QString name)
 
 void Creations::add(const Creation &c)
 {
-    m_items.prepend(c);
+    m_items.prepend(c.bounded());
     changedList();
     save();
     MineSyncSeam::changed(c.id);
@@ -298,7 +342,7 @@ void Creations::put(const Creation &creation)
 {
     m_items.removeIf([&](const Creation &c) { return c.id == creation.id; });
     auto at = std::find_if(m_items.begin(), m_items.end(), [&](const Creation &c) { return c.date < creation.date; });
-    m_items.insert(at, creation);
+    m_items.insert(at, creation.bounded());
     changedList();
     saveOrDefer();
 }

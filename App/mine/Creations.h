@@ -40,6 +40,18 @@ public:
     static Creations &shared();
     static Creations *create(QQmlEngine *engine, QJSEngine *);
 
+    struct Bounds
+    {
+        // "index.json" is read up to this size: what lies beyond (never a library of real use)
+        // is set aside like damage, and the newest creations before it are kept.
+        qint64 file = 32LL * 1024 * 1024;
+        // What the store writes stays under this: past it, the oldest creations that have
+        // reached the service are left to the service (their media copies go too).
+        qint64 kept = 24LL * 1024 * 1024;
+    };
+    // The bounds in force (tests shrink them).
+    static Bounds &bounds();
+
     // The app's data folder (created on first use), where "index.json" and the media live.
     [[nodiscard]] static QString dir();
     // Whether a stored file name names a file directly inside the folder: not empty, no

@@ -200,6 +200,35 @@ int Blocks::seriesCount(const QJsonObject &block)
     return int(names.size());
 }
 
+QVariantList Blocks::chartColours(const QJsonObject &block)
+{
+    const auto all = points(block);
+    const auto kind = text(block, QStringLiteral("chart"));
+    const bool pie = kind == QLatin1String("pie");
+    QStringList keys;
+    if (pie) {
+        for (const auto &p : all)
+            keys << p.label;
+    } else {
+        for (const auto &p : all)
+            if (!keys.contains(p.series))
+                keys << p.series;
+        if (kind != QLatin1String("line") && keys.size() < 2)
+            return {};
+    }
+    QStringList seen;
+    QVariantList out;
+    for (const auto &key : keys) {
+        auto slot = seen.indexOf(key);
+        if (slot < 0) {
+            slot = seen.size();
+            seen << key;
+        }
+        out << QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("slot"), int(slot)}};
+    }
+    return out;
+}
+
 QString Blocks::chartText(const QString &text)
 {
     return text.toHtmlEscaped();

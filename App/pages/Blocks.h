@@ -64,6 +64,12 @@ public:
     Q_INVOKABLE static QVariantList chartPoints(const QJsonObject &block);
     // How many distinct series names the points have.
     Q_INVOKABLE static int seriesCount(const QJsonObject &block);
+    // The coloured marks of a chart as it draws them, each {key, slot}: a pie's slices (one per
+    // point, in order) keyed by label; a line chart's lines and the bar sets of a bar chart with
+    // several series keyed by series name, one per name. Each distinct key takes the next
+    // palette slot in order of first appearance, so marks that share a label or a name share a
+    // colour. A bar chart of one series is drawn in the page's hue: no marks here.
+    Q_INVOKABLE static QVariantList chartColours(const QJsonObject &block);
     // Text from the page as a chart shows it: QtCharts draws axis labels, legend entries and
     // slice labels as HTML, so every label and series name goes through here to stay plain
     // (no tags, no pictures loaded, entities shown as typed).

@@ -1,9 +1,11 @@
 #include "Pages.h"
 
 #include "Files.h"
+#include "Json.h"
 #include "Page.h"
 #include "Recovery.h"
 #include "Seams.h"
+#include "Settings.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -49,6 +51,12 @@ Pages *Pages::create(QQmlEngine *, QJSEngine *)
     return p;
 }
 
+Pages::Bounds &Pages::bounds()
+{
+    static Bounds b;
+    return b;
+}
+
 void Pages::reopenForTesting()
 {
     instance().reset();
@@ -57,26 +65,31 @@ void Pages::reopenForTesting()
 Pages::Pages(const QString &path, QObject *parent) : QObject(parent), m_path(path)
 {
     m_writer.setMaxThreadCount(1);
-    QFile file(path);
-    const bool exists = file.exists();
-    QByteArray bytes;
+    PagesFile::Read read;
     bool readable = true;
-    if (exists) {
-        readable = file.open(QIODevice::ReadOnly);
-        if (readable)
-            bytes = file.readAll();
+    qint64 size = 0;
+    if (QFile::exists(path)) {
+        const auto stored = Json::eachStoredRecord(path, bounds().file, [&read](QJsonObject &&o) {
+            if (auto page = SavedPage::fromJson(o))
+                read.items << *page;
+            else
+                read.damaged = true;
+        });
+        readable = stored.opened;
+        size = stored.size;
+        read.damaged = read.damaged || !stored.whole;
     }
-    auto read = PagesFile::read(bytes, exists);
     m_items = std::move(read.items);
     // A file that cannot be opened is moved aside by the first save; one that reads only in
-    // part is copied aside now, so the copy holds it as it was whatever happens next.
+    // part is copied aside now, so the copy holds it as it was whatever happens next, and what
+    // was read is written back at once.
     m_damaged = !readable;
-    if (read.damaged && readable && !bytes.isEmpty()) {
-        const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        Files::writeAtomic(path + QStringLiteral(".bad-") + stamp, bytes);
-    }
     if (read.damaged || !readable)
         Recovery::storeDamaged();
+    if (read.damaged && readable && size > 0) {
+        Files::setAside(path);
+        save();
+    }
 }
 
 Pages::~Pages()
@@ -172,10 +185,28 @@ void Pages::save()
     QList<QByteArray> entries;
     entries.reserve(m_items.size());
     QHash<QUuid, std::pair<SavedPage, QByteArray>> kept;
+    qint64 total = 2;
     for (const auto &p : std::as_const(m_items)) {
         auto bytes = entry(p);
         kept.insert(p.id, {p, bytes});
+        total += bytes.size() + 1;
         entries << bytes;
+    }
+    if (total > bounds().kept) {
+        // The oldest pages that have reached the service make room; one whose only copy is
+        // here stays.
+        const bool allQueued = Settings::boolean(QString::fromLatin1(Settings::syncQueuedAll)).value_or(false);
+        const auto waiting = MineSyncSeam::pending();
+        auto items = m_items;
+        for (qsizetype i = items.size() - 1; i >= 0 && total > bounds().kept; --i) {
+            if (!allQueued || waiting.contains(items.at(i).id))
+                continue;
+            total -= entries.at(i).size() + 1;
+            kept.remove(items.at(i).id);
+            items.removeAt(i);
+            entries.removeAt(i);
+        }
+        setItems(items);
     }
     m_encoded = std::move(kept);
 

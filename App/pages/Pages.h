@@ -59,6 +59,17 @@ public:
     [[nodiscard]] static Page *page(const SavedPage &saved, const StudioInfo &studio, QObject *parent = nullptr);
 
     static constexpr int limit = 200;
+    struct Bounds
+    {
+        // "pages.json" is read up to this size: what lies beyond is set aside like damage, and
+        // the newest pages before it are kept.
+        qint64 file = 64LL * 1024 * 1024;
+        // What the store writes stays under this: past it, the oldest pages that have reached
+        // the service are left to the service.
+        qint64 kept = 32LL * 1024 * 1024;
+    };
+    // The bounds in force (tests shrink them).
+    static Bounds &bounds();
 
 Q_SIGNALS:
     void itemsChanged();

@@ -134,14 +134,13 @@ Read read(const QByteArray &bytes, bool exists)
     Read out;
     if (!exists)
         return out;
-    auto records = Json::records(bytes);
-    out.damaged = !records.whole;
-    for (const auto &o : std::as_const(records.objects)) {
+    const bool whole = Json::eachRecord(bytes, [&out](QJsonObject &&o) {
         if (auto page = SavedPage::fromJson(o))
             out.items << *page;
         else
             out.damaged = true;
-    }
+    });
+    out.damaged = out.damaged || !whole;
     return out;
 }
 

@@ -9,6 +9,9 @@ namespace Files {
 bool writeAtomic(const QString &path, const QByteArray &bytes, bool privateFile = true);
 // Reads a whole file; empty when it is missing or unreadable.
 [[nodiscard]] QByteArray read(const QString &path);
+// Keeps a stored file that could not be read whole beside it, as "<path>.bad-<time>" (user
+// only), copied on disk: a file too large to read is kept whole too. False when no copy was made.
+bool setAside(const QString &path);
 // A whole file the user picked, read only when it is a regular file (a link to one is
 // followed): a directory, a pipe or a device is refused before a byte is read, so nothing
 // blocks. Reading stops one byte past largest, so a file that grows meanwhile is still refused.

@@ -1,9 +1,14 @@
 #include "Json.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace Json {
 
@@ -154,46 +159,169 @@ bool blank(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-// One past the bracket that closes the object or array starting at from, or -1 when the
-// bytes end first. Brackets inside strings do not count.
-qsizetype closing(const QByteArray &bytes, qsizetype from)
+// A record or a value nested deeper than this is not read (the JSON reader refuses deeper ones).
+constexpr qsizetype kDeepest = 1000;
+// At most this many places where reading may start are looked at in one file; a file with more
+// (a long run of brackets) keeps what lies before them.
+constexpr qsizetype kMostStarts = qsizetype(1) << 21;
+
+// Where an object or array that opens at a given place ends, if a reader began there afresh
+// (outside any string), for every such place of the bytes at once, found in one pass.
+//
+// A reader that starts at a bracket is only ever in one of three states (outside a string, in
+// one, just after a backslash in one); two readers in the same state at the same byte see the
+// same brackets from there on. So the pass follows one stack of open brackets per state: a new
+// start is a new bracket on the stack of the outside state, each closing bracket there ends the
+// innermost of them, and stacks that meet in a state are laid over each other from the top
+// (what is open at the same depth closes at the same place). Each level of a stack holds the
+// starts that close together, as a list.
+class Closings
 {
-    int depth = 0;
-    bool inString = false;
-    for (qsizetype i = from; i < bytes.size(); ++i) {
-        const char c = bytes.at(i);
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
+public:
+    enum class Starts {
+        Objects, // "{" that can begin a record: the next non-blank is a quote or "}"
+        Values, // "{" or "[" after a ":": the value of a member
+    };
+
+    Closings(QByteArrayView bytes, Starts starts)
+    {
+        const qsizetype size = std::min<qsizetype>(bytes.size(), std::numeric_limits<qint32>::max() - 1);
+        std::deque<Level> stacks[3];
+        std::deque<Level> &outside = stacks[Outside];
+        for (qsizetype p = 0; p < size; ++p) {
+            const char c = bytes[p];
+            if (c == '{' || c == '[') {
+                if (qsizetype(m_at.size()) < kMostStarts && starts_(bytes, p, starts)) {
+                    const auto id = qint32(m_at.size());
+                    m_at.push_back(qint32(p));
+                    m_end.push_back(-1);
+                    m_next.push_back(-1);
+                    outside.push_back({id, id});
+                } else if (!outside.empty()) {
+                    outside.push_back({});
+                }
+                // Too deep to read: the starts at the bottom never end.
+                if (qsizetype(outside.size()) > kDeepest)
+                    outside.pop_front();
+            } else if (c == '}' || c == ']') {
+                if (!outside.empty()) {
+                    const Level level = outside.back();
+                    outside.pop_back();
+                    for (qint32 id = level.head; id >= 0; id = id == level.tail ? -1 : m_next[id])
+                        m_end[id] = qint32(p + 1);
+                }
+            }
+            if (c == '"') {
+                // Outside → inside, inside → outside, after a backslash → still inside.
+                std::swap(stacks[Outside], stacks[Inside]);
+                lay(stacks[Inside], stacks[Escaped]);
+            } else if (c == '\\') {
+                std::swap(stacks[Inside], stacks[Escaped]);
+            } else {
+                lay(stacks[Inside], stacks[Escaped]);
+            }
         }
-        if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-            ++depth;
-        else if ((c == '}' || c == ']') && --depth == 0)
+    }
+
+    // One past the bracket that ends the one at `at`, or -1: it never ends, lies too deep, or
+    // reading cannot begin at `at`.
+    [[nodiscard]] qsizetype of(qsizetype at) const
+    {
+        const auto id = find(at);
+        return id < 0 ? -1 : m_end[id];
+    }
+
+    // Reading that begins at `at` is known to fail without trying.
+    void refuse(qsizetype at)
+    {
+        const auto id = find(at);
+        if (id >= 0)
+            m_end[id] = -1;
+    }
+
+private:
+    enum { Outside, Inside, Escaped };
+    struct Level
+    {
+        qint32 head = -1, tail = -1; // the starts this level ends, as a list through m_next
+    };
+
+    static bool starts_(QByteArrayView bytes, qsizetype p, Starts starts)
+    {
+        if (starts == Starts::Objects) {
+            if (bytes[p] != '{')
+                return false;
+            qsizetype j = p + 1;
+            while (j < bytes.size() && blank(bytes[j]))
+                ++j;
+            return j < bytes.size() && (bytes[j] == '"' || bytes[j] == '}');
+        }
+        qsizetype j = p - 1;
+        while (j >= 0 && blank(bytes[j]))
+            --j;
+        return j >= 0 && bytes[j] == ':';
+    }
+
+    // Lays `from` over `into` from the top, level by level; `from` ends empty.
+    void lay(std::deque<Level> &into, std::deque<Level> &from)
+    {
+        if (from.empty())
+            return;
+        if (into.size() < from.size())
+            std::swap(into, from);
+        auto a = into.rbegin();
+        for (auto b = from.rbegin(); b != from.rend(); ++a, ++b) {
+            if (b->head < 0)
+                continue;
+            if (a->head < 0) {
+                *a = *b;
+            } else {
+                m_next[a->tail] = b->head;
+                a->tail = b->tail;
+            }
+        }
+        from.clear();
+    }
+
+    [[nodiscard]] qint32 find(qsizetype at) const
+    {
+        const auto it = std::lower_bound(m_at.begin(), m_at.end(), at);
+        return it != m_at.end() && *it == at ? qint32(it - m_at.begin()) : -1;
+    }
+
+    std::vector<qint32> m_at; // each start, in order
+    std::vector<qint32> m_end; // where it ends, or -1
+    std::vector<qint32> m_next; // the next start of the same level
+};
+
+// One past the end of the string that opens at from (a quote), or -1.
+qsizetype stringEnd(QByteArrayView bytes, qsizetype from)
+{
+    for (qsizetype i = from + 1; i < bytes.size(); ++i) {
+        if (bytes[i] == '\\')
+            ++i;
+        else if (bytes[i] == '"')
             return i + 1;
     }
     return -1;
 }
 
-// One past the end of the string that opens at from (a quote), or -1.
-qsizetype stringEnd(const QByteArray &bytes, qsizetype from)
+QByteArray raw(QByteArrayView bytes)
 {
-    for (qsizetype i = from + 1; i < bytes.size(); ++i) {
-        if (bytes.at(i) == '\\')
-            ++i;
-        else if (bytes.at(i) == '"')
-            return i + 1;
-    }
-    return -1;
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
 }
 
 // The one JSON value in the bytes, if they hold exactly one.
 std::optional<QJsonValue> oneValue(QByteArrayView bytes)
 {
+    // An object or an array reads as it is; anything else inside one.
+    if (!bytes.isEmpty() && (bytes.front() == '{' || bytes.front() == '[')) {
+        QJsonParseError error{};
+        const auto doc = QJsonDocument::fromJson(raw(bytes), &error);
+        if (error.error != QJsonParseError::NoError)
+            return std::nullopt;
+        return doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+    }
     QByteArray wrapped;
     wrapped.reserve(bytes.size() + 2);
     wrapped.append('[').append(bytes).append(']');
@@ -203,22 +331,29 @@ std::optional<QJsonValue> oneValue(QByteArrayView bytes)
     return doc.array().at(0);
 }
 
+// What the JSON reader may be given while one damaged file is read: a few times its size, so
+// that reading stays in proportion to the file however its damage is laid out.
+qsizetype readingAllowance(qsizetype size)
+{
+    return 4 * size + (qsizetype(1) << 20);
+}
+
 } // namespace
 
-Members members(const QByteArray &bytes)
+Members members(QByteArrayView bytes)
 {
     Members out;
     QJsonParseError error{};
-    const auto doc = QJsonDocument::fromJson(bytes, &error);
+    const auto doc = QJsonDocument::fromJson(raw(bytes), &error);
     if (error.error == QJsonParseError::NoError && doc.isObject()) {
         out.object = doc.object();
         return out;
     }
     out.whole = false;
     qsizetype i = 0;
-    while (i < bytes.size() && blank(bytes.at(i)))
+    while (i < bytes.size() && blank(bytes[i]))
         ++i;
-    if (i >= bytes.size() || bytes.at(i) != '{')
+    if (i >= bytes.size() || bytes[i] != '{')
         return out;
     ++i;
     // After a damaged member, go on at the next line that starts a member: indented as the
@@ -226,7 +361,7 @@ Members members(const QByteArray &bytes)
     qsizetype indent = -1;
     {
         qsizetype first = i;
-        while (first < bytes.size() && blank(bytes.at(first)))
+        while (first < bytes.size() && blank(bytes[first]))
             ++first;
         const auto lineStart = bytes.lastIndexOf('\n', first);
         if (lineStart >= 0)
@@ -235,46 +370,54 @@ Members members(const QByteArray &bytes)
     const auto resync = [&bytes, indent](qsizetype from) -> qsizetype {
         for (qsizetype at = bytes.indexOf('\n', from); at >= 0; at = bytes.indexOf('\n', at + 1)) {
             qsizetype j = at + 1;
-            while (j < bytes.size() && (bytes.at(j) == ' ' || bytes.at(j) == '\t'))
+            while (j < bytes.size() && (bytes[j] == ' ' || bytes[j] == '\t'))
                 ++j;
-            if (j < bytes.size() && bytes.at(j) == '"' && (indent < 0 || j - at - 1 == indent))
+            if (j < bytes.size() && bytes[j] == '"' && (indent < 0 || j - at - 1 == indent))
                 return j;
         }
         return -1;
     };
-    while (i >= 0 && i < bytes.size()) {
-        while (i < bytes.size() && (blank(bytes.at(i)) || bytes.at(i) == ','))
+    const Closings closings(bytes, Closings::Starts::Values);
+    qsizetype allowance = readingAllowance(bytes.size());
+    const auto read = [&allowance](QByteArrayView value) -> std::optional<QJsonValue> {
+        if (value.size() > allowance)
+            return std::nullopt;
+        allowance -= value.size();
+        return oneValue(value);
+    };
+    while (i >= 0 && i < bytes.size() && allowance > 0) {
+        while (i < bytes.size() && (blank(bytes[i]) || bytes[i] == ','))
             ++i;
-        if (i >= bytes.size() || bytes.at(i) == '}')
+        if (i >= bytes.size() || bytes[i] == '}')
             break;
         const qsizetype start = i;
         std::optional<QJsonValue> name;
         std::optional<QJsonValue> value;
         qsizetype end = -1;
-        if (bytes.at(i) == '"') {
+        if (bytes[i] == '"') {
             const auto nameEnd = stringEnd(bytes, i);
             if (nameEnd > 0)
-                name = oneValue(QByteArrayView(bytes).sliced(i, nameEnd - i));
+                name = read(bytes.sliced(i, nameEnd - i));
             qsizetype j = nameEnd;
-            while (j > 0 && j < bytes.size() && blank(bytes.at(j)))
+            while (j > 0 && j < bytes.size() && blank(bytes[j]))
                 ++j;
-            if (j > 0 && j < bytes.size() && bytes.at(j) == ':') {
+            if (name && j > 0 && j < bytes.size() && bytes[j] == ':') {
                 ++j;
-                while (j < bytes.size() && blank(bytes.at(j)))
+                while (j < bytes.size() && blank(bytes[j]))
                     ++j;
                 if (j < bytes.size()) {
-                    const char c = bytes.at(j);
+                    const char c = bytes[j];
                     if (c == '{' || c == '[')
-                        end = closing(bytes, j);
+                        end = closings.of(j);
                     else if (c == '"')
                         end = stringEnd(bytes, j);
                     else {
                         end = j;
-                        while (end < bytes.size() && bytes.at(end) != ',' && bytes.at(end) != '}' && !blank(bytes.at(end)))
+                        while (end < bytes.size() && bytes[end] != ',' && bytes[end] != '}' && !blank(bytes[end]))
                             ++end;
                     }
                     if (end > j)
-                        value = oneValue(QByteArrayView(bytes).sliced(j, end - j));
+                        value = read(bytes.sliced(j, end - j));
                 }
             }
         }
@@ -288,50 +431,261 @@ Members members(const QByteArray &bytes)
     return out;
 }
 
-Records records(const QByteArray &bytes)
+namespace {
+
+// One array of records read as its bytes come: each record is read as soon as it has closed, and
+// nothing before it is needed any more. Reading stops at the first thing that is not a whole
+// record in its place: from there on the bytes are damaged.
+class WholeArray
 {
-    Records out;
-    QJsonParseError error{};
-    const auto doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error == QJsonParseError::NoError && doc.isArray()) {
-        for (const auto &v : doc.array()) {
-            if (v.isObject())
-                out.objects << v.toObject();
-            else
-                out.whole = false;
+public:
+    explicit WholeArray(const std::function<void(QJsonObject &&)> &take) : m_take(take) {}
+
+    // Reads on through `bytes`: the stream from `base` to as far as it has come, holding at
+    // least everything from keep() on. False once damage was met.
+    bool read(QByteArrayView bytes, qint64 base)
+    {
+        const qint64 end = base + bytes.size();
+        for (; m_at < end && m_state != Damaged; ++m_at) {
+            const char c = bytes[m_at - base];
+            switch (m_state) {
+            case Start:
+                if (c == '[') {
+                    m_state = First;
+                    m_opened = true;
+                }
+                else if (!blank(c))
+                    damage(m_at);
+                break;
+            case First:
+            case Next:
+                if (c == '{') {
+                    m_state = InRecord;
+                    m_start = m_at;
+                    m_depth = 1;
+                    m_inString = m_escaped = false;
+                } else if (c == ']' && m_state == First) {
+                    m_state = Done;
+                } else if (!blank(c)) {
+                    damage(m_at);
+                }
+                break;
+            case InRecord:
+                if (m_escaped) {
+                    m_escaped = false;
+                } else if (m_inString) {
+                    if (c == '\\')
+                        m_escaped = true;
+                    else if (c == '"')
+                        m_inString = false;
+                } else if (c == '"') {
+                    m_inString = true;
+                } else if (c == '{' || c == '[') {
+                    ++m_depth;
+                } else if ((c == '}' || c == ']') && --m_depth == 0) {
+                    QJsonParseError error{};
+                    auto one = QJsonDocument::fromJson(raw(bytes.sliced(m_start - base, m_at + 1 - m_start)), &error);
+                    if (error.error == QJsonParseError::NoError && one.isObject()) {
+                        m_take(one.object());
+                        m_state = After;
+                    } else {
+                        damage(m_start);
+                    }
+                }
+                break;
+            case After:
+                if (c == ',')
+                    m_state = Next;
+                else if (c == ']')
+                    m_state = Done;
+                else if (!blank(c))
+                    damage(m_at);
+                break;
+            case Done:
+                if (!blank(c))
+                    damage(m_at);
+                break;
+            case Damaged:
+                break;
+            }
         }
-        return out;
+        return m_state != Damaged;
     }
-    out.whole = false;
+
+    // Where the bytes still needed begin.
+    [[nodiscard]] qint64 keep() const { return m_state == InRecord ? m_start : m_at; }
+
+    // The stream ended: true when it was one whole array.
+    bool end()
+    {
+        if (m_state == Done)
+            return true;
+        if (m_state != Damaged)
+            damage(keep());
+        return false;
+    }
+
+    // Where the damage begins, once read() or end() said there is some; nothing when the bytes
+    // never opened an array (there are no records to look for).
+    [[nodiscard]] std::optional<qint64> damaged() const
+    {
+        return m_opened ? std::optional<qint64>(m_damaged) : std::nullopt;
+    }
+
+private:
+    enum State { Start, First, Next, InRecord, After, Done, Damaged };
+
+    void damage(qint64 at)
+    {
+        m_state = Damaged;
+        m_damaged = at;
+    }
+
+    const std::function<void(QJsonObject &&)> &m_take;
+    State m_state = Start;
+    qint64 m_at = 0;
+    qint64 m_start = 0;
+    qint64 m_damaged = 0;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+    bool m_opened = false;
+};
+
+// Damaged bytes after the whole records: reading starts afresh at every brace that can begin a
+// record (the records before the damage are what that would find too).
+void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take)
+{
     qsizetype i = 0;
-    while (i < bytes.size() && blank(bytes.at(i)))
-        ++i;
-    if (i >= bytes.size() || bytes.at(i) != '[')
-        return out;
-    ++i;
+    Closings closings(bytes, Closings::Starts::Objects);
+    qsizetype allowance = readingAllowance(bytes.size());
     while (i < bytes.size()) {
-        while (i < bytes.size() && (blank(bytes.at(i)) || bytes.at(i) == ','))
+        while (i < bytes.size() && (blank(bytes[i]) || bytes[i] == ','))
             ++i;
         if (i >= bytes.size())
             break;
-        if (bytes.at(i) != '{') {
+        if (bytes[i] != '{') {
             // Garbage between records: go on at the next record's opening brace.
             i = bytes.indexOf('{', i);
             if (i < 0)
                 break;
         }
-        const auto end = closing(bytes, i);
-        const auto one = end < 0 ? QJsonDocument()
-                                 : QJsonDocument::fromJson(QByteArray::fromRawData(bytes.constData() + i, end - i));
-        if (one.isObject()) {
-            out.objects << one.object();
-            i = end;
-        } else {
-            // A damaged record (or a stray quote that hides where it ends): try the next brace.
-            // Objects inside it read as no record of the caller's, so they cost nothing.
+        const auto end = closings.of(i);
+        if (end < 0) {
+            // Never closed (or no record can begin here): try the next brace.
             i += 1;
+            continue;
+        }
+        if (end - i > allowance)
+            break;
+        allowance -= end - i;
+        QJsonParseError failed{};
+        auto one = QJsonDocument::fromJson(raw(bytes.sliced(i, end - i)), &failed);
+        if (failed.error == QJsonParseError::NoError && one.isObject()) {
+            take(one.object());
+            i = end;
+            continue;
+        }
+        // A damaged record (or a stray quote that hides where it ends): try the next brace.
+        // Objects inside it read as no record of the caller's, so they cost nothing. Those the
+        // reader met outside strings and that were still open where it failed fail there too:
+        // they are not read again.
+        const qsizetype at = i + failed.offset;
+        if (failed.error != QJsonParseError::NoError && failed.error != QJsonParseError::DeepNesting && at > i
+            && at <= end) {
+            bool inString = false;
+            for (qsizetype q = i + 1; q < at; ++q) {
+                const char c = bytes[q];
+                if (inString) {
+                    if (c == '\\')
+                        ++q;
+                    else if (c == '"')
+                        inString = false;
+                } else if (c == '"') {
+                    inString = true;
+                } else if (c == '{' && closings.of(q) > at) {
+                    closings.refuse(q);
+                }
+            }
+        }
+        i += 1;
+    }
+}
+
+} // namespace
+
+
+bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take)
+{
+    WholeArray whole(take);
+    if (whole.read(bytes, 0) && whole.end())
+        return true;
+    if (const auto at = whole.damaged())
+        recover(bytes.sliced(*at), take);
+    return false;
+}
+
+StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take)
+{
+    StoredRead out;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    out.opened = true;
+    out.size = file.size();
+    // A whole file is read a piece at a time, holding only the record being read; damaged bytes
+    // are read whole (up to the bound) from where the damage begins.
+    constexpr qint64 piece = 1 << 20;
+    const qint64 bound = std::min(most, out.size);
+    // Reads up to n more bytes of the file onto the end of `into`; how many came.
+    const auto readOn = [&file](QByteArray &into, qint64 n) -> qint64 {
+        const qsizetype at = into.size();
+        into.resize(at + n);
+        const qint64 got = std::max<qint64>(file.read(into.data() + at, n), 0);
+        into.resize(at + got);
+        return got;
+    };
+    WholeArray whole(take);
+    QByteArray held;
+    qint64 base = 0;
+    qint64 read = 0;
+    bool damaged = false;
+    while (read < bound) {
+        const qint64 spent = whole.keep() - base;
+        if (spent > 0) {
+            held.remove(0, spent);
+            base += spent;
+        }
+        // A record longer than a few pieces: the rest is read at once rather than grown into.
+        const qint64 got = readOn(held, held.size() > 4 * piece ? bound - read : std::min(piece, bound - read));
+        if (got == 0)
+            break;
+        read += got;
+        if (!whole.read(held, base)) {
+            damaged = true;
+            break;
         }
     }
+    out.cut = out.size > most;
+    if (!damaged && whole.end()) {
+        out.whole = !out.cut;
+        return out;
+    }
+    const auto at = whole.damaged();
+    if (!at)
+        return out;
+    QByteArray rest = std::move(held);
+    rest.remove(0, *at - base);
+    if (read < bound)
+        readOn(rest, bound - read);
+    recover(rest, take);
+    return out;
+}
+
+Records records(QByteArrayView bytes)
+{
+    Records out;
+    out.whole = eachRecord(bytes, [&out](QJsonObject &&o) { out.objects << std::move(o); });
     return out;
 }
 

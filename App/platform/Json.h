@@ -1,11 +1,13 @@
 #pragma once
 // Defensive reading of service JSON: every field is taken with a type test and a default,
 // so a missing or mistyped field never fails a screen.
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace Json {
@@ -48,9 +50,24 @@ struct Records
     QList<QJsonObject> objects; // every object that reads on its own, in file order
     bool whole = true; // the bytes were one array of objects and nothing was skipped
 };
-// A cut file keeps the records before the cut; garbage inside or between records costs only
-// the records it touches: reading starts again at the next "{" after it.
-[[nodiscard]] Records records(const QByteArray &bytes);
+// Hands each record to `take` as it is read, so that no more than one is held as a document;
+// true when the bytes were one array of objects and nothing was skipped.
+bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take);
+// The same from one of our stored files, read up to `most` bytes (a larger file is `cut`, what
+// lies beyond never read) and a piece at a time: of a whole file no more than the record being
+// read is held. `whole` is false when the file was damaged, cut or could not be opened.
+struct StoredRead
+{
+    bool opened = false;
+    bool whole = false;
+    bool cut = false;
+    qint64 size = 0; // the file's size
+};
+StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take);
+// All records at once. A cut file keeps the records before the cut; garbage inside or between records costs only
+// the records it touches: reading starts again at the next "{" after it. Damaged bytes are read
+// in time and memory in proportion to their size, whatever brackets they open.
+[[nodiscard]] Records records(QByteArrayView bytes);
 
 // Our stored files that are one object of independent members (the settings), read member by
 // member.
@@ -60,7 +77,7 @@ struct Members
     bool whole = true; // the bytes were one object and nothing was skipped
 };
 // A cut file keeps the members before the cut; a damaged member costs itself: reading starts
-// again at the next member that begins a line.
-[[nodiscard]] Members members(const QByteArray &bytes);
+// again at the next member that begins a line. Read in proportion to the size, as records are.
+[[nodiscard]] Members members(QByteArrayView bytes);
 
 } // namespace Json

@@ -45,6 +45,46 @@ std::optional<QByteArray> lookup(const QString &service, const QString &account)
     return out;
 }
 
+std::optional<QByteArray> lookupIn(const QString &service, const QString &account, Collection where)
+{
+    GError *error = nullptr;
+    SecretService *secrets = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (error)
+        g_clear_error(&error);
+    if (!secrets)
+        return std::nullopt;
+    const gchar *alias = where == Collection::Default ? SECRET_COLLECTION_DEFAULT : SECRET_COLLECTION_SESSION;
+    SecretCollection *collection = secret_collection_for_alias_sync(secrets, alias, SECRET_COLLECTION_NONE, nullptr, &error);
+    if (error)
+        g_clear_error(&error);
+    std::optional<QByteArray> out;
+    if (collection) {
+        const auto s = service.toUtf8();
+        const auto a = account.toUtf8();
+        GHashTable *attributes = secret_attributes_build(schema(), "service", s.constData(), "account", a.constData(), nullptr);
+        GList *items = secret_collection_search_sync(collection, schema(), attributes,
+                                                     SecretSearchFlags(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS),
+                                                     nullptr, &error);
+        if (error)
+            g_clear_error(&error);
+        for (GList *at = items; at && !out; at = at->next) {
+            SecretValue *value = secret_item_get_secret(SECRET_ITEM(at->data));
+            if (!value)
+                continue;
+            gsize length = 0;
+            const gchar *bytes = secret_value_get(value, &length);
+            out = QByteArray(bytes, qsizetype(length));
+            secret_value_unref(value);
+        }
+        g_list_free_full(items, g_object_unref);
+        if (attributes)
+            g_hash_table_unref(attributes);
+        g_object_unref(collection);
+    }
+    g_object_unref(secrets);
+    return out;
+}
+
 bool store(const QString &service, const QString &account, const QByteArray &value, Collection where)
 {
     GError *error = nullptr;

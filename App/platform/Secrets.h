@@ -13,6 +13,9 @@ enum class Collection { Default, Session };
 
 // Looks in every unlocked collection; nothing when absent, unreadable or the service is gone.
 [[nodiscard]] std::optional<QByteArray> lookup(const QString &service, const QString &account);
+// Looks in that collection only (asking to unlock it when it is locked); nothing when absent,
+// unreadable, locked or the service is gone.
+[[nodiscard]] std::optional<QByteArray> lookupIn(const QString &service, const QString &account, Collection where);
 // True when the item was written.
 bool store(const QString &service, const QString &account, const QByteArray &value, Collection where);
 // Removes the item from every collection; false when nothing was removed or the call failed.

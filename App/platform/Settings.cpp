@@ -3,7 +3,6 @@
 #include "Files.h"
 #include "Json.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonArray>
@@ -11,6 +10,7 @@
 #include <QJsonObject>
 #include <QSettings>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -89,10 +89,22 @@ QVariant fromJson(const QJsonValue &v)
     return {};
 }
 
+// The settings are small values: a file larger than this keeps what its first part holds.
+constexpr qint64 kFileMost = 8 * 1024 * 1024;
+
+// Set when the file read was damaged: what was kept is written back once, so the next launch
+// reads a whole file instead of recovering (and setting aside) the same damage again.
+bool &recovered()
+{
+    static bool flag = false;
+    return flag;
+}
+
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 {
-    const auto bytes = device.readAll();
-    if (bytes.trimmed().isEmpty())
+    const auto bytes = device.read(kFileMost);
+    const bool cut = !device.atEnd();
+    if (!cut && bytes.trimmed().isEmpty())
         return true;
     // A damaged file keeps every setting that still reads (it is replaced whole at the next
     // write, so what is dropped here is gone), and a copy of it is kept aside first.
@@ -100,11 +112,9 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
     const auto &o = members.object;
     for (auto it = o.begin(); it != o.end(); ++it)
         map.insert(it.key(), fromJson(it.value()));
-    if (!members.whole) {
-        if (const auto *file = qobject_cast<QFile *>(&device)) {
-            const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-            Files::writeAtomic(file->fileName() + QStringLiteral(".bad-") + stamp, bytes);
-        }
+    if (!members.whole || cut) {
+        if (const auto *file = qobject_cast<QFile *>(&device))
+            Files::setAside(file->fileName());
         // Whether the user turned off silent sign-in through the menu-bar app may be what was
         // lost: off it stays, until the user picks that app again.
         if (!map.contains(QString::fromLatin1(Settings::barOptOut)))
@@ -112,6 +122,7 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
         // So may the sync's queue of unsent changes: then everything kept is queued again.
         if (!map.contains(QString::fromLatin1(Settings::syncQueue)))
             map.insert(QString::fromLatin1(Settings::syncQueuedAll), false);
+        recovered() = true;
     }
     return true;
 }
@@ -143,9 +154,16 @@ namespace Settings {
 QSettings &store()
 {
     auto &s = holder();
-    if (!s)
+    if (!s) {
         s = std::make_unique<QSettings>(jsonFormat(), QSettings::UserScope, QString::fromLatin1(organization),
                                         QString::fromLatin1(application));
+        if (std::exchange(recovered(), false)) {
+            // Writing any value writes the whole map: the file then holds what was kept.
+            const auto key = QString::fromLatin1(barOptOut);
+            s->setValue(key, s->value(key));
+            s->sync();
+        }
+    }
     return *s;
 }
 

@@ -61,9 +61,6 @@ Rectangle {
         // Return sends; Shift+Return starts a new line.
         Keyboard.sends: true
         Keyboard.onSend: root.send()
-        // Not a code editor: Tab moves on (Shift+Tab back) instead of typing a tab.
-        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
-        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
 
         // The placeholder (the template text area draws none itself).
         Text {

@@ -9,8 +9,11 @@
 // model of its rows (TableRows), so that the open block of a streamed answer costs the same at
 // every flush however long it has grown.
 //
-// What is shown has a ceiling (shownMost): a text that passes it is shown up to there and
-// heldBack tells the view, which says where the rest is; the text beyond is not read at all.
+// What is shown has a ceiling (shownMost characters): a text that passes it is shown up to there
+// and the text beyond is not read at all. Tables are bounded apart: each shows at most
+// tableCellsMost cells and all of an answer's tables together cellsMost, whole rows only, and
+// what follows a table is shown as ever. Either way heldBack tells the view, which says where the
+// rest is.
 #include "Markdown.h"
 #include "MarkdownPieces.h"
 #include "TableRows.h"
@@ -28,7 +31,7 @@ class MarkdownModel : public QAbstractListModel
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     // Number of blocks.
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
-    // The text went past what is shown (shownMost): the rest is not shown.
+    // Not all of the text is shown: it went past shownMost, or a table past its cells.
     Q_PROPERTY(bool heldBack READ heldBack NOTIFY heldBackChanged)
 
 public:
@@ -45,10 +48,12 @@ public:
     };
     Q_ENUM(Role)
 
-    // How much of a text is shown at most, in characters; a "|" of a table row counts as
-    // tableCellCost of them, since every cell is a view of its own.
+    // How much of a text is shown at most, in characters (never a user-perceived character in
+    // part). Every cell of a table is a view of its own: one table shows at most tableCellsMost
+    // cells and all tables of the text together at most cellsMost; rows past that are not shown.
     static constexpr qsizetype shownMost = 400'000;
-    static constexpr qsizetype tableCellCost = 400;
+    static constexpr qsizetype tableCellsMost = 1'000;
+    static constexpr qsizetype cellsMost = 2'000;
 
     explicit MarkdownModel(QObject *parent = nullptr);
     ~MarkdownModel() override;
@@ -79,13 +84,15 @@ private:
     class Ceiling
     {
     public:
-        // How many characters of `more`, which follows what was measured so far, are shown.
-        qsizetype fit(QStringView more);
+        // How many characters of `more`, which follows what was measured so far, are shown;
+        // `before` is the end of that text (a character there may go on in `more`).
+        qsizetype fit(QStringView before, QStringView more);
+        // Nothing more fits.
+        [[nodiscard]] bool full() const { return m_full; }
 
     private:
         qsizetype m_used = 0;
-        bool m_lineBegun = false;
-        bool m_tableLine = false;
+        bool m_full = false;
     };
 
     struct Row
@@ -95,15 +102,21 @@ private:
         Markdown::Direction direction = Markdown::Direction::Neutral;
         MarkdownPieces *pieces = nullptr; // owned by the model
         TableRows *table = nullptr;       // owned by the model
-        // A table's rows, each by its first strong letter.
+        // A table's rows shown, each by its first strong letter.
         QList<Markdown::Direction> rowDirections;
+        // Table cells shown by the rows before this one, and by this one.
+        qsizetype cellsBefore = 0;
+        qsizetype cells = 0;
+        // A table some of whose rows are not shown.
+        bool cut = false;
     };
-    Row render(const Markdown::Block &block);
-    // Brings a table's rows to the block's, rendering only the rows that differ.
-    static void showRows(Row &row, const QList<QStringList> &before, const Markdown::Block &block);
+    Row render(const Markdown::Block &block, qsizetype cellsBefore);
+    // Brings a table's rows to the block's, as many as its share of cells allows, rendering only
+    // the rows that differ.
+    void showRows(Row &row, const QList<QStringList> &before, const Markdown::Block &block);
     // Brings row i to the block; false when nothing the view reads changed.
-    bool update(qsizetype i, const Markdown::Block &block, qsizetype settled);
-    Row make(const Markdown::Block &block, qsizetype settled);
+    bool update(qsizetype i, const Markdown::Block &block, qsizetype settled, qsizetype cellsBefore);
+    Row make(const Markdown::Block &block, qsizetype settled, qsizetype cellsBefore);
     void drop(Row &row);
     // Makes rows from `from` on equal to the given blocks, reporting only what differs. `settled`
     // is how much of a paragraph among `tail` is final.
@@ -112,7 +125,10 @@ private:
 
     // Takes the part of the text that fits under the ceiling; the rest is held back.
     QStringView shown(QStringView more);
-    void setHeldBack(bool held);
+    // The last characters of the text taken so far (at most n).
+    [[nodiscard]] QString lastOfText(qsizetype n) const;
+    // heldBack from the ceiling and the tables.
+    void tellHeldBack();
 
     // The text is m_text followed by the additions in m_more: appending never moves the text
     // read so far, so no flush pays for copying a long answer into a larger buffer.
@@ -121,5 +137,6 @@ private:
     Markdown::Stream m_stream;
     QList<Row> m_rows;
     Ceiling m_ceiling;
+    qsizetype m_cutTables = 0; // rows that are tables cut short
     bool m_heldBack = false;
 };

@@ -134,6 +134,7 @@ API::API()
     const auto configured = Settings::string(QStringLiteral("apiBase"));
     m_base = QUrl(configured ? *configured : QStringLiteral(TAMSOR_SERVICE_ORIGIN));
     m_calls = new QNetworkAccessManager(this);
+    m_lanes = new ApiReply::Lanes(this);
 }
 
 API &API::shared()
@@ -213,6 +214,10 @@ QCoro::Task<QJsonObject> API::exchangeObject(QString path, QString method, std::
     co_await ApiReply::answersFirst();
     if (!self)
         throw Cancelled{};
+    // Made once a connection is free for it: it carries the token as it is when it leaves.
+    const auto lane = co_await m_lanes->take(cancel);
+    if (!self)
+        throw Cancelled{};
     auto built = request(path, method, body);
     auto exchanging = press.send([&] {
         return ApiReply::exchange(*m_calls, built.request, built.verb, built.body, built.hasBody, cancel);
@@ -237,6 +242,9 @@ QCoro::Task<QString> API::text(QString path, QJsonObject body, Cancellation canc
     QPointer<API> self(this);
     Spend::Later press;
     co_await ApiReply::answersFirst();
+    if (!self)
+        throw Cancelled{};
+    const auto lane = co_await m_lanes->take(cancel);
     if (!self)
         throw Cancelled{};
     auto built = request(path, QStringLiteral("POST"), body);

@@ -26,6 +26,9 @@
 #include <optional>
 
 class QNetworkAccessManager;
+namespace ApiReply {
+class Lanes;
+}
 
 class API : public QObject
 {
@@ -99,9 +102,9 @@ public:
         std::chrono::milliseconds slow{2'000}; // follower pause otherwise
         std::chrono::milliseconds recent{4'000}; // "events keep coming": one within this time
         std::chrono::milliseconds watchdog{3'000}; // grace after the app comes back
-        // The follower's requests have failed at the network level for this long: the
-        // caller hears that the service can't be reached.
-        std::chrono::milliseconds unreachable{10'000};
+        // The follower's requests have failed at the network level for this long (from the
+        // sending of the first that failed): the caller hears that the service can't be reached.
+        std::chrono::milliseconds unreachable{5'000};
         // A follower that hears no counted event for this long gives up: a log that never
         // says done, or a 2xx answer that is not the log at all (a captive portal).
         std::chrono::milliseconds giveUp{15 * 60'000};
@@ -198,4 +201,6 @@ private:
 
     QUrl m_base;
     QNetworkAccessManager *m_calls = nullptr;
+    // The connections of m_calls, handed to requests in the order they were asked.
+    ApiReply::Lanes *m_lanes = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <algorithm>
 #include <coroutine>
 
 namespace ApiReply {
@@ -78,6 +79,63 @@ QCoro::Task<> answersFirst()
 {
     const Posted turn{QCoreApplication::instance()};
     co_await turn;
+}
+
+Lanes::Lanes(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Lanes::Lane::giveBack()
+{
+    if (m_owner)
+        m_owner->giveBack();
+    m_owner = nullptr;
+}
+
+QCoro::Task<Lanes::Lane> Lanes::take(Cancellation cancel)
+{
+    cancel.throwIfCancelled();
+    if (m_taken < count && m_waiting.empty()) {
+        ++m_taken;
+        co_return Lane(this);
+    }
+    const auto wait = std::make_shared<Wait>();
+    m_waiting.push_back(wait);
+    QObject context;
+    cancel.onCancel(&context, [this, wait] {
+        const auto it = std::find(m_waiting.begin(), m_waiting.end(), wait);
+        if (it == m_waiting.end())
+            return;
+        m_waiting.erase(it);
+        // Resumed from the event loop, never from inside whoever called it off.
+        QMetaObject::invokeMethod(this, [wait] { wait->frame.resume(); }, Qt::QueuedConnection);
+    });
+    const Suspend suspend{wait};
+    co_await suspend;
+    if (!wait->granted)
+        throw Cancelled{};
+    co_return Lane(this);
+}
+
+void Lanes::giveBack()
+{
+    --m_taken;
+    // On a later turn: the answer that freed the connection (a refusal among them) and any
+    // other already in are read before the next request is made.
+    QMetaObject::invokeMethod(this, [this] { grant(); }, Qt::QueuedConnection);
+}
+
+void Lanes::grant()
+{
+    const QPointer<Lanes> self(this);
+    while (self && m_taken < count && !m_waiting.empty()) {
+        const auto wait = m_waiting.front();
+        m_waiting.pop_front();
+        ++m_taken;
+        wait->granted = true;
+        wait->frame.resume();
+    }
 }
 
 QCoro::Task<Answer> exchange(QNetworkAccessManager &nam, QNetworkRequest request, QByteArray verb, QByteArray body,

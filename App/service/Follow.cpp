@@ -7,6 +7,7 @@
 #include "Lang.h"
 
 #include <QJsonArray>
+#include <QTimer>
 
 namespace {
 
@@ -61,19 +62,42 @@ QCoro::Task<> API::follow(QUuid job, std::shared_ptr<Place> place, EventHandler 
     qint64 lastSeen = place->seen;
     auto lastProgress = Clock::now();
     bool started = place->seen > 0; // the service has told of this job: it got the request
-    // Since when every poll failed at the network level. The caller hears of it on every poll
-    // past the threshold and hears every answer: what it shows changes only on a change.
+    // Since when every poll failed at the network level, counted from the sending of the first
+    // that failed. The caller hears "unreachable" once that has lasted `Pace::unreachable`, on
+    // time whatever the pause between polls (a resumed job polls at the slow pace from the
+    // start), and hears every answer: what it shows changes only on a change.
     std::optional<Clock::time_point> unreachedSince;
-    const auto reached = [&](bool yes) {
-        if (yes)
+    QTimer alarm;
+    alarm.setSingleShot(true);
+    // Never early: a coarse timer may fire a twentieth of its interval before it is due.
+    alarm.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&alarm, &QTimer::timeout, [&reach] {
+        if (reach)
+            reach(false);
+    });
+    const auto reached = [&](bool yes, Clock::time_point sent) {
+        if (yes) {
             unreachedSince.reset();
-        else if (!unreachedSince)
-            unreachedSince = Clock::now();
-        if (reach && (yes || Clock::now() - *unreachedSince >= pace().unreachable))
-            reach(yes);
+            alarm.stop();
+            if (reach)
+                reach(true);
+            return;
+        }
+        if (!unreachedSince)
+            unreachedSince = sent;
+        const auto due = *unreachedSince + pace().unreachable;
+        const auto now = Clock::now();
+        if (now >= due) {
+            alarm.stop();
+            if (reach)
+                reach(false);
+        } else if (!alarm.isActive()) {
+            alarm.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+        }
     };
 
     for (;;) {
+        const auto sent = Clock::now();
         const QString path = QStringLiteral("api/ai?action=job_events&id=") + Ids::wire(job) +
                              QStringLiteral("&after=") + QString::number(place->seen) + QStringLiteral("&lang=") +
                              QString::fromLatin1(QUrl::toPercentEncoding(Lang::current()));
@@ -86,7 +110,7 @@ QCoro::Task<> API::follow(QUuid job, std::shared_ptr<Place> place, EventHandler 
         }
 
         if (reply) {
-            reached(true);
+            reached(true, sent);
             for (const auto &event : logEvents(*reply)) {
                 place->note(event.name, event.data);
                 onEvent(event.name, event.data);
@@ -99,7 +123,7 @@ QCoro::Task<> API::follow(QUuid job, std::shared_ptr<Place> place, EventHandler 
             try {
                 std::rethrow_exception(error);
             } catch (const Failure &failure) {
-                reached(true);
+                reached(true, sent);
                 if (failure.status == 404) {
                     if (++lost >= 4)
                         throw Lost{};
@@ -111,7 +135,7 @@ QCoro::Task<> API::follow(QUuid job, std::shared_ptr<Place> place, EventHandler 
             } catch (const Transport &) {
                 if (cancel.isCancelled())
                     throw Cancelled{};
-                reached(false);
+                reached(false, sent);
                 if (++failures >= 150)
                     throw;
             }

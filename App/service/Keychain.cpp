@@ -10,17 +10,18 @@
 
 namespace {
 
-// The session collection already answers a lookup of the default variant (the secret service
-// searches every unlocked collection), so the legacy read and delete have nothing left to do.
+// The login collection is the default variant, the session collection the legacy one: each
+// read looks in its own, so the store knows where a value it found lives.
 class SecretServiceBackend final : public Keychain::Backend
 {
 public:
     std::optional<QByteArray> lookup(const QString &key, Keychain::Variant variant) override
     {
-        if (variant == Keychain::Variant::Legacy)
-            return std::nullopt;
-        return Secrets::lookup(QString::fromLatin1(Keychain::service), key);
+        const auto where = variant == Keychain::Variant::Default ? Secrets::Collection::Default
+                                                                 : Secrets::Collection::Session;
+        return Secrets::lookupIn(QString::fromLatin1(Keychain::service), key, where);
     }
+    // Clearing reaches every collection, so the legacy delete has nothing left to do.
     void remove(const QString &key, Keychain::Variant variant) override
     {
         if (variant == Keychain::Variant::Default)
@@ -90,7 +91,7 @@ QHash<QString, std::optional<QString>> &Keychain::memory()
 }
 
 // Runs on the store's thread.
-std::optional<QString> Keychain::lookupNow(Backend &backend, const QString &key)
+Keychain::Found Keychain::lookupNow(Backend &backend, const QString &key)
 {
     for (auto variant : {Variant::Default, Variant::Legacy}) {
         const auto data = backend.lookup(key, variant);
@@ -99,15 +100,35 @@ std::optional<QString> Keychain::lookupNow(Backend &backend, const QString &key)
         const auto text = decodeUtf8(*data);
         if (!text || text->isEmpty())
             continue;
-        return text;
+        return {text, variant};
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<bool> &Keychain::lastingMemory()
+std::optional<bool> &Keychain::answersMemory()
 {
     static std::optional<bool> known;
     return known;
+}
+
+QHash<QString, Keychain::Keeping> &Keychain::places()
+{
+    static QHash<QString, Keeping> p;
+    return p;
+}
+
+KeychainNotes &Keychain::notes()
+{
+    static auto *n = new KeychainNotes;
+    return *n;
+}
+
+void Keychain::placed(const std::function<void()> &change)
+{
+    const auto before = knownKeeping();
+    change();
+    if (knownKeeping() != before)
+        Q_EMIT notes().keepingChanged();
 }
 
 namespace {
@@ -117,27 +138,42 @@ int &backendTurn()
     static int turn = 0;
     return turn;
 }
+
+Keychain::Keeping keepingOf(Keychain::Variant variant)
+{
+    return variant == Keychain::Variant::Default ? Keychain::Keeping::Lasting : Keychain::Keeping::UntilLogout;
+}
 } // namespace
 
 QCoro::Task<> Keychain::load(QStringList keys)
 {
     Backend *b = &backend();
-    // The last entry says whether the service answered at all.
-    QFuture<QList<std::optional<QString>>> work = onSecretThread(*b, [b, keys] {
-        QList<std::optional<QString>> found;
+    struct Loaded
+    {
+        QList<Found> found;
+        bool answers = false;
+    };
+    QFuture<Loaded> work = onSecretThread(*b, [b, keys] {
+        Loaded loaded;
         for (const auto &key : keys)
-            found.append(lookupNow(*b, key));
-        found.append(b->lasting() ? std::optional<QString>(QStringLiteral("1")) : std::nullopt);
-        return found;
+            loaded.found.append(lookupNow(*b, key));
+        loaded.answers = b->lasting();
+        return loaded;
     });
-    const QList<std::optional<QString>> found = co_await work;
-    if (!lastingMemory() && found.size() == keys.size() + 1)
-        lastingMemory() = found.last().has_value();
-    for (qsizetype i = 0; i < keys.size() && i < found.size(); ++i) {
-        // A write made meanwhile is newer than what was read.
-        if (!memory().contains(keys.at(i)))
-            memory().insert(keys.at(i), found.at(i));
-    }
+    const Loaded loaded = co_await work;
+    placed([&] {
+        if (!answersMemory())
+            answersMemory() = loaded.answers;
+        for (qsizetype i = 0; i < keys.size() && i < loaded.found.size(); ++i) {
+            // A write made meanwhile is newer than what was read.
+            if (memory().contains(keys.at(i)))
+                continue;
+            const Found &found = loaded.found.at(i);
+            memory().insert(keys.at(i), found.value);
+            if (found.variant)
+                places().insert(keys.at(i), keepingOf(*found.variant));
+        }
+    });
 }
 
 std::optional<QString> Keychain::read(const QString &key)
@@ -145,10 +181,12 @@ std::optional<QString> Keychain::read(const QString &key)
     if (auto it = memory().constFind(key); it != memory().constEnd())
         return *it;
     Backend *b = &backend();
-    QFuture<std::optional<QString>> work = onSecretThread(*b, [b, key] { return lookupNow(*b, key); });
-    const auto found = work.result();
-    memory().insert(key, found);
-    return found;
+    QFuture<Found> work = onSecretThread(*b, [b, key] { return lookupNow(*b, key); });
+    const Found found = work.result();
+    memory().insert(key, found.value);
+    if (found.variant)
+        placed([&] { places().insert(key, keepingOf(*found.variant)); });
+    return found.value;
 }
 
 void Keychain::write(const std::optional<QString> &value, const QString &key)
@@ -158,51 +196,89 @@ void Keychain::write(const std::optional<QString> &value, const QString &key)
 
     Backend *b = &backend();
     const QByteArray bytes = present ? value->toUtf8() : QByteArray();
-    QFuture<bool> work = onSecretThread(*b, [b, key, present, bytes] {
+    // Where the value went: nowhere when there is none to keep, else the variant that took it,
+    // or none (memory only).
+    QFuture<std::optional<Variant>> work = onSecretThread(*b, [b, key, present, bytes]() -> std::optional<Variant> {
         b->remove(key, Variant::Default);
         b->remove(key, Variant::Legacy);
         if (!present)
-            return true;
-        return b->add(key, bytes, Variant::Default) || b->add(key, bytes, Variant::Legacy);
+            return std::nullopt;
+        if (b->add(key, bytes, Variant::Default))
+            return Variant::Default;
+        if (b->add(key, bytes, Variant::Legacy))
+            return Variant::Legacy;
+        return std::nullopt;
     });
-    // A refused write leaves the value in memory only: say so where secrets are entered.
-    work.then(QCoreApplication::instance(), [turn = backendTurn()](bool kept) {
-        if (!kept && turn == backendTurn())
-            lastingMemory() = false;
+    // The note where secrets are entered follows where the value really lives.
+    work.then(QCoreApplication::instance(), [turn = backendTurn(), key, present](std::optional<Variant> where) {
+        if (turn != backendTurn())
+            return;
+        placed([&] {
+            if (!present)
+                places().remove(key);
+            else
+                places().insert(key, where ? keepingOf(*where) : Keeping::UntilQuit);
+        });
     });
+}
+
+QCoro::Task<Keychain::Keeping> Keychain::keeping()
+{
+    if (!answersMemory()) {
+        Backend *b = &backend();
+        const int turn = backendTurn();
+        QFuture<bool> work = onSecretThread(*b, [b] { return b->lasting(); });
+        const bool answered = co_await work;
+        if (turn == backendTurn() && !answersMemory())
+            placed([&] { answersMemory() = answered; });
+    }
+    co_return knownKeeping().value_or(Keeping::UntilQuit);
+}
+
+std::optional<Keychain::Keeping> Keychain::knownKeeping()
+{
+    std::optional<Keeping> shortest;
+    if (answersMemory())
+        shortest = *answersMemory() ? Keeping::Lasting : Keeping::UntilQuit;
+    for (const auto place : std::as_const(places()))
+        if (!shortest || int(place) > int(*shortest))
+            shortest = place;
+    return shortest;
 }
 
 QCoro::Task<bool> Keychain::lasting()
 {
-    if (lastingMemory())
-        co_return *lastingMemory();
-    Backend *b = &backend();
-    QFuture<bool> work = onSecretThread(*b, [b] { return b->lasting(); });
-    const bool answered = co_await work;
-    if (!lastingMemory())
-        lastingMemory() = answered;
-    co_return *lastingMemory();
+    co_return co_await keeping() == Keeping::Lasting;
 }
 
 std::optional<bool> Keychain::knownLasting()
 {
-    return lastingMemory();
+    const auto known = knownKeeping();
+    if (!known)
+        return std::nullopt;
+    return *known == Keeping::Lasting;
 }
 
 void Keychain::setBackendForTesting(Backend *b)
 {
     settleForTesting();
     override() = b;
-    memory().clear();
-    lastingMemory().reset();
-    ++backendTurn();
+    forget();
 }
 
 void Keychain::forgetMemoryForTesting()
 {
     settleForTesting();
+    forget();
+}
+
+void Keychain::forget()
+{
     memory().clear();
-    lastingMemory().reset();
+    placed([] {
+        answersMemory().reset();
+        places().clear();
+    });
     ++backendTurn();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Short secrets (the session token "token", the device's MCP server list "mcp") in the
 // desktop secret service under the service name "com.tamsor.ai", with an in-memory copy that
-// answers every later read. Main thread only. There is no file fallback: when the secret
-// service refuses a value, it lives in memory for this run only.
+// answers every later read. Main thread only. There is no file fallback: when the login
+// collection refuses a value it goes to the session collection (kept until the user logs out),
+// and when that refuses too it lives in memory for this run only; `keeping` says which.
 //
 // The secret service can keep a caller waiting for as long as the user takes to answer an
 // unlock prompt, so it is only ever asked on a thread of the store's own, one call after
@@ -11,10 +12,19 @@
 // thread while the window goes on.
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+
+// Tells when where the store's values are kept has changed (`Keychain::knownKeeping`).
+class KeychainNotes : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void keepingChanged();
+};
 
 class Keychain
 {
@@ -22,6 +32,12 @@ public:
     // The two places an item can live. Default is the user's login collection; Legacy is the
     // session collection, used only when the login collection does not take the item.
     enum class Variant { Default, Legacy };
+
+    // How long what the store holds is kept, from the longest to the shortest: in the login
+    // collection (beyond this run and the user's session), in the session collection only
+    // (until the user logs out of the computer), or in this run's memory only (until the app
+    // quits: no secret service answers, or it took the value nowhere).
+    enum class Keeping { Lasting, UntilLogout, UntilQuit };
 
     // What the store needs of the secret service; tests put a fake in its place.
     struct Backend
@@ -48,12 +64,18 @@ public:
     // No value or an empty string deletes the key. Failures are silent here; one the secret
     // service refused makes `lasting` false.
     static void write(const std::optional<QString> &value, const QString &key);
-    // Whether what is written now outlives this run: false when no secret service answers (no
-    // session bus, no keyring daemon) or when it refused a write; values then live in memory
-    // until the app quits. Asked of the service once per run on the store's thread, with `load`
-    // or by the first call; later calls answer from memory.
+    // How long the values held now are kept: the shortest place any of them lives in (each
+    // where its last write put it, or where `load` found it), and `UntilQuit` when no secret
+    // service answers (no session bus, no keyring daemon). Whether a service answers is asked
+    // once per run on the store's thread, with `load` or by the first call.
+    static QCoro::Task<Keeping> keeping();
+    // The same without asking: nothing until it is known.
+    [[nodiscard]] static std::optional<Keeping> knownKeeping();
+    // Told when `knownKeeping` changes (a write landed elsewhere than before, a key went).
+    static KeychainNotes &notes();
+    // Whether what is written now outlives this run and a logout (`keeping` is `Lasting`).
     static QCoro::Task<bool> lasting();
-    // The last answer of `lasting`, without asking: nothing until it has been asked.
+    // The last answer of `lasting`, without asking: nothing until it is known.
     [[nodiscard]] static std::optional<bool> knownLasting();
 
     // Replaces the secret-service backend (nullptr restores it) and forgets the memory copy.
@@ -66,6 +88,18 @@ private:
     static Backend &backend();
     // Known values; a key held with nothing is known to be absent.
     static QHash<QString, std::optional<QString>> &memory();
-    static std::optional<bool> &lastingMemory();
-    static std::optional<QString> lookupNow(Backend &backend, const QString &key);
+    // Whether a secret service answers, once asked.
+    static std::optional<bool> &answersMemory();
+    // Where each value held lives, by key.
+    static QHash<QString, Keeping> &places();
+    // Records a change of places and tells of a change of `knownKeeping`.
+    static void placed(const std::function<void()> &change);
+    struct Found
+    {
+        std::optional<QString> value;
+        std::optional<Variant> variant; // where it was found
+    };
+    static Found lookupNow(Backend &backend, const QString &key);
+    // Forgets what this run knew (tests).
+    static void forget();
 };

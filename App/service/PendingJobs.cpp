@@ -2,6 +2,7 @@
 
 #include "Files.h"
 #include "Ids.h"
+#include "Json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -134,17 +135,15 @@ PendingJobs::PendingJobs(const QString &folder, const QDateTime &now)
     if (!m_owner)
         return;
 
-    const auto document = QJsonDocument::fromJson(Files::read(m_path));
-    if (!document.isArray())
-        return;
+    // A few records at a time are all this file ever holds: a larger one is read up to the
+    // bound. One bad record, or damaged bytes, cost only the records they touch: the next save
+    // would otherwise erase every other unfinished job along with them.
     const auto cutoff = now.addSecs(-86400);
-    // One bad record costs only itself: the next save would otherwise erase every other
-    // unfinished job along with it.
-    for (const auto &value : document.array()) {
-        const auto work = value.isObject() ? PendingWork::fromJson(value.toObject()) : std::nullopt;
+    Json::eachStoredRecord(m_path, fileMost, [this, &cutoff](QJsonObject &&object) {
+        const auto work = PendingWork::fromJson(object);
         if (work && work->date > cutoff)
             m_items.append(*work);
-    }
+    });
     m_left = m_items;
 }
 

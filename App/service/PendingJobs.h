@@ -44,6 +44,9 @@ public:
     // The list of this app, read from the data folder on first use.
     static PendingJobs &shared();
 
+    // "pending.json" is read up to this size.
+    static constexpr qint64 fileMost = 16LL * 1024 * 1024;
+
     // A list kept in folder. Records not younger than 24 hours at now are dropped. Only one list
     // at a time may own a folder's file: a second one (another copy of the app) keeps its
     // changes in memory and neither reads nor writes the file.

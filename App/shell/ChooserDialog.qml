@@ -541,15 +541,20 @@ T.Popup {
             }
         }
 
-        // "Replace it?": over the dialog while it is asked; Cancel has the focus, so Return
-        // replaces nothing.
+        // "Replace it?": over the whole dialog while it is asked, hiding it, and a layer of its
+        // own: Escape and Ctrl+W cancel, Tab goes round its two buttons. Cancel has the focus,
+        // with its ring, so Return replaces nothing.
         Rectangle {
             objectName: "replaceQuestion"
+            // The whole card but its hairline edge, corners included.
             anchors.fill: parent
+            anchors.margins: 1 - root.padding
             visible: root.asking
-            color: Qt.rgba(Ink.paper.r, Ink.paper.g, Ink.paper.b, 0.92)
-            radius: 16
-            onVisibleChanged: if (visible) keepButton.forceActiveFocus()
+            color: Ink.paper
+            radius: 21
+            Keyboard.closes: true
+            Keyboard.onClose: root.keep()
+            onVisibleChanged: if (visible) keepButton.forceActiveFocus(Qt.TabFocusReason)
             MouseArea { anchors.fill: parent }
             Column {
                 anchors.centerIn: parent
@@ -599,7 +604,6 @@ T.Popup {
                     }
                 }
             }
-            Keys.onEscapePressed: root.keep()
         }
     }
 }

@@ -26,7 +26,9 @@ Kind kindOf(const QKeyEvent *event)
         return Kind::Return;
     if (key == Qt::Key_Escape && mods == Qt::NoModifier)
         return Kind::Close;
-    if ((key == Qt::Key_Tab && mods == Qt::NoModifier) || (key == Qt::Key_Backtab && (mods & ~Qt::ShiftModifier) == 0))
+    // Ctrl with either: out of an editor that takes tabs.
+    const auto tabMods = mods & ~Qt::ControlModifier;
+    if ((key == Qt::Key_Tab && tabMods == Qt::NoModifier) || (key == Qt::Key_Backtab && (tabMods & ~Qt::ShiftModifier) == 0))
         return Kind::Tab;
     // Ctrl+W by name: not every platform theme binds the standard Close key.
     if ((key == Qt::Key_W && mods == Qt::ControlModifier) || event->matches(QKeySequence::Close))
@@ -144,6 +146,55 @@ bool inside(const QQuickItem *item, const QQuickItem *outer)
     return false;
 }
 
+// Whether the item is drawn on top of a popup: inside it, or inside something placed above it
+// in the window's overlay (a cover over a sheet). What lies outside the overlay is under it.
+bool onTopOf(const QQuickItem *item, QQuickItem *popupItem)
+{
+    QQuickItem *overlay = popupItem->parentItem();
+    QQuickItem *top = nullptr;
+    for (auto *at = const_cast<QQuickItem *>(item); at; at = at->parentItem()) {
+        if (at == popupItem)
+            return true;
+        if (overlay && at->parentItem() == overlay) {
+            top = at;
+            break;
+        }
+    }
+    if (!top)
+        return false;
+    if (top->z() != popupItem->z())
+        return top->z() > popupItem->z();
+    const auto order = overlay->childItems(); // drawn in this order at the same z
+    return order.indexOf(top) > order.indexOf(popupItem);
+}
+
+// A text field that moves the focus on this Tab instead of typing a tab character: every one
+// but an editor that takes tabs, and that one too with Ctrl.
+bool movesOnTab(const QQuickItem *item, bool ctrl)
+{
+    if (!item || !item->inherits("QQuickTextEdit"))
+        return false;
+    const Keyboard *keys = Keyboard::of(item);
+    return ctrl || !keys || !keys->typesTabs();
+}
+
+// One step along the window's focus chain, as Tab takes it (a popup's chain stays inside it),
+// to the next control that shows and acts: from an item that is hidden itself the chain can
+// stop on a plain item.
+void tabFrom(QQuickItem *from, bool forward)
+{
+    QQuickItem *next = from;
+    for (int step = 0; step < 2000; ++step) {
+        next = next->nextItemInFocusChain(forward);
+        if (!next || next == from)
+            return;
+        if (next->isVisible() && next->isEnabled() && next->activeFocusOnTab()) {
+            next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
 // Hands a key to the focused item and its parents below the scope, as the window would, and
 // says whether one of them took it.
 bool takenBelow(QQuickItem *focus, const QQuickItem *scope, QKeyEvent *key)
@@ -181,27 +232,62 @@ public:
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         const Kind kind = kindOf(key);
-        if (kind == Kind::Other)
+        if (m_delivering)
             return false;
         QQuickItem *focus = window->activeFocusItem();
         if (!focus)
             focus = window->contentItem();
 
+        // Keys reach only what is on top. An open modal popup has the keyboard: a focus left
+        // behind it (a screen that took it back, a control clicked before the popup came) goes
+        // into the popup first, and the key is the popup's.
+        if (const Layer modal = modalLayerIn(window); modal.item && !onTopOf(focus, modal.item)) {
+            modal.item->forceActiveFocus(Qt::PopupFocusReason);
+            if (QQuickItem *now = window->activeFocusItem())
+                focus = now;
+        }
+        // A focused item that no longer shows or acts (a screen that was left, a closed popup)
+        // takes nothing: the window's shortcuts still decide, and Tab goes on to what shows.
+        const bool releasing = kind == Kind::Return && type == QEvent::KeyRelease && m_pressed;
+        if (focus != window->contentItem() && (!focus->isVisible() || !focus->isEnabled()) && !releasing) {
+            if (type == QEvent::ShortcutOverride) {
+                key->ignore();
+                return true;
+            }
+            if (kind == Kind::Tab && type == QEvent::KeyPress)
+                tabFrom(focus, key->key() == Qt::Key_Tab);
+            return true;
+        }
+        if (kind == Kind::Other)
+            return false;
+
         if (kind == Kind::Tab) {
             // Tab goes round inside a layer that is not a popup (a popup does so itself): the
-            // window moves the focus as usual, and a move out of the layer comes back in.
+            // window moves the focus as usual, and a move out of the layer comes back in. From
+            // a text field it moves on rather than typing a tab.
+            if (type != QEvent::KeyPress)
+                return false;
+            const bool forward = key->key() == Qt::Key_Tab;
             const Layer layer = layerAround(focus);
-            if (type != QEvent::KeyPress || !layer.item || layer.popup || m_delivering)
+            const bool contained = layer.item && !layer.popup;
+            const bool ctrl = key->modifiers() & Qt::ControlModifier;
+            const bool field = movesOnTab(focus, ctrl);
+            if ((!contained || ctrl) && !field)
                 return false;
             const QPointer<QQuickItem> from = focus;
             const QPointer<QQuickItem> inner = layer.item;
-            m_delivering = true;
-            QCoreApplication::sendEvent(window, key);
-            m_delivering = false;
+            if (field) {
+                tabFrom(focus, forward);
+            } else {
+                m_delivering = true;
+                QCoreApplication::sendEvent(window, key);
+                m_delivering = false;
+            }
+            if (!contained)
+                return true;
             QQuickItem *now = window->activeFocusItem();
             if (!from || !inner || (now && now != inner && inside(now, inner)))
                 return true;
-            const bool forward = key->key() == Qt::Key_Tab;
             QQuickItem *next = from;
             for (int step = 0; step < 2000; ++step) {
                 next = next->nextItemInFocusChain(forward);
@@ -395,6 +481,14 @@ void Keyboard::setSends(bool on)
         return;
     m_sends = on;
     Q_EMIT sendsChanged();
+}
+
+void Keyboard::setTypesTabs(bool on)
+{
+    if (m_typesTabs == on)
+        return;
+    m_typesTabs = on;
+    Q_EMIT typesTabsChanged();
 }
 
 void Keyboard::install()

@@ -5,16 +5,19 @@
 //   key go (a single-line field does), they press the default button of the focus's scope.
 // - In a field that sends, Return and Enter send; Shift with either starts a new line.
 // - Escape and Ctrl+W close the innermost layer around the focus: a popup (unless its close
-//   policy keeps it open), or an item that says it closes. With the focus outside every layer
-//   (behind an alert, or lost when a cover over a sheet went), the topmost open modal popup is
-//   the layer, for Return too.
+//   policy keeps it open), or an item that says it closes.
 // - Tab and Shift+Tab go round inside a layer that is not a popup (a cover, a screen pushed in a
-//   sheet), as they do inside a popup.
+//   sheet), as they do inside a popup. From a text field they move on too (a field never types
+//   a tab), unless the field says it is an editor that takes tabs: there Ctrl+Tab moves on.
+// - Keys reach only what is on top: with a modal popup open, a focus left behind it goes into
+//   the popup first; a focused item that is hidden or disabled (a screen that was left, a
+//   closed popup) takes no key, and Tab goes on from it to what shows.
 // Roles are given in QML through the attached `Keyboard`:
 //   PressButton { Keyboard.isDefault: true }            the default button of its scope
 //   Column { Keyboard.scope: true }                     a small form with a default of its own
 //   Item { Keyboard.closes: true; Keyboard.onClose: … } a layer that Escape and Ctrl+W close
 //   TextArea { Keyboard.sends: true; Keyboard.onSend: … }
+//   TextArea { Keyboard.typesTabs: true }                an editor of whole prompts or documents
 // A layer is a scope too. Main thread only.
 #include <QObject>
 #include <QPointer>
@@ -38,6 +41,9 @@ class Keyboard : public QObject
     Q_PROPERTY(bool closes READ closes WRITE setCloses NOTIFY closesChanged)
     // The field sends on Return and Enter (`send`); with Shift they start a new line.
     Q_PROPERTY(bool sends READ sends WRITE setSends NOTIFY sendsChanged)
+    // The text field types Tab as a tab character (an editor of a whole prompt or document);
+    // from any other field Tab and Shift+Tab move the focus on.
+    Q_PROPERTY(bool typesTabs READ typesTabs WRITE setTypesTabs NOTIFY typesTabsChanged)
 
 public:
     explicit Keyboard(QObject *owner);
@@ -52,6 +58,8 @@ public:
     void setCloses(bool on);
     [[nodiscard]] bool sends() const { return m_sends; }
     void setSends(bool on);
+    [[nodiscard]] bool typesTabs() const { return m_typesTabs; }
+    void setTypesTabs(bool on);
 
     // The attached object of an object, when QML gave it one.
     [[nodiscard]] static Keyboard *of(const QObject *object);
@@ -67,10 +75,12 @@ Q_SIGNALS:
     void scopeChanged();
     void closesChanged();
     void sendsChanged();
+    void typesTabsChanged();
 
 private:
     bool m_default = false;
     bool m_scope = false;
     bool m_closes = false;
     bool m_sends = false;
+    bool m_typesTabs = false;
 };

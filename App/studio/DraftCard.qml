@@ -155,6 +155,8 @@ Card {
                     horizontalAlignment: TextEdit.AlignLeft
                     Accessible.name: title.text
                     onTextChanged: if (card.draft && text !== card.draft.prompt) card.edited(text)
+                    // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
+                    Keyboard.typesTabs: true
                 }
             }
             Row {

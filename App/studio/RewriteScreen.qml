@@ -274,6 +274,8 @@ Item {
                                         horizontalAlignment: TextEdit.AlignLeft
                                         Accessible.name: Lang.t("Rewrite my prompt", "أعد كتابة طلبي")
                                         onTextChanged: if (text !== screen.edited) screen.edited = text
+                                        // An editor of the whole prompt: Tab types a tab, Ctrl+Tab moves on.
+                                        Keyboard.typesTabs: true
                                     }
                                 }
                             }

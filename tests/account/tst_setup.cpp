@@ -1,6 +1,7 @@
 // Onboarding without a view, against the stand-in: the facts Start writes (composed before any
 // request, ours replaced, the rest kept, the first 50), the profile and the catalogue, what a
-// failed read leaves, Skip, the filling back, the maps address and the country list.
+// failed read leaves, Skip, the filling back, the maps address and the country list in the
+// system's locale.
 #include "API.h"
 #include "Countries.h"
 #include "SetupFacts.h"
@@ -9,7 +10,6 @@
 #include "StandIn.h"
 #include "Store.h"
 
-#include <QCollator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -70,6 +70,7 @@ private Q_SLOTS:
         QVERIFY(s.running());
         Settings::set(u"apiBase"_s, s.base().toString());
         API::reopenForTesting();
+        Countries::setSystemLocaleForTesting("en");
     }
 
     void init()
@@ -355,26 +356,49 @@ private Q_SLOTS:
         Settings::remove(u"mapsSearch"_s);
     }
 
-    // Named in the interface language and sorted as its readers sort (not by code point): the
-    // Gulf first, then "Åland Islands" among the A's in English, Arabic by its own alphabet.
-    void countries_data()
+    // Regions are named in the system's locale whatever the interface language, the Gulf first,
+    // the rest by Unicode scalar value (after NFC: a name that begins with "Å" comes after every
+    // plain "Z"); the initial country is the system's region. The place fact Start sends uses
+    // that name, and is read back in the other interface language as the same region.
+    void placeFollowsTheSystemLocale_data()
     {
+        QTest::addColumn<QByteArray>("system");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("first");
-        QTest::newRow("en") << u"en"_s
-                            << QStringList{u"Bahrain"_s, u"Saudi Arabia"_s, u"United Arab Emirates"_s, u"Kuwait"_s,
-                                           u"Qatar"_s, u"Oman"_s};
-        QTest::newRow("ar") << u"ar"_s
-                            << QStringList{u"البحرين"_s, u"المملكة العربية السعودية"_s, u"الإمارات العربية المتحدة"_s,
-                                           u"الكويت"_s, u"قطر"_s, u"عُمان"_s};
+        QTest::addColumn<QString>("germany");
+        QTest::addColumn<QString>("region");
+        QTest::addColumn<QString>("fact");
+        const QStringList english{u"Bahrain"_s, u"Saudi Arabia"_s, u"United Arab Emirates"_s, u"Kuwait"_s, u"Qatar"_s, u"Oman"_s};
+        const QStringList arabic{u"البحرين"_s, u"المملكة العربية السعودية"_s, u"الإمارات العربية المتحدة"_s,
+                                 u"الكويت"_s, u"قطر"_s, u"عُمان"_s};
+        const QStringList german{u"Bahrain"_s, u"Saudi-Arabien"_s, u"Vereinigte Arabische Emirate"_s, u"Kuwait"_s,
+                                 u"Katar"_s, u"Oman"_s};
+        QTest::newRow("English system, English interface") << "en_US"_ba << u"en"_s << english << u"Germany"_s << u"US"_s
+                                                           << u"Lives in Manama, Bahrain"_s;
+        QTest::newRow("English system, Arabic interface") << "en_US"_ba << u"ar"_s << english << u"Germany"_s << u"US"_s
+                                                          << u"Lives in Manama, Bahrain"_s;
+        QTest::newRow("Arabic system, English interface") << "ar_BH"_ba << u"en"_s << arabic << u"ألمانيا"_s << u"BH"_s
+                                                          << u"Lives in Manama, البحرين"_s;
+        QTest::newRow("Arabic system, Arabic interface") << "ar_BH"_ba << u"ar"_s << arabic << u"ألمانيا"_s << u"BH"_s
+                                                         << u"Lives in Manama, البحرين"_s;
+        QTest::newRow("German system, Arabic interface") << "de_DE"_ba << u"ar"_s << german << u"Deutschland"_s << u"DE"_s
+                                                         << u"Lives in Manama, Bahrain"_s;
+        QTest::newRow("no system locale (C)") << "en_US_POSIX"_ba << u"ar"_s << english << u"Germany"_s << QString()
+                                              << u"Lives in Manama, Bahrain"_s;
     }
-    void countries()
+    void placeFollowsTheSystemLocale()
     {
+        QFETCH(QByteArray, system);
         QFETCH(QString, lang);
         QFETCH(QStringList, first);
+        QFETCH(QString, germany);
+        QFETCH(QString, region);
+        QFETCH(QString, fact);
+        Countries::setSystemLocaleForTesting(system);
         Store::shared().setLang(lang);
-        const auto &list = Countries::current();
-        QCOMPARE(list, Countries::list(lang.toLatin1()));
+
+        // The names and their order.
+        const auto &list = Countries::system();
         QStringList codes;
         QStringList names;
         for (const auto &c : list) {
@@ -383,47 +407,54 @@ private Q_SLOTS:
             QCOMPARE(c.code.size(), 2);
             QVERIFY2(c.code[0].isLetter() && c.code[1].isLetter(), qPrintable(c.code));
             QVERIFY(c.name != c.code);
+            QCOMPARE(c.name, c.name.normalized(QString::NormalizationForm_C));
         }
         QCOMPARE(codes.mid(0, 6), (QStringList{u"BH"_s, u"SA"_s, u"AE"_s, u"KW"_s, u"QA"_s, u"OM"_s}));
         QCOMPARE(names.mid(0, 6), first);
         QVERIFY(list.size() > 200);
         QCOMPARE(QSet<QString>(codes.cbegin(), codes.cend()).size(), codes.size());
-        // The rest as the language's collator orders them.
-        QCollator collator{QLocale(lang)};
         for (int i = 7; i < names.size(); ++i)
-            QVERIFY2(collator.compare(names[i - 1], names[i]) <= 0, qPrintable(names[i - 1] + u" > "_s + names[i]));
-        if (lang == u"en"_s) {
-            QVERIFY(names.indexOf(u"Afghanistan"_s) < names.indexOf(u"Åland Islands"_s));
-            QVERIFY(names.indexOf(u"Åland Islands"_s) < names.indexOf(u"Albania"_s));
-        } else {
-            QCOMPARE(Countries::name(u"DE"_s), u"ألمانيا"_s);
-            // Alef with hamza below sorts with the other alefs, not after the whole alphabet.
-            QVERIFY(names.indexOf(u"إثيوبيا"_s) < names.indexOf(u"بلجيكا"_s));
+            QVERIFY2(names[i - 1].toUcs4() <= names[i].toUcs4(), qPrintable(names[i - 1] + u" > "_s + names[i]));
+        QCOMPARE(Countries::name(u"DE"_s), germany);
+        const auto aland = std::find_if(list.cbegin(), list.cend(), [](const auto &c) { return c.code == u"AX"_s; });
+        QVERIFY(aland != list.cend());
+        if (aland->name.startsWith(u"Å"_s)) {
+            for (int i = 6; i < names.size(); ++i)
+                if (names[i].startsWith(u'Z'))
+                    QVERIFY2(i < names.indexOf(aland->name), qPrintable(names[i]));
+        }
+
+        // The screen's list, its first country and the fact Start sends.
+        storedContext(parse(R"({"facts":["Likes tea"]})"));
+        {
+            SetupModel model;
+            QCOMPARE(model.country(), region);
+            QCOMPARE(model.countries().size(), list.size());
+            QCOMPARE(model.countries().first().toMap().value(u"name"_s).toString(), first.first());
+            model.setCity(u"Manama"_s);
+            model.setCountry(u"BH"_s);
+            QCOMPARE(model.countryName(), first.first());
+            finish(model);
+        }
+        const auto sent = saves();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().json().value(u"facts"_s).toArray().first().toString(), fact);
+
+        // Read back in the other interface language: the same region and city.
+        Store::shared().setLang(lang == u"ar"_s ? u"en"_s : u"ar"_s);
+        s.reset();
+        storedContext(QJsonObject{{u"facts"_s, QJsonArray{u"Likes tea"_s, fact}}});
+        {
+            SetupModel model;
+            model.setCountry(u"QA"_s);
+            auto task = model.prefill();
+            QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 10000));
+            QCOMPARE(model.city(), u"Manama"_s);
+            QCOMPARE(model.country(), u"BH"_s);
+            QCOMPARE(model.countryName(), first.first());
         }
         Store::shared().setLang(u"en"_s);
-    }
-
-    // A place stored while the interface spoke the other language is still read back.
-    void prefillReadsEitherLanguage_data()
-    {
-        QTest::addColumn<QString>("lang");
-        QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("Arabic fact, English interface") << u"en"_s << "{\"facts\":[\"Lives in Manama, البحرين\"]}"_ba;
-        QTest::newRow("English fact, Arabic interface") << u"ar"_s << R"({"facts":["Lives in Manama, Bahrain"]})"_ba;
-    }
-    void prefillReadsEitherLanguage()
-    {
-        QFETCH(QString, lang);
-        QFETCH(QByteArray, stored);
-        Store::shared().setLang(lang);
-        storedContext(parse(stored));
-        SetupModel model;
-        auto task = model.prefill();
-        QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
-        QCOMPARE(model.city(), u"Manama"_s);
-        QCOMPARE(model.country(), u"BH"_s);
-        QCOMPARE(model.countryName(), lang == u"ar"_s ? u"البحرين"_s : u"Bahrain"_s);
-        Store::shared().setLang(u"en"_s);
+        Countries::setSystemLocaleForTesting("en");
     }
 };
 

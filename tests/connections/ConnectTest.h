@@ -81,14 +81,20 @@ public:
                                                + QStringLiteral(".png");
     }
     Q_INVOKABLE QString lang() const { return Settings::string(QStringLiteral("lang")).value_or(QStringLiteral("en")); }
-    // A keyring that answers (held in memory), or the desktop's own: none in these runs, which
-    // have no session bus.
-    Q_INVOKABLE void useKeyring(bool on)
+    // A keyring that answers (held in memory): "login" keeps what is written, "session" only
+    // in its session collection (the login one refuses); or "none", the desktop's own: none
+    // in these runs, which have no session bus.
+    Q_INVOKABLE void useKeyring(const QString &kind)
     {
-        Keychain::setBackendForTesting(on ? &m_keyring : nullptr);
+        m_keyring.items.clear();
+        m_keyring.legacy.clear();
+        m_keyring.refuseDefault = kind == QLatin1String("session");
+        Keychain::setBackendForTesting(kind == QLatin1String("none") ? nullptr : &m_keyring);
         Keychain::write(QStringLiteral("session"), QStringLiteral("token"));
         Connections::forgetForTesting();
     }
+    // From now on the login collection refuses writes (it was locked meanwhile), or takes them.
+    Q_INVOKABLE void refuseLogin(bool refuse) { m_keyring.refuseDefault = refuse; }
 
 private:
     StandIn m_standIn;

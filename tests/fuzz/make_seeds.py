@@ -340,3 +340,25 @@ put("archive", "escapes", zipped({"../out": "x", "/abs": "y"}, symlinks=[("up", 
 # Each target reads as text like one inside; through the links before it, it leads out.
 put("archive", "link-chain", zipped({}, symlinks=[("s", "."), ("t", "s/.."), ("u", "t/..")]))
 put("archive", "link-later", zipped({"d/": ""}, symlinks=[("x", "d/.."), ("d", "."), ("y", "x/..")]))
+
+# Stored files whose brackets open and never close, or close only far away: each once took
+# minutes to read (every place reading could start was looked through to the end). Small
+# versions of each shape, and a record of each store after them that must still be read.
+creation = {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "thread": "0D1E2F30-4A5B-4C6D-8E9F-A0B1C2D3E4F5",
+            "title": "t", "brief": "b", "kind": "general", "text": "a [table] {x}", "model": "m",
+            "provider": "p", "date": date}
+work = {"id": "6F9619FF-8B86-D011-B42D-00C04FC964FF", "kind": "run", "text": "hello", "title": "t",
+        "studio": "", "date": date}
+for target, record in (("creations", creation), ("pages", page), ("pending", work)):
+    one = json.dumps(record)
+    put(target, "open-braces", "[" + "{" * 30000 + "," + one + "]")
+    put(target, "open-keys", "[" + '{"' * 15000 + "," + one + "]")
+    put(target, "deep-failing", "[" + '{"n":[' * 3000 + "x" + "]}" * 3000 + "," + one + "]")
+    put(target, "stray-quote", "[" + one + ',{"n":"x}, ' + one + "]")
+put("json", "records-open-braces", "[" + "{" * 30000 + ',{"n":1}]')
+put("json", "records-deep-failing", "[" + ('{"n":3,"pad":"' + "p" * 50 + '","in":[') * 1500 + "x"
+    + "]}" * 1500 + ',{"n":2}]')
+lines = '{\n    "first": 1,\n' + "".join('    "key%d": [[[[{"a": [1, {"b": [\n' % i for i in range(2000)) + '    "last": 2\n}\n'
+put("json", "members-open-brackets", lines)
+put("markdown", "table-then-text", b"\x04\x00\x00\x00" + ("Numbers.\n\n| a | b | c |\n|---|---|---|\n"
+    + "".join("| %d | x | y |\n" % i for i in range(250)) + "\nAfter the table.\n").encode())

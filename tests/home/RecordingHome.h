@@ -196,6 +196,8 @@ class HomeTestKit : public QObject
     QML_SINGLETON
 public:
     Q_INVOKABLE void setting(const QString &key, const QVariant &value) { Settings::set(key, value); }
+    // A true/false setting as the app reads it (false when unset).
+    Q_INVOKABLE bool settingOn(const QString &key) const { return Settings::boolean(key).value_or(false); }
     // The shared catalogue answers with this JSON from now on, and loads it.
     Q_INVOKABLE void fakeCatalogue(const QString &json)
     {

@@ -751,7 +751,11 @@ private Q_SLOTS:
             RecordingHome home;
             home.start();
             QVERIFY(home.settingUp());
+            QVERIFY(!home.setupAgain()); // the first launch's: only its own buttons close it
             QCOMPARE(home.calls(), (QStringList{"loadHome()", "loadHome() returned", "pickUpWork()"}));
+            // A sheet closing under it (none can open, but the check runs) keeps it a first one.
+            home.sheetDismissed();
+            QVERIFY(!home.setupAgain());
             home.setupViewDone();
             QVERIFY(!home.settingUp());
         }
@@ -774,6 +778,7 @@ private Q_SLOTS:
             home.sheetDismissed();
             QCOMPARE(home.sheet(), std::nullopt);
             QVERIFY(home.settingUp());
+            QVERIFY(home.setupAgain()); // opened again: Escape may leave it
         }
         {
             // The menu replaced by the wallet is a dismissal too.

@@ -301,6 +301,63 @@ private Q_SLOTS:
         QVERIFY(toasts.isEmpty());
     }
 
+    // A run followed after a relaunch while the service can't be reached says so (the result
+    // screen's line), as a live run does, and stops saying it once the service answers again;
+    // the answer then completes from the log.
+    void stillTryingAfterARelaunch_data()
+    {
+        QTest::addColumn<bool>("answeredFirst");
+        QTest::newRow("down from the start") << false;
+        QTest::newRow("down after the first events") << true;
+    }
+    void stillTryingAfterARelaunch()
+    {
+        QFETCH(bool, answeredFirst);
+        API::Pace pace;
+        pace.quick = std::chrono::milliseconds(20);
+        pace.slow = std::chrono::milliseconds(20);
+        pace.unreachable = std::chrono::milliseconds(300);
+        API::setPaceForTesting(pace);
+        const auto w = run(QStringLiteral("followed"), 60);
+        const auto logRule = [&w](const QJsonArray &events, bool done, int times) {
+            auto rule = o({{"path", "api/ai"},
+                           {"query", o({{"action", "job_events"}, {"id", Ids::wire(w.id)}})},
+                           {"json", o({{"events", events}, {"done", done}})}});
+            if (times > 0)
+                rule.insert(QStringLiteral("times"), times);
+            return rule;
+        };
+        if (answeredFirst)
+            s.script(QJsonArray{logRule({o({{"event", "text"}, {"data", o({{"t", "half "}})}})}, false, 1),
+                                logRule({}, false, 0)});
+        else
+            s.stop();
+        Launch launch({w});
+        Home home;
+        Resume::pickUp(home, *launch.list);
+        QCOMPARE(home.screen(), Home::Screen::Result);
+        QPointer<Job> job = home.job();
+        QVERIFY(job);
+        if (answeredFirst) {
+            QTRY_COMPARE(job->text(), QStringLiteral("half "));
+            QVERIFY(!job->stillTrying());
+            s.stop();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(job->stillTrying(), 20000);
+        QVERIFY(!job->done());
+        QCOMPARE(job->error(), std::nullopt);
+
+        QVERIFY(s.start({logRule({o({{"event", "text"}, {"data", o({{"t", "whole"}})}}), o({{"event", "done"}, {"data", QJsonObject{}}})},
+                                 true, 0)}));
+        QTRY_VERIFY_WITH_TIMEOUT(job && job->done(), 20000);
+        QVERIFY(!job->stillTrying());
+        QCOMPARE(job->text(), answeredFirst ? QStringLiteral("half whole") : QStringLiteral("whole"));
+        QTRY_VERIFY(!launch.holds(w.id));
+
+        pace.unreachable = API::Pace{}.unreachable;
+        API::setPaceForTesting(pace);
+    }
+
     // A page's studio missing from the catalogue: dropped only when the catalogue came from
     // the service; while pages are not part of the app, a page that can go on keeps its record.
     void pages()

@@ -7,10 +7,12 @@ import Tamsor.Service
 import Tamsor.Shell
 
 // Every sheet and cover of the home screen against the desktop's keys, in English and Arabic:
-// Escape and Ctrl+W close it (the Connect screen inside the menu steps back to the menu),
-// Return presses the focused button, or the default one where no button has the keyboard, and
-// Tab goes round every button inside it without leaving it. A screenshot of each, with the
-// keyboard on its first control, for looking at.
+// Escape and Ctrl+W close it (the Connect screen inside the menu steps back to the menu; the
+// onboarding of a first launch stays, with what was typed), Return presses the focused button,
+// or the default one where no button has the keyboard, and Tab goes round every button inside
+// it without leaving it. A screenshot of each, with the keyboard on its first control, for
+// looking at. And the keyboard follows the screen on top: a screen shown takes it from the one
+// left, which takes no key while it fades, and gets it back when the user returns.
 Item {
     id: window
     width: 1000
@@ -101,7 +103,7 @@ Item {
                        view: "connectPage", closed: h => h.sheet === "menu" && test.menuDepth() === 1,
                        button: "back", pressed: h => h.sheet === "menu" && test.menuDepth() === 1,
                        byDefault: h => h.sheet === "menu" && test.menuDepth() === 2 },
-            setup: { first: true, view: "SetupView", closed: h => !h.settingUp,
+            setup: { first: true, view: "SetupView", closed: h => !h.settingUp, stays: true,
                      button: "skip", pressed: h => !h.settingUp, byDefault: h => h.settingUp },
             setupAgain: { open: h => { h.openMenu(); test.mouseClick(test.menuItem("setUpAgain")) },
                           view: "SetupView", closed: h => !h.settingUp,
@@ -151,6 +153,57 @@ Item {
             tryCompare(frame.home, "screen", Home.Tabs)
         }
 
+        // A screen shown takes the keyboard from the tab it covers: what the user presses acts
+        // on it, never on the composer or a button left under it (typing, Space, Return), and
+        // back on the tabs the keyboard is where it was.
+        function test_screenOnTopHasKeys_data() {
+            const rows = []
+            const screens = [
+                { name: "studio", open: h => h.show("studio", { title: "Essay" }), layer: "studioLayer" },
+                { name: "result", open: h => h.showJob("Plan my week", "Monday: rest"), layer: "resultLayer" },
+                { name: "page", open: h => h.show("page", { studio: "essay" }), layer: "makeLayer" }
+            ]
+            for (const lang of ["en", "ar"])
+                for (const screen of screens)
+                    for (const focus of ["composerField", "attachButton"])
+                        rows.push({ tag: screen.name + " over " + focus + " " + lang, lang: lang,
+                                    open: screen.open, layer: screen.layer, focus: focus })
+            return rows
+        }
+        function test_screenOnTopHasKeys(data) {
+            Store.lang = data.lang
+            HomeTestKit.setting("setupDone", true)
+            frame = createTemporaryObject(screenMaker, window)
+            waitForRendering(frame)
+            const home = frame.home
+            const field = shown("composerField")
+            const control = shown(data.focus)
+            field.text = "Plan"
+            compare(home.typing, "Plan")
+            control.forceActiveFocus(Qt.TabFocusReason)
+            verify(control.activeFocus)
+            data.open(home)
+            const layer = find(frame, i => i.objectName === data.layer)
+            verify(inside(frame.Window.activeFocusItem, layer), "the keyboard went to the screen shown")
+            // At once, while the tabs still fade out, and once they are gone.
+            const tabs = find(frame, i => i.objectName === "tabsLayer")
+            for (const moment of ["fading", "gone"]) {
+                if (moment === "gone")
+                    tryVerify(() => !tabs.visible, 5000, "the tabs faded")
+                keyClick("x")
+                keyClick(Qt.Key_Space)
+                keyClick(Qt.Key_Return)
+                compare(home.typing, "Plan", moment)
+                compare(home.attaching, false, moment)
+                verify(inside(frame.Window.activeFocusItem, layer), moment)
+            }
+            keyClick(Qt.Key_Escape)
+            tryCompare(home, "screen", Home.Tabs)
+            tryVerify(() => inside(frame.Window.activeFocusItem, tabs), 2000, "the keyboard back on the tabs")
+            compare(home.attaching, false)
+            compare(home.typing, "Plan")
+        }
+
         function test_keys_data() {
             const rows = []
             for (const lang of ["en", "ar"])
@@ -165,12 +218,32 @@ Item {
             const home = frame.home
             switch (data.key) {
             case "Escape":
-                keyClick(Qt.Key_Escape)
-                tryVerify(() => which.closed(home), 2000, "closed by Escape")
-                break
             case "Ctrl+W":
-                keyClick(Qt.Key_W, Qt.ControlModifier)
-                tryVerify(() => which.closed(home), 2000, "closed by Ctrl+W")
+                if (which.stays) {
+                    // The first launch's onboarding closes only through its own buttons: the
+                    // key leaves it up with what was chosen and typed, and nothing under it acts.
+                    mouseClick(find(view, i => i.objectName === "use-" + view.model.options[0].key && i.visible))
+                    view.model.city = "Lisbon"
+                    const uses = view.model.uses
+                    verify(uses.length === 1, "a use chosen")
+                    const screen = home.screen
+                    if (data.key === "Escape")
+                        keyClick(Qt.Key_Escape)
+                    else
+                        keyClick(Qt.Key_W, Qt.ControlModifier)
+                    compare(home.settingUp, true)
+                    compare(view.model.uses, uses)
+                    compare(view.model.city, "Lisbon")
+                    compare(home.screen, screen)
+                    compare(HomeTestKit.settingOn("setupDone"), false)
+                    verify(shown(which.view).visible)
+                    break
+                }
+                if (data.key === "Escape")
+                    keyClick(Qt.Key_Escape)
+                else
+                    keyClick(Qt.Key_W, Qt.ControlModifier)
+                tryVerify(() => which.closed(home), 2000, "closed by " + data.key)
                 break
             case "Return": {
                 if (!which.button)

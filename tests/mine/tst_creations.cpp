@@ -102,7 +102,9 @@ private Q_SLOTS:
             folder.remove(name);
         Settings::remove(QStringLiteral("mine.pending"));
         Settings::remove(QStringLiteral("mine.deleted"));
+        Settings::remove(QLatin1String(Settings::syncQueuedAll));
         reports.touchedIds.clear();
+        Creations::bounds() = {};
     }
 
     // Each rule of keeping a finished job.
@@ -425,8 +427,16 @@ private Q_SLOTS:
         QCOMPARE(raised.size(), setAside ? 1 : 0);
         QCOMPARE(Recovery::shared().take(), setAside);
         QVERIFY(!Recovery::shared().take());
-        // The index itself is untouched until the next change, which keeps the good records.
-        QCOMPARE(Files::read(data(QStringLiteral("index.json"))), bytes);
+        // What was read is written back at once, so the next launch reads it whole; a whole
+        // index stays as it was.
+        if (setAside) {
+            QStringList back;
+            for (const auto &record : indexFile())
+                back << record.toObject().value(QLatin1String("title")).toString();
+            QCOMPARE(back, titles);
+        } else {
+            QCOMPARE(Files::read(data(QStringLiteral("index.json"))), bytes);
+        }
         store().put(made(QStringLiteral("new"), 10));
         QCOMPARE(indexFile().size(), titles.size() + 1);
         // Set aside once: a second launch of the repaired file adds nothing.
@@ -466,6 +476,97 @@ private Q_SLOTS:
         store().replaceAll({});
         QCOMPARE(Files::read(outside), QByteArray("keep me"));
         QFile::remove(outside);
+    }
+
+    // An index larger than is read keeps its newest creations up to the bound: the file is set
+    // aside whole and the user told, and what was read is written back, so the next launch reads
+    // it whole and sets nothing more aside.
+    void indexLargerThanIsRead()
+    {
+        Creations::bounds().file = 20 * 1024;
+        QList<Creation> library;
+        for (int i = 0; i < 40; ++i) {
+            auto c = made(QStringLiteral("c%1").arg(i), 1000 - i);
+            c.text = QString(1000, QLatin1Char('w'));
+            library << c;
+        }
+        const QByteArray bytes = Creation::encodeList(library);
+        QVERIFY(bytes.size() > 2 * Creations::bounds().file);
+        write(data(QStringLiteral("index.json")), bytes);
+        Recovery::shared().resetForTesting();
+        relaunch();
+        const auto kept = store().items();
+        QVERIFY(kept.size() > 10 && kept.size() < 20);
+        QCOMPARE(kept, library.first(kept.size()));
+        const auto aside = QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(Files::read(data(aside.first())), bytes);
+        QVERIFY(Recovery::shared().take());
+        QCOMPARE(indexFile().size(), kept.size());
+        relaunch();
+        QCOMPARE(store().items(), kept);
+        QCOMPARE(QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files).size(), 1);
+    }
+
+    // Past what the store writes, the oldest creations that reached the service are left to it
+    // (their media copies go too); one still waiting to be sent, or any before everything was
+    // queued once, stays.
+    void oldestLeftToTheService_data()
+    {
+        QTest::addColumn<bool>("queuedAll");
+        QTest::addColumn<QStringList>("waiting"); // titles still to be sent
+        QTest::addColumn<QStringList>("kept");
+        const QStringList all{"c0", "c1", "c2", "c3", "c4", "c5"};
+        QTest::newRow("all sent") << true << QStringList{} << QStringList{"c0", "c1", "c2", "c3"};
+        QTest::newRow("the oldest waits") << true << QStringList{"c5"} << QStringList{"c0", "c1", "c2", "c5"};
+        QTest::newRow("never all queued") << false << QStringList{} << all;
+    }
+    void oldestLeftToTheService()
+    {
+        QFETCH(bool, queuedAll);
+        QFETCH(QStringList, waiting);
+        Settings::set(QLatin1String(Settings::syncQueuedAll), queuedAll);
+        QList<Creation> library;
+        QStringList pending;
+        for (int i = 0; i < 6; ++i) {
+            auto c = made(QStringLiteral("c%1").arg(i), 1000 - i, {}, Ids::stored(Ids::fresh()) + QStringLiteral(".png"));
+            c.text = QString(1000, QLatin1Char('w'));
+            write(data(*c.file), "png");
+            if (waiting.contains(c.title))
+                pending << Ids::wire(c.id);
+            library << c;
+        }
+        Settings::set(QStringLiteral("mine.pending"), pending);
+        // Room for four of them.
+        Creations::bounds().kept = 4 * Creation::encodeList({library.first()}).size() + 8;
+        store().replaceAll(library);
+        QTEST(titles(store().items()), "kept");
+        QCOMPARE(indexFile().size(), store().items().size());
+        for (const auto &c : std::as_const(library))
+            QCOMPARE(QFile::exists(data(*c.file)), store().items().contains(c));
+        // Nothing was reported: the service keeps its copies.
+        QVERIFY(reports.touchedIds.isEmpty());
+    }
+
+    // A kept text is cut at its bound, never inside a surrogate pair, whether kept here or
+    // brought by sync: one answer cannot fill the index.
+    void longTextsAreCut()
+    {
+        const QString face = QString::fromUtf8("😀");
+        const QString huge = QString(Creation::textMost - 1, QLatin1Char('a')) + face + QStringLiteral("tail");
+        Job job(huge);
+        job.setText(huge);
+        job.setDone(true);
+        QVERIFY(store().keep(&job));
+        const auto kept = store().items().first();
+        QCOMPARE(kept.text.size(), Creation::textMost - 1);
+        QCOMPARE(kept.brief, kept.text);
+        auto brought = made(QStringLiteral("synced"), 1);
+        brought.prompt = huge;
+        store().put(brought);
+        QCOMPARE(store().items().last().prompt->size(), Creation::textMost - 1);
+        relaunch();
+        QCOMPARE(store().items().size(), 2);
     }
 
     // A kept creation survives a relaunch with every field.

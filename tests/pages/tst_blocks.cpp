@@ -104,6 +104,43 @@ private Q_SLOTS:
         QCOMPARE(Blocks::points(json(R"({"labels":["a"],"series":[{"values":[true]}]})"))[0].value, 1.0);
     }
 
+    // A chart's colours go by label for a pie and by series name otherwise, each new label or
+    // name in the next palette slot: a label or a name never takes two colours.
+    void chartColours_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("marks");
+        QTest::newRow("pie, a label twice") << R"({"chart":"pie","labels":["Rent","Food","Rent"],"series":[{"values":[5,3,2]}]})"_ba
+                                            << QStringList{"Rent 0", "Food 1", "Rent 0"};
+        QTest::newRow("pie, two series over the same labels")
+            << R"({"chart":"pie","labels":["a","b"],"series":[{"name":"x","values":[1,2]},{"name":"y","values":[3,4]}]})"_ba
+            << QStringList{"a 0", "b 1", "a 0", "b 1"};
+        QTest::newRow("pie, more labels than colours")
+            << R"({"chart":"pie","labels":["1","2","3","4","5","6","7","8","9"],"series":[{"values":[1,1,1,1,1,1,1,1,1]}]})"_ba
+            << QStringList{"1 0", "2 1", "3 2", "4 3", "5 4", "6 5", "7 6", "8 7", "9 8"};
+        QTest::newRow("bars, a series name twice")
+            << R"({"chart":"bar","labels":["a"],"series":[{"name":"x","values":[1]},{"name":"y","values":[2]},{"name":"x","values":[3]}]})"_ba
+            << QStringList{"x 0", "y 1"};
+        QTest::newRow("lines by name") << R"({"chart":"line","labels":["a","b"],"series":[{"name":"B","values":[1,2]},{"name":"A","values":[2,1]}]})"_ba
+                                       << QStringList{"B 0", "A 1"};
+        QTest::newRow("one line") << R"({"chart":"line","labels":["a"],"series":[{"name":"A","values":[1]}]})"_ba
+                                  << QStringList{"A 0"};
+        QTest::newRow("one bar series: the hue alone") << R"({"chart":"bar","labels":["a"],"series":[{"values":[1]},{"values":[2]}]})"_ba
+                                                       << QStringList{};
+        QTest::newRow("no series") << R"({"chart":"pie","labels":["a"]})"_ba << QStringList{};
+    }
+    void chartColours()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, marks);
+        QStringList drawn;
+        for (const auto &mark : Blocks::chartColours(QJsonDocument::fromJson(json).object())) {
+            const auto m = mark.toMap();
+            drawn << m.value("key").toString() + QLatin1Char(' ') + QString::number(m.value("slot").toInt());
+        }
+        QCOMPARE(drawn, marks);
+    }
+
     // Which way a block reads: code and charts left to right, the tests card with the
     // interface, text from its first strong letter.
     void direction_data()

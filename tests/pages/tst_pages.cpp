@@ -98,8 +98,10 @@ private Q_SLOTS:
             QFile::remove(dir.filePath(bad));
         Settings::remove(QStringLiteral("mine.pending"));
         Settings::remove(QStringLiteral("mine.deleted"));
+        Settings::remove(QLatin1String(Settings::syncQueuedAll));
         hooks.runs = 0;
         MineSyncSeam::install(&hooks);
+        Pages::bounds() = {};
     }
     void cleanup() { MineSyncSeam::install(nullptr); }
 
@@ -377,6 +379,12 @@ private Q_SLOTS:
             QCOMPARE(Recovery::shared().take(), setAside);
             QVERIFY(!Recovery::shared().take());
             QCOMPARE(Settings::contains(QStringLiteral("mine.since")), !setAside);
+            // What was read is written back at once: the next launch reads it whole.
+            pages.flush();
+            if (setAside)
+                QCOMPARE(PagesFile::read(readFile(file()), true).items, pages.items());
+            else
+                QCOMPARE(readFile(file()), content);
             pages.keep(*pageWith({PageBlock("text", {})}, "new"));
             pages.keep(*pageWith({PageBlock("text", {})}, "newer"));
             pages.flush();
@@ -388,6 +396,72 @@ private Q_SLOTS:
             QCOMPARE(readFile(dir.filePath(aside[0])), content);
         Pages again(file());
         QCOMPARE(titles(again), QStringList({"newer", "new"}) + kept);
+    }
+
+    // A file larger than is read keeps its newest pages up to the bound; it is set aside whole,
+    // the user told, and what was read written back, so the next launch sets nothing more aside.
+    void fileLargerThanIsRead()
+    {
+        Pages::bounds().file = 8 * 1024;
+        QList<QByteArray> entries;
+        QList<SavedPage> all;
+        for (int i = 0; i < 30; ++i) {
+            auto p = saved(QStringLiteral("p%1").arg(i), 1000 - i);
+            p.versions = "[" + QByteArray(600, ' ') + "]";
+            all << p;
+            entries << p.encoded();
+        }
+        const QByteArray content = PagesFile::join(entries);
+        QVERIFY(content.size() > 2 * Pages::bounds().file);
+        writeFile(file(), content);
+        Recovery::shared().resetForTesting();
+        QList<SavedPage> kept;
+        {
+            Pages pages(file());
+            kept = pages.items();
+            QVERIFY(kept.size() > 5 && kept.size() < 15);
+            QCOMPARE(kept, all.first(kept.size()));
+            QVERIFY(Recovery::shared().take());
+        }
+        const auto aside = QDir(dir.path()).entryList({QStringLiteral("pages.json.bad-*")});
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(readFile(dir.filePath(aside.first())), content);
+        Pages again(file());
+        QCOMPARE(again.items(), kept);
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("pages.json.bad-*")}).size(), 1);
+    }
+
+    // Past what the store writes, the oldest pages that reached the service are left to it; one
+    // still waiting to be sent, or any before everything was queued once, stays.
+    void oldestLeftToTheService_data()
+    {
+        QTest::addColumn<bool>("queuedAll");
+        QTest::addColumn<QStringList>("waiting");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("all sent") << true << QStringList{} << QStringList{"p0", "p1", "p2", "p3"};
+        QTest::newRow("the oldest waits") << true << QStringList{"p5"} << QStringList{"p0", "p1", "p2", "p5"};
+        QTest::newRow("never all queued") << false << QStringList{} << QStringList{"p0", "p1", "p2", "p3", "p4", "p5"};
+    }
+    void oldestLeftToTheService()
+    {
+        QFETCH(bool, queuedAll);
+        QFETCH(QStringList, waiting);
+        Settings::set(QLatin1String(Settings::syncQueuedAll), queuedAll);
+        QStringList pending;
+        Pages pages(file());
+        for (int i = 0; i < 6; ++i) {
+            auto p = saved(QStringLiteral("p%1").arg(i), 1000 - i);
+            p.versions = "[" + QByteArray(600, ' ') + "]";
+            if (waiting.contains(p.title))
+                pending << Ids::wire(p.id);
+            pages.put(p, false);
+        }
+        Settings::set(QStringLiteral("mine.pending"), pending);
+        Pages::bounds().kept = 4 * (pages.items().first().encoded().size() + 1) + 2;
+        pages.save();
+        pages.flush();
+        QTEST(titles(pages), "kept");
+        QCOMPARE(PagesFile::read(readFile(file()), true).items, pages.items());
     }
 
     // The shared store reads the data folder once; a relaunch reads what was written.

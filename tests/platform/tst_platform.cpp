@@ -142,6 +142,82 @@ private Q_SLOTS:
         QVERIFY(Json::strings(o, QLatin1StringView("missing")).isEmpty());
     }
 
+    // Our stored arrays read record by record: whole files lose nothing, damage costs only the
+    // records it touches, and brackets that never close (or close only far away) are found in
+    // one pass, whatever their number or depth.
+    void storedRecordsKeepWhatReads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<int>>("kept"); // the "n" of each record read, in order
+        QTest::addColumn<bool>("whole");
+        const QByteArray one = "{\"n\":1,\"text\":\"a [b] {c}\"}", two = "{\"n\":2,\"list\":[{\"x\":\"}\"}]}";
+        QTest::newRow("whole") << "[" + one + ",\n " + two + "]\n" << QList<int>{1, 2} << true;
+        QTest::newRow("empty") << QByteArray("[]") << QList<int>{} << true;
+        QTest::newRow("not an array") << QByteArray("{\"n\":1}") << QList<int>{} << false;
+        QTest::newRow("a number among them") << "[" + one + ",42," + two + "]" << QList<int>{1, 2} << false;
+        QTest::newRow("a comma at the end") << "[" + one + "," + two + ",]" << QList<int>{1, 2} << false;
+        QTest::newRow("cut in a record") << "[" + one + "," + two.left(9) << QList<int>{1} << false;
+        QTest::newRow("garbage after the array") << "[" + one + "] x" << QList<int>{1} << false;
+        QTest::newRow("a stray quote between records") << "[" + one + ",\"zz," + two + "]" << QList<int>{1, 2} << false;
+        QTest::newRow("a record that loses a quote") << "[" + one + ",{\"n\":\"x}, " + two + "]" << QList<int>{1, 2}
+                                                     << false;
+        QTest::newRow("a record that never closes") << "[" + one + ",{\"n\":[[" + two + "]" << QList<int>{1, 2} << false;
+        // Large shapes, made here: each once took minutes to read.
+        QTest::newRow("a bracket and 300,000 braces") << "[" + QByteArray(300000, '{') + "," + two + "]"
+                                                      << QList<int>{2} << false;
+        QTest::newRow("300,000 braces that each open a key") << "[" + QByteArray("{\"").repeated(150000) + "," + two
+                                                               << QList<int>{2} << false;
+        QTest::newRow("records nested past any depth") << "[" + QByteArray("{\"n\":[").repeated(50000) + "x"
+                                                              + QByteArray("]}").repeated(50000) + "," + one + "]"
+                                                       << QList<int>{1} << false;
+        QTest::newRow("nested records that fail at their core")
+            << "[" + ("{\"n\":3,\"pad\":\"" + QByteArray(200, 'p') + "\",\"in\":[").repeated(900) + "x"
+                   + QByteArray("]}").repeated(900) + "," + two + "]"
+            << QList<int>{2} << false;
+    }
+    void storedRecordsKeepWhatReads()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto read = Json::records(bytes);
+        QList<int> kept;
+        for (const auto &o : read.objects)
+            kept << int(Json::integer(o, QLatin1StringView("n")));
+        QTEST(kept, "kept");
+        QTEST(read.whole, "whole");
+        // Handed on one by one, the same records.
+        QList<QJsonObject> each;
+        QCOMPARE(Json::eachRecord(bytes, [&each](QJsonObject &&o) { each << o; }), read.whole);
+        QCOMPARE(each, read.objects);
+    }
+
+    // The settings file read member by member: a damaged member costs itself, reading goes on at
+    // the next member line, and values that open brackets and never close are found in one pass.
+    void storedMembersKeepWhatReads_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("kept");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("whole") << QByteArray("{\n    \"a\": 1,\n    \"b\": [\"x\"]\n}\n") << QStringList{"a", "b"} << true;
+        QTest::newRow("cut") << QByteArray("{\n    \"a\": 1,\n    \"b\": [\"x") << QStringList{"a"} << false;
+        QTest::newRow("a value never closed") << QByteArray("{\n    \"a\": [[{\n    \"b\": 2\n}\n") << QStringList{"b"}
+                                              << false;
+        QTest::newRow("an inner member is no member")
+            << QByteArray("{\n    \"a\": {\n        \"in\": 1,\n        x\n    },\n    \"b\": 2\n}\n") << QStringList{"b"}
+            << false;
+        QByteArray lines = "{\n    \"first\": 1,\n";
+        for (int i = 0; lines.size() < 1400 * 1024; ++i)
+            lines += "    \"key" + QByteArray::number(i) + "\": [[[[{\"a\": [1, {\"b\": [\n";
+        QTest::newRow("1.4 MB of lines that open brackets") << lines + "    \"last\": 2\n}\n" << QStringList{"first", "last"}
+                                                             << false;
+    }
+    void storedMembersKeepWhatReads()
+    {
+        QFETCH(QByteArray, bytes);
+        const auto read = Json::members(bytes);
+        QTEST(read.object.keys(), "kept");
+        QTEST(read.whole, "whole");
+    }
+
     void idsOnTheWireAreLowerCaseAndStoredUpperCase()
     {
         const auto id = QUuid::fromString(QStringLiteral("{6F9619FF-8B86-D011-B42D-00CF4FC964FF}"));
@@ -329,7 +405,8 @@ private Q_SLOTS:
     // A damaged settings file keeps every setting that still reads, is copied aside first, and
     // reads with the opt-out of silent sign-in set (whether it was set is lost with it), and,
     // when the sync's queue of unsent changes was lost, with everything kept to be queued
-    // again. The next write replaces the file whole with what was kept.
+    // again. What was kept is written back at once, so the next launch reads a whole file. A
+    // file larger than settings ever are is read as far as the bound and kept whole aside.
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QString>("damage"); // how the written file is spoilt
@@ -344,6 +421,7 @@ private Q_SLOTS:
                                                                       QLatin1String(Settings::syncQueue)}
                                             << true;
         QTest::newRow("no JSON at all") << "garbage" << QStringList{} << true;
+        QTest::newRow("a value larger than the file may be") << "large" << all.mid(0, 2) << true;
     }
     void damagedSettingsFile()
     {
@@ -370,6 +448,8 @@ private Q_SLOTS:
             bytes.replace("\"$int\": \"7\"", "\"$int\": 7xx\"");
         else if (damage == u"garbage")
             bytes = "{ not json";
+        else if (damage == u"large")
+            bytes.replace("\"c.token\"", "\"b.large\": \"" + QByteArray(9 * 1024 * 1024, 'x') + "\",\n    \"c.token\"");
         QVERIFY(Files::writeAtomic(path, bytes));
 
         QStringList read;
@@ -389,6 +469,12 @@ private Q_SLOTS:
         QCOMPARE(copies.size(), aside ? 1 : 0);
         if (aside)
             QCOMPARE(Files::read(folder.filePath(copies.first())), bytes);
+        // Written back once: the next launch reads it whole and sets nothing more aside.
+        Settings::reopenForTesting();
+        QCOMPARE(Settings::store().allKeys().size(), read.size() + (aside ? 1 : 0) + (queuedAll ? 1 : 0));
+        QCOMPARE(folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".bad-*")}).size(), copies.size());
+        QVERIFY(Json::members(Files::read(path)).whole);
+        QVERIFY(Files::read(path).size() < 8 * 1024 * 1024);
 
         // The next write keeps what was read, the opt-out included.
         Settings::set(QStringLiteral("e.new"), true);

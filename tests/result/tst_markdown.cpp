@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 namespace {
 
@@ -60,6 +61,18 @@ QString richAnswer()
         "### العنوان\nهذه فقرة **عربية** فيها `code` ورابط.\n\n"
         "***\n> quoted stays text\n#no heading\n####### seven\n"
         "```\nunclosed fence at the end\n");
+}
+
+// The table cells the model shows, all tables together.
+qsizetype shownCells(const MarkdownModel &model)
+{
+    qsizetype cells = 0;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        auto *rows = qobject_cast<TableRows *>(model.data(model.index(i), MarkdownModel::RowsRole).value<QObject *>());
+        for (int r = 0; rows && r < rows->rowCount(); ++r)
+            cells += rows->at(r).size();
+    }
+    return cells;
 }
 
 } // namespace
@@ -664,11 +677,11 @@ private Q_SLOTS:
     void longTextIsHeldBack_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("mostCells"); // -1: not a table
+        QTest::addColumn<int>("mostCells"); // -1: not tables
         QTest::newRow("paragraph of words") << QStringLiteral("word ").repeated(100000) << -1;
         QTest::newRow("one line without blanks") << QString(500000, u'x') << -1;
-        QTest::newRow("table") << QStringLiteral("| a | b | c |\n").repeated(20000)
-                               << int(MarkdownModel::shownMost / MarkdownModel::tableCellCost);
+        QTest::newRow("tables") << (QStringLiteral("| a | b | c |\n").repeated(100) + QStringLiteral("\nBetween.\n\n")).repeated(300)
+                                << int(MarkdownModel::cellsMost);
         QTest::newRow("open fence") << "```\n" + QStringLiteral("let x = 1;\n").repeated(50000) << -1;
         QTest::newRow("many short items") << QStringLiteral("- item\n").repeated(80000) << -1;
         QTest::newRow("pairs of characters") << QString::fromUtf8("😀").repeated(300000) << -1;
@@ -688,16 +701,13 @@ private Q_SLOTS:
         QVERIFY(streamed.heldBack());
         QCOMPARE(held.size(), 1);
         const QString shown = streamed.text();
-        QVERIFY(shown.size() <= MarkdownModel::shownMost && shown.size() > MarkdownModel::shownMost / MarkdownModel::tableCellCost);
+        QVERIFY(shown.size() <= MarkdownModel::shownMost && shown.size() > MarkdownModel::shownMost - 64);
         QVERIFY(text.startsWith(shown));
         QVERIFY(!shown.back().isHighSurrogate());
         QCOMPARE(describe(streamed.blocks()), describe(Markdown::blocks(shown)));
         if (mostCells >= 0) {
-            qsizetype cells = 0;
-            for (const Block &b : streamed.blocks())
-                for (const QStringList &row : b.rows)
-                    cells += row.size();
-            QVERIFY2(cells <= mostCells, qPrintable(QString::number(cells)));
+            const qsizetype cells = shownCells(streamed);
+            QVERIFY2(cells <= mostCells && cells > mostCells / 2, qPrintable(QString::number(cells)));
         }
 
         // More text changes nothing; the same text given whole shows the same.
@@ -714,6 +724,98 @@ private Q_SLOTS:
         whole.setText(QStringLiteral("# Short"));
         QVERIFY(!whole.heldBack());
         QCOMPARE(whole.rowCount(), 1);
+    }
+
+    // Tables are bounded on their own: each shows whole rows up to its cells, all of them
+    // together up to theirs, and what follows a table is shown as ever; separator rows and
+    // fenced lines that begin with "|" cost nothing. Streamed or whole, the same.
+    void tablesAreBoundedOnTheirOwn_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("rows"); // rows shown by each table
+        QTest::addColumn<bool>("heldBack");
+        const auto table = [](int rows, int columns) {
+            QString out = QStringLiteral("|") + QStringLiteral(" h |").repeated(columns) + QStringLiteral("\n|")
+                + QStringLiteral("---|").repeated(columns) + u'\n';
+            for (int r = 0; r < rows; ++r)
+                out += QStringLiteral("|") + QStringLiteral(" %1 |").arg(r).repeated(columns) + u'\n';
+            return out;
+        };
+        QTest::newRow("a 250-row table in a short answer")
+            << QStringLiteral("Here are the numbers.\n\n") + table(250, 3) + QStringLiteral("\nThat is all.\n")
+            << QList<int>{251} << false;
+        QTest::newRow("one table past its cells")
+            << table(1000, 3) + QStringLiteral("\nAfter the table.\n")
+            << QList<int>{int(MarkdownModel::tableCellsMost / 3)} << true;
+        const int each = int(MarkdownModel::cellsMost / 9) - 1; // three such tables fit, not four
+        QTest::newRow("tables past all cells")
+            << (table(each, 3) + QStringLiteral("\nText.\n\n")).repeated(4)
+            << QList<int>{each + 1, each + 1, each + 1, int(MarkdownModel::cellsMost / 3) - 3 * (each + 1)} << true;
+        QTest::newRow("code that begins lines with bars")
+            << QStringLiteral("```\n") + QStringLiteral("| a | b | c |\n").repeated(5000) + QStringLiteral("```\nAfter.\n")
+            << QList<int>{} << false;
+    }
+    void tablesAreBoundedOnTheirOwn()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, rows);
+        QFETCH(bool, heldBack);
+        MarkdownModel whole;
+        QAbstractItemModelTester tester(&whole, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        whole.setText(text);
+        MarkdownModel streamed;
+        for (qsizetype at = 0; at < text.size(); at += 97)
+            streamed.append(text.sliced(at, std::min<qsizetype>(97, text.size() - at)));
+        for (MarkdownModel *model : {&whole, &streamed}) {
+            QList<int> shown;
+            for (int i = 0; i < model->rowCount(); ++i)
+                if (auto *table = qobject_cast<TableRows *>(model->data(model->index(i), MarkdownModel::RowsRole).value<QObject *>()))
+                    shown << table->rowCount();
+            QCOMPARE(shown, rows);
+            QCOMPARE(model->heldBack(), heldBack);
+            // Every word of the text is read: what follows a table shows.
+            QCOMPARE(model->text(), text);
+            QCOMPARE(describe(model->blocks()), describe(Markdown::blocks(text)));
+        }
+        // A shorter text shows all again.
+        whole.setText(QStringLiteral("| a |\n| b |\n"));
+        QVERIFY(!whole.heldBack());
+    }
+
+    // The ceiling never cuts a user-perceived character: a letter and its marks, a flag, an emoji
+    // with its skin tone, also when the text came in pieces that part one.
+    void ceilingKeepsCharactersWhole_data()
+    {
+        QTest::addColumn<QStringList>("pieces");
+        QTest::addColumn<int>("shown");
+        const qsizetype most = MarkdownModel::shownMost;
+        const QString as = QString(most - 1, u'a');
+        QTest::newRow("a letter and its mark") << QStringList{as + QStringLiteral("e\u0301 tail")} << int(most - 1);
+        QTest::newRow("a flag") << QStringList{as.chopped(1) + QString::fromUtf8("🇸🇦 tail")} << int(most - 2);
+        QTest::newRow("a skin tone") << QStringList{as + QString::fromUtf8("👍🏽 tail")} << int(most - 1);
+        QTest::newRow("pieces part a letter from its mark")
+            << QStringList{as + QStringLiteral("e"), QStringLiteral("\u0301 tail")} << int(most + 1);
+        QTest::newRow("pieces part an emoji")
+            << QStringList{as.chopped(1) + QString::fromUtf8("👍"), QString::fromUtf8("🏽 tail")} << int(most + 2);
+    }
+    void ceilingKeepsCharactersWhole()
+    {
+        QFETCH(QStringList, pieces);
+        QFETCH(int, shown);
+        MarkdownModel model;
+        for (const QString &piece : std::as_const(pieces))
+            model.append(piece);
+        QVERIFY(model.heldBack());
+        QCOMPARE(model.text().size(), shown);
+        const QString whole = pieces.join(QString());
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, whole);
+        finder.setPosition(shown);
+        QVERIFY(finder.isAtBoundary());
+        if (pieces.size() == 1) {
+            MarkdownModel at;
+            at.setText(whole);
+            QCOMPARE(at.text().size(), shown);
+        }
     }
 
     // A table that streams: its rows come one by one into the table's own rows model, only the

@@ -285,6 +285,45 @@ Item {
             verify(!ending.visible)
         }
 
+        // A table is bounded on its own: a short answer with a 250-row table shows every row and
+        // the paragraph after it, with no ending; a table past its cells shows whole rows up to
+        // them, the paragraph after it still shows, and the ending says the rest is elsewhere.
+        function test_tableAnswerShowsWhole_data() {
+            return [
+                { tag: "250 rows", rows: 250, shown: 251, held: false },
+                { tag: "1,000 rows", rows: 1000, shown: 333, held: true },
+            ]
+        }
+        function test_tableAnswerShowsWhole(data) {
+            let text = (Lang.arabic ? "هذا هو الجدول." : "Here is the table.") + "\n\n| a | b | c |\n|---|---|---|\n"
+            for (let r = 0; r < data.rows; ++r)
+                text += "| " + r + " | x" + r + " | y" + r + " |\n"
+            const after = Lang.arabic ? "هذا كل شيء." : "That is all."
+            show(text + "\n" + after + "\n")
+            compare(view.blocks.count, 3)
+            const grid = findChild(block(1), "tableGrid")
+            const rowsRepeater = items(grid.children[0].children).find(c => c instanceof Repeater)
+            compare(rowsRepeater.count, data.shown)
+            // The last row shown is whole: all three of its cells.
+            const last = rowsRepeater.itemAt(data.shown - 1)
+            const cells = items(findChild(last, "tableRow").children[1].children).filter(c => !(c instanceof Repeater))
+            compare(findChild(cells[2], "cellText").getText(0, 20), "y" + (data.shown - 2))
+            compare(textOf(2).getText(0, after.length), after)
+            verify(block(2).y > block(1).y + block(1).height)
+            const ending = findChild(view, "heldBack")
+            compare(ending.visible, data.held)
+            if (data.held)
+                verify(ending.y > block(2).y + block(2).height)
+            if (shotsDir !== "") {
+                // The end of the table, the paragraph after it and the ending, as the reader
+                // scrolls to them.
+                view.y = 24 - (view.textBottom - root.height + 200)
+                waitForRendering(view)
+                grabImage(root).save(shotsDir + "/answer-table-" + data.rows + "-" + Lang.current + ".png")
+                view.y = 24
+            }
+        }
+
         // Inline code is set apart in a monospaced face, in a paragraph, a list item and a
         // heading alike: ten narrow letters take as much room as ten wide ones there.
         function test_inlineCodeIsMonospaced_data() {

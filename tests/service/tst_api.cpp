@@ -21,6 +21,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -353,6 +354,74 @@ private Q_SLOTS:
         QCOMPARE(unsignedActions, QStringList{action});
         QVERIFY(!Keychain::read(kToken));
         QCOMPARE(refusals, 1);
+    }
+
+    // A request asked before a refusal came in, but still waiting for a connection (every one
+    // busy), leaves after the refusal was read: without the refused token. Five answers are
+    // held, "me" takes the last connection and is refused at once, the next request waits.
+    void queuedRequestTakesTheTokenAsItLeaves_data()
+    {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("call") << "call" << "home";
+        QTest::newRow("text") << "text" << "page_html";
+        QTest::newRow("follow") << "follow" << "job_events";
+    }
+    void queuedRequestTakesTheTokenAsItLeaves()
+    {
+        QFETCH(QString, next);
+        QFETCH(QString, action);
+        auto held = StandIn::answer(QStringLiteral("studios"), 200, {});
+        held.insert(QStringLiteral("hold"), true);
+        const QJsonArray done{QJsonObject{{QStringLiteral("event"), QStringLiteral("done")}, {QStringLiteral("data"), QJsonObject{}}}};
+        s.script(QJsonArray{held, StandIn::answer(QStringLiteral("me"), 401, {}), StandIn::answer(QStringLiteral("home"), 200, {}),
+                            rawAnswer(QStringLiteral("page_html"), 200, QStringLiteral("<p>page</p>")),
+                            StandIn::answer(QStringLiteral("job_events"), 200,
+                                            {{QStringLiteral("events"), done}, {QStringLiteral("done"), true}})});
+        Keychain::write(QStringLiteral("refused"), kToken);
+
+        const auto ask = [](API *client, QString path, int *answered) -> QCoro::Task<> {
+            try {
+                co_await client->call(path);
+            } catch (...) {
+            }
+            ++*answered;
+        };
+        int studios = 0;
+        std::vector<QCoro::Task<>> busy;
+        for (int i = 0; i < 5; ++i)
+            busy.push_back(ask(&api(), QStringLiteral("api/ai?action=studios"), &studios));
+        QTRY_COMPARE(s.requestsTo(QStringLiteral("api/ai?action=studios")).size(), 5);
+
+        // Asked together, "me" first: the next one waits for the connection "me" frees.
+        int refused = 0;
+        auto me = ask(&api(), QStringLiteral("api/ai?action=me"), &refused);
+        const auto then = [](API *client, QString how) -> QCoro::Task<> {
+            const QJsonObject empty;
+            const API::EventHandler ignore = [](const QString &, const QJsonObject &) {};
+            if (how == QLatin1String("call")) {
+                co_await client->call(QStringLiteral("api/ai?action=home"));
+            } else if (how == QLatin1String("text")) {
+                co_await client->text(QStringLiteral("api/ai?action=page_html"), empty);
+            } else {
+                const auto from = std::make_shared<API::Place>();
+                co_await client->follow(QUuid::createUuid(), from, ignore);
+            }
+        };
+        Await::result(then(&api(), next));
+        QTRY_COMPARE(refused, 1);
+
+        QStringList signedActions, unsignedActions;
+        for (const auto &r : s.requests())
+            (r.headers.contains(QStringLiteral("authorization")) ? signedActions : unsignedActions)
+                << queryValue(r.path, QStringLiteral("action"));
+        signedActions.sort();
+        QCOMPARE(signedActions, (QStringList{"me", "studios", "studios", "studios", "studios", "studios"}));
+        QCOMPARE(unsignedActions, QStringList{action});
+        QCOMPARE(refusals, 1);
+
+        s.release();
+        QTRY_COMPARE(studios, 5);
     }
 
     // The token is for the service's origin only: a redirect elsewhere is not followed while

@@ -1,12 +1,19 @@
-// Runs against a real secret service (a private gnome-keyring started by the test runner), and
-// with a scripted backend where the secret service cannot be made to refuse on demand.
+// Runs against a real secret service (a private gnome-keyring started by the test runner, whose
+// login collection the last test locks), and with a scripted backend where the secret service
+// cannot be made to refuse on demand.
 #include "ExtraTime.h"
 #include "Keychain.h"
 #include "MemoryKeychain.h"
 #include "Secrets.h"
 
 #include <QCoro/QCoroTask>
+#include <QDBusConnection>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
 #include <QMutex>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWaitCondition>
 
@@ -245,6 +252,65 @@ private Q_SLOTS:
         Keychain::setBackendForTesting(nullptr);
     }
 
+    // Where the values held live decides what the Connect screen says: a write the login
+    // collection refuses but the session collection takes is kept until the user logs out, not
+    // for good; one nothing takes lives until the app quits. A later write that the login
+    // collection takes, and a delete, move it back; each change is told.
+    void keepingFollowsWhereValuesLive_data()
+    {
+        QTest::addColumn<bool>("refuseLogin");
+        QTest::addColumn<bool>("refuseSession");
+        QTest::addColumn<Keychain::Keeping>("keeping");
+        QTest::newRow("the login collection takes it") << false << false << Keychain::Keeping::Lasting;
+        QTest::newRow("only the session collection") << true << false << Keychain::Keeping::UntilLogout;
+        QTest::newRow("nothing takes it") << true << true << Keychain::Keeping::UntilQuit;
+    }
+    void keepingFollowsWhereValuesLive()
+    {
+        QFETCH(bool, refuseLogin);
+        QFETCH(bool, refuseSession);
+        QFETCH(Keychain::Keeping, keeping);
+        MemoryKeychain fake;
+        Keychain::setBackendForTesting(&fake);
+        QCOMPARE(QCoro::waitFor(Keychain::keeping()), Keychain::Keeping::Lasting);
+        QSignalSpy told(&Keychain::notes(), &KeychainNotes::keepingChanged);
+
+        fake.refuseDefault = refuseLogin;
+        fake.refuseLegacy = refuseSession;
+        Keychain::write(QStringLiteral("[]"), QStringLiteral("mcp"));
+        Keychain::write(QStringLiteral("t"), QStringLiteral("token"));
+        QTRY_COMPARE(Keychain::knownKeeping(), std::optional<Keychain::Keeping>(keeping));
+        QCOMPARE(QCoro::waitFor(Keychain::keeping()), keeping);
+        QCOMPARE(QCoro::waitFor(Keychain::lasting()), keeping == Keychain::Keeping::Lasting);
+        QCOMPARE(told.size(), keeping == Keychain::Keeping::Lasting ? 0 : 1);
+        QCOMPARE(fake.legacy.contains(QStringLiteral("mcp")), keeping == Keychain::Keeping::UntilLogout);
+
+        // The token goes (signed out): the list alone decides.
+        Keychain::write(std::nullopt, QStringLiteral("token"));
+        QCoreApplication::processEvents();
+        QCOMPARE(Keychain::knownKeeping(), std::optional<Keychain::Keeping>(keeping));
+        // The login collection takes the next write of the list: it lives there now.
+        fake.refuseDefault = fake.refuseLegacy = false;
+        Keychain::write(QStringLiteral("[{}]"), QStringLiteral("mcp"));
+        QTRY_COMPARE(Keychain::knownKeeping(), std::optional<Keychain::Keeping>(Keychain::Keeping::Lasting));
+        QVERIFY(!fake.legacy.contains(QStringLiteral("mcp")));
+        QCOMPARE(told.size(), keeping == Keychain::Keeping::Lasting ? 0 : 2);
+        Keychain::setBackendForTesting(nullptr);
+    }
+
+    // What the next run finds in the session collection only is still kept only until logout.
+    void foundInTheSessionCollectionOnly()
+    {
+        MemoryKeychain fake;
+        fake.legacy.insert(QStringLiteral("mcp"), "[]");
+        fake.items.insert(QStringLiteral("token"), "t");
+        Keychain::setBackendForTesting(&fake);
+        QCoro::waitFor(Keychain::load(Keychain::appKeys()));
+        QCOMPARE(Keychain::read(QStringLiteral("mcp")), std::optional<QString>(QStringLiteral("[]")));
+        QCOMPARE(Keychain::knownKeeping(), std::optional<Keychain::Keeping>(Keychain::Keeping::UntilLogout));
+        Keychain::setBackendForTesting(nullptr);
+    }
+
     void extraTimeEndsOnce()
     {
         const int ended = ExtraTime::endedCount();
@@ -259,6 +325,43 @@ private Q_SLOTS:
         expired.expire();
         expired.end();
         QCOMPARE(ExtraTime::endedCount(), ended + 2);
+    }
+
+    // The real secret service with its login collection locked (so it refuses new items, and
+    // the unlock prompt cannot show): the value goes to the session collection, the store says
+    // it is kept until logout, and a new run finds it there and says the same. Last: the
+    // collection stays locked.
+    void lockedLoginCollectionKeepsUntilLogout()
+    {
+        if (qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS").endsWith(QLatin1String("/no-bus")))
+            QSKIP("needs the private keyring");
+        auto bus = QDBusConnection::sessionBus();
+        // The keyring's unlock prompt is a program the bus starts: with no display it gives up
+        // at once instead of waiting for someone to answer.
+        QDBusInterface daemon(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                              QStringLiteral("org.freedesktop.DBus"), bus);
+        qDBusRegisterMetaType<QMap<QString, QString>>();
+        qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+        const QMap<QString, QString> noDisplay{{QStringLiteral("DISPLAY"), QString()}, {QStringLiteral("WAYLAND_DISPLAY"), QString()}};
+        QDBusReply<void> env = daemon.call(QStringLiteral("UpdateActivationEnvironment"), QVariant::fromValue(noDisplay));
+        QVERIFY2(env.isValid(), qPrintable(env.error().message()));
+        QDBusInterface secrets(QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                               QStringLiteral("org.freedesktop.Secret.Service"), bus);
+        QDBusReply<QDBusObjectPath> login = secrets.call(QStringLiteral("ReadAlias"), QStringLiteral("default"));
+        QVERIFY2(login.isValid() && login.value().path() != QLatin1String("/"), "no login collection");
+        const QDBusMessage locked = secrets.call(QStringLiteral("Lock"), QVariant::fromValue(QList<QDBusObjectPath>{login.value()}));
+        QVERIFY2(locked.type() == QDBusMessage::ReplyMessage, qPrintable(locked.errorMessage()));
+
+        Keychain::forgetMemoryForTesting();
+        Keychain::write(QStringLiteral("[]"), QStringLiteral("mcp"));
+        Keychain::settleForTesting();
+        QTRY_COMPARE(Keychain::knownKeeping(), std::optional<Keychain::Keeping>(Keychain::Keeping::UntilLogout));
+        QVERIFY(!QCoro::waitFor(Keychain::lasting()));
+        QCOMPARE(Secrets::lookupIn(service, QStringLiteral("mcp"), Secrets::Collection::Session), std::optional<QByteArray>("[]"));
+
+        Keychain::forgetMemoryForTesting(); // as after a relaunch
+        QCOMPARE(Keychain::read(QStringLiteral("mcp")), std::optional<QString>(QStringLiteral("[]")));
+        QCOMPARE(QCoro::waitFor(Keychain::keeping()), Keychain::Keeping::UntilLogout);
     }
 };
 

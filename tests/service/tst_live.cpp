@@ -561,8 +561,10 @@ private Q_SLOTS:
             if (name == QLatin1String("text") && !stopped) {
                 stopped = true;
                 QTimer::singleShot(0, [&] {
-                    s.stop();
+                    // The clock starts before the service goes: the wait is counted from the
+                    // sending of the first poll that failed, which follows the stop.
                     down.start();
+                    s.stop();
                 });
             }
         };
@@ -586,6 +588,54 @@ private Q_SLOTS:
         QCOMPARE(seen, (QStringList{QStringLiteral("route"), QStringLiteral(R"(text {"t":"a"})"),
                                     QStringLiteral(R"(text {"t":"b"})"), QStringLiteral("done")}));
         QCOMPARE(afters(), QStringList{QStringLiteral("2")});
+    }
+
+    // The caller hears "unreachable" once the service has been out of reach for the set time,
+    // whatever the pause between polls: a run followed after a relaunch polls at the slow pace
+    // from the start, a live run at the quick one after its last event. Here no poll would come
+    // again before the test gives up.
+    void unreachableOnTimeWhateverThePace_data()
+    {
+        QTest::addColumn<bool>("resumed");
+        QTest::newRow("live run cut") << false;
+        QTest::newRow("followed after a relaunch") << true;
+    }
+    void unreachableOnTimeWhateverThePace()
+    {
+        QFETCH(bool, resumed);
+        API::Pace pace = fast();
+        pace.quick = 60s;
+        pace.slow = 60s;
+        pace.unreachable = 300ms;
+        API::setPaceForTesting(pace);
+        bool unreachable = false;
+        const API::ReachHandler reach = [&unreachable](bool reached) {
+            if (!reached)
+                unreachable = true;
+        };
+        bool stopped = false;
+        const API::EventHandler onEvent = [&](const QString &name, const QJsonObject &data) {
+            record()(name, data);
+            if (name == QLatin1String("text") && !stopped) {
+                stopped = true;
+                QTimer::singleShot(0, [&] { s.stop(); });
+            }
+        };
+        const Cancellation cancel;
+        std::optional<QCoro::Task<>> running;
+        if (resumed) {
+            s.stop();
+            running.emplace(api().follow(Ids::fresh(), std::make_shared<API::Place>(), record(), cancel, reach));
+        } else {
+            s.script(run({ev("route"), ev("text", {{QStringLiteral("t"), QStringLiteral("a")}})},
+                         {{QStringLiteral("hang"), true}}));
+            running.emplace(api().live(QStringLiteral("api/ai?action=run"), {}, Ids::fresh(), true, onEvent, cancel, reach));
+            QTRY_VERIFY_WITH_TIMEOUT(stopped, 20000);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(unreachable, 20000);
+        cancel.cancel();
+        QVERIFY(Await::thrown<Cancelled>(std::move(*running)));
+        QVERIFY(s.start());
     }
 
     // A request whose first connection is refused says so at once, long before the

@@ -216,6 +216,33 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(readAll(list.path())).array().size(), 1);
     }
 
+    // Damaged bytes cost only the records they touch: a cut file keeps its whole records.
+    void damagedFileKeepsItsWholeRecords_data()
+    {
+        QTest::addColumn<int>("damage");
+        QTest::newRow("cut in the last record") << 0;
+        QTest::newRow("garbage between records") << 1;
+        QTest::newRow("braces that never close between records") << 2;
+    }
+    void damagedFileKeepsItsWholeRecords()
+    {
+        QFETCH(int, damage);
+        QTemporaryDir dir;
+        const double now = RefDate::now();
+        const auto good1 = Ids::fresh();
+        const auto good2 = Ids::fresh();
+        const QByteArray first = QJsonDocument(record(Ids::stored(good1), QStringLiteral("run"), now - 10)).toJson(QJsonDocument::Compact);
+        const QByteArray second = QJsonDocument(record(Ids::stored(good2), QStringLiteral("run"), now - 5)).toJson(QJsonDocument::Compact);
+        const QByteArray content = damage == 0 ? "[" + first + "," + second + "," + second.left(20)
+                                 : damage == 1 ? "[" + first + ",\x01\"zz," + second + "]"
+                                               : "[" + first + "," + QByteArray(5000, '{') + "," + second + "]";
+        writeFile(dir.path() + QStringLiteral("/pending.json"), content);
+        PendingJobs list(dir.path());
+        QCOMPARE(list.items().size(), 2);
+        QCOMPARE(list.items()[0].id, good1);
+        QCOMPARE(list.items()[1].id, good2);
+    }
+
     void unreadableFileLeavesTheAppWorking()
     {
         QTemporaryDir dir;

@@ -87,7 +87,10 @@ Item {
                         visible: false
                         Keyboard.closes: true
                         Keyboard.onClose: { stage.note("inner closed"); visible = false }
-                        PressButton { objectName: "inInner"; width: 40; height: 20 }
+                        Row {
+                            PressButton { objectName: "inInner"; width: 40; height: 20; onClicked: stage.note("inInner") }
+                            PressButton { objectName: "inInner2"; width: 40; height: 20 }
+                        }
                     }
                 }
             }
@@ -119,6 +122,49 @@ Item {
                 closePolicy: T.Popup.CloseOnPressOutside
                 width: 100; height: 100
                 onClosed: stage.note("sticky closed")
+            }
+        }
+    }
+
+    // Text fields between two buttons: Tab from a field moves on, unless it is an editor that
+    // takes tabs (there Ctrl+Tab moves on).
+    Component {
+        id: fields
+        Column {
+            anchors.fill: parent
+            PressButton { objectName: "before"; width: 40; height: 20 }
+            T.TextArea { objectName: "area"; width: 100; height: 40 }
+            T.TextArea { objectName: "sending"; width: 100; height: 40; Keyboard.sends: true }
+            Controls.TextArea { objectName: "controlsArea"; width: 100; height: 40 }
+            TextEdit { objectName: "plainEdit"; width: 100; height: 40 }
+            T.TextArea { objectName: "editor"; width: 100; height: 40; Keyboard.typesTabs: true }
+            T.TextField { objectName: "line"; width: 100; height: 20 }
+            PressButton { objectName: "after"; width: 40; height: 20 }
+        }
+    }
+
+    // A screen that can be left: its button keeps the focus after it is hidden or disabled, as
+    // a screen left under another kept it.
+    Component {
+        id: leftScreen
+        Item {
+            id: stage
+            anchors.fill: parent
+            property var log: []
+            property int back: 0
+            property alias gone: gone
+            Shortcut {
+                sequences: ["Escape", "Ctrl+W"]
+                onActivated: stage.back++
+            }
+            Item {
+                id: gone
+                width: 100; height: 40
+                PressButton { objectName: "leftButton"; width: 40; height: 20; onClicked: stage.log = stage.log.concat(["left"]) }
+            }
+            Column {
+                y: 50
+                PressButton { objectName: "shownButton"; width: 40; height: 20; onClicked: stage.log = stage.log.concat(["shown"]) }
             }
         }
     }
@@ -314,6 +360,127 @@ Item {
             target.forceActiveFocus()
             keyClick(Qt.Key_Return)
             compare(stage.log, data.log)
+        }
+
+        // Tab and Shift+Tab from a text field move the focus and type nothing, whatever kind
+        // of field; an editor that takes tabs types one, and Ctrl+Tab leaves it.
+        function test_tabInFields_data() {
+            const rows = []
+            for (const field of ["area", "sending", "controlsArea", "plainEdit", "line"]) {
+                rows.push({ tag: field + " Tab", focus: field, key: Qt.Key_Tab, mods: Qt.NoModifier, typed: "", moved: true })
+                rows.push({ tag: field + " Shift+Tab", focus: field, key: Qt.Key_Backtab, mods: Qt.ShiftModifier, typed: "", moved: true })
+            }
+            rows.push({ tag: "editor Tab", focus: "editor", key: Qt.Key_Tab, mods: Qt.NoModifier, typed: "\t", moved: false })
+            rows.push({ tag: "editor Ctrl+Tab", focus: "editor", key: Qt.Key_Tab, mods: Qt.ControlModifier, typed: "", moved: true })
+            rows.push({ tag: "editor Ctrl+Shift+Tab", focus: "editor", key: Qt.Key_Backtab,
+                        mods: Qt.ControlModifier | Qt.ShiftModifier, typed: "", moved: true })
+            return rows
+        }
+        function test_tabInFields(data) {
+            const form = createTemporaryObject(fields, top)
+            const field = find(form, data.focus)
+            verify(field, data.focus)
+            field.forceActiveFocus()
+            keyClick(data.key, data.mods)
+            compare(field.text, data.typed, "typed into the field")
+            compare(!field.activeFocus, data.moved, "the focus moved on")
+            if (data.moved) {
+                const at = form.Window.activeFocusItem
+                verify(at && at !== field && at.parent === form, "the next control in the chain: " + at)
+                verify(at.focusReason === Qt.TabFocusReason || at.focusReason === Qt.BacktabFocusReason
+                       || at.focusReason === undefined, "as Tab moves it")
+            }
+        }
+
+        // A focused item that no longer shows or acts takes no key: Space and Return press
+        // nothing, Escape is the window's again, and Tab goes on to what shows.
+        function test_focusLeftBehind_data() {
+            const rows = []
+            for (const how of ["hidden", "disabled"]) {
+                rows.push({ tag: how + " Space", how: how, key: Qt.Key_Space, log: [], back: 0 })
+                rows.push({ tag: how + " Return", how: how, key: Qt.Key_Return, log: [], back: 0 })
+                rows.push({ tag: how + " Escape", how: how, key: Qt.Key_Escape, log: [], back: 1 })
+                rows.push({ tag: how + " Ctrl+W", how: how, key: Qt.Key_W, mods: Qt.ControlModifier, log: [], back: 1 })
+                rows.push({ tag: how + " Tab", how: how, key: Qt.Key_Tab, log: [], back: 0, to: "shownButton" })
+            }
+            return rows
+        }
+        function test_focusLeftBehind(data) {
+            const stage = createTemporaryObject(leftScreen, top)
+            const left = find(stage, "leftButton")
+            left.forceActiveFocus()
+            if (data.how === "hidden")
+                stage.gone.visible = false
+            else
+                stage.gone.enabled = false
+            keyClick(data.key, data.mods || Qt.NoModifier)
+            compare(stage.log, data.log)
+            compare(stage.back, data.back)
+            if (data.to)
+                compare(stage.Window.activeFocusItem, find(stage, data.to))
+            // What shows still takes keys.
+            find(stage, "shownButton").forceActiveFocus()
+            keyClick(Qt.Key_Space)
+            compare(stage.log, data.log.concat(["shown"]))
+        }
+
+        // With a modal sheet open, a focus left behind it goes into the sheet at the first key:
+        // nothing behind is pressed, and Tab goes round inside the sheet.
+        function test_behindAModalSheet_data() {
+            return [
+                { tag: "Space", key: Qt.Key_Space },
+                { tag: "Return", key: Qt.Key_Return },
+                { tag: "Tab", key: Qt.Key_Tab },
+                { tag: "a letter", key: Qt.Key_A }
+            ]
+        }
+        function test_behindAModalSheet(data) {
+            const stage = createTemporaryObject(layers, top)
+            stage.sheet.open()
+            tryVerify(() => stage.sheet.opened)
+            const behind = find(stage, "behind")
+            behind.forceActiveFocus()
+            verify(behind.activeFocus)
+            keyClick(data.key)
+            compare(stage.log, [])
+            const at = stage.Window.activeFocusItem
+            verify(at && !behind.activeFocus, "the keyboard left the button behind")
+            let inSheet = false
+            for (let up = at; up; up = up.parent)
+                inSheet = inSheet || up === stage.sheet.contentItem.parent
+            verify(inSheet, "the keyboard is in the sheet: " + at)
+            verify(stage.sheet.visible)
+            for (let i = 0; i < 6; ++i) {
+                keyClick(Qt.Key_Tab)
+                verify(!behind.activeFocus, "Tab reached the button behind")
+            }
+        }
+
+        // A layer declared inside a popup (a question over a dialog) keeps Tab and Shift+Tab
+        // among its own controls.
+        function test_tabInsideInnerLayer_data() {
+            return [
+                { tag: "Tab", key: Qt.Key_Tab, mods: Qt.NoModifier },
+                { tag: "Shift+Tab", key: Qt.Key_Backtab, mods: Qt.ShiftModifier }
+            ]
+        }
+        function test_tabInsideInnerLayer(data) {
+            const stage = createTemporaryObject(layers, top)
+            stage.sheet.open()
+            stage.inner.visible = true
+            tryVerify(() => stage.sheet.opened)
+            find(stage.Window.contentItem, "inInner").forceActiveFocus()
+            const reached = new Set()
+            for (let i = 0; i < 6; ++i) {
+                keyClick(data.key, data.mods)
+                const at = stage.Window.activeFocusItem
+                verify(at && (at.objectName === "inInner" || at.objectName === "inInner2"), "Tab left the inner layer for " + at)
+                reached.add(at.objectName)
+            }
+            compare(reached.size, 2)
+            keyClick(Qt.Key_Escape)
+            compare(stage.log, ["inner closed"])
+            verify(stage.sheet.visible)
         }
     }
 }

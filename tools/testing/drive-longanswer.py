@@ -21,7 +21,8 @@ keys (TAMSOR_FOCUS_LOG), the demo's log, the service's record of the requests, t
 keep a broken build from hanging the run. The two settled figures (5 s after going home, after
 the paste) are the app's memory once its CPU has gone quiet.
   tools/testing/drive-longanswer.py [--build build] [--renderer default|software|both]
-                                    [--kb 250] [--pace-kb 8] [--paste 200000] [--paragraph 6]
+                                    [--kb 250] [--answer mixed|table|big-table] [--pace-kb 8]
+                                    [--paste 200000] [--paragraph 6]
                                     [--out dir]
                                     [--wrap "heaptrack -o file"] [--maps] [--stay]
 """
@@ -84,6 +85,14 @@ def long_answer(size):
         out.append(text)
         length += len(text)
     return "".join(out)[:size]
+
+
+def table_answer(rows, columns=3):
+    """A short answer around one table: a sentence, the table, and a paragraph after it."""
+    head = "| " + " | ".join("Column %d" % (c + 1) for c in range(columns)) + " |\n"
+    rule = "|" + "---|" * columns + "\n"
+    body = "".join("| " + " | ".join("r%d c%d" % (r, c) for c in range(columns)) + " |\n" for r in range(rows))
+    return "Here is the table you asked for.\n\n" + head + rule + body + "\nThat is all: every row is above.\n"
 
 
 def long_paste(size, paragraph=6):
@@ -324,7 +333,8 @@ def drive(args, scratch, service, renderer):
     maps_home = maps_mb(app.pid)
 
     # The long answer: the service streams it at a steady pace.
-    answer = long_answer(args.kb * 1024)
+    answer = {"mixed": lambda: long_answer(args.kb * 1024), "table": lambda: table_answer(250),
+              "big-table": lambda: table_answer(1000)}[args.answer]()
     chunk = max(1, int(args.pace_kb * 1024 * 0.1))
     rule = answer_rule(answer, chunk, 0.1)
     sending = sum(e.get("pause", 0) for e in rule["events"])
@@ -351,7 +361,7 @@ def drive(args, scratch, service, renderer):
     if args.maps:
         print("maps at the end of the stream:", maps_change(maps_home, maps_mb(app.pid)), flush=True)
     figures["rss_peak"] = peak
-    figures["cpu_s_per_kb"] = (cpu_s(app.pid) - cpu_start) / args.kb
+    figures["cpu_s_per_kb"] = (cpu_s(app.pid) - cpu_start) / (len(answer) / 1024)
     figures["pace"] = took / sending
     figures["stream_s"] = took
     figures["service_s"] = sending
@@ -409,6 +419,8 @@ def main():
     parser.add_argument("--build", default=os.path.join(HERE, "build"))
     parser.add_argument("--renderer", default="both", choices=["default", "software", "both"])
     parser.add_argument("--kb", type=int, default=250, help="the answer's size in KB")
+    parser.add_argument("--answer", default="mixed", choices=["mixed", "table", "big-table"],
+                        help="mixed blocks of --kb KB, or a short answer around a table of 250 or 1,000 rows")
     parser.add_argument("--pace-kb", type=float, default=8, help="KB a second the service sends")
     parser.add_argument("--paste", type=int, default=200000, help="characters pasted into the composer (0: none)")
     parser.add_argument("--paragraph", type=int, default=6, help="sentences to a paragraph of the paste (0: one)")

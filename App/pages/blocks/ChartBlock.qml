@@ -4,10 +4,11 @@ import Tamsor.Shell
 import Tamsor.Pages
 
 // "chart": bars, a smooth line with dots, or a ring of slices, with a legend for a pie or for
-// several series and the unit under it. Charts are always laid out left to right. QtCharts
-// draws square bar corners, and draws labels, legend entries and slice labels as HTML: every
-// text from the page reaches it through Blocks.chartText. This file is loaded only when a page
-// shows a chart.
+// several series and the unit under it. Colours go by label for a pie's slices and by series
+// name otherwise (Blocks.chartColours), so one label or name never takes two colours. Charts
+// are always laid out left to right. QtCharts draws square bar corners and square slice ends,
+// and draws labels, legend entries and slice labels as HTML: every text from the page reaches it
+// through Blocks.chartText. This file is loaded only when a page shows a chart.
 Item {
     id: root
     property var j: ({})
@@ -26,15 +27,6 @@ Item {
         return palette[i % palette.length]
     }
 
-    // The series names in order of first appearance.
-    function names() {
-        const out = []
-        for (const p of points)
-            if (out.indexOf(p.series) < 0)
-                out.push(p.series)
-        return out
-    }
-
     // The axes, made once and kept for every rebuild (hidden for a pie).
     property var axisX: null
     property var axisY: null
@@ -46,6 +38,8 @@ Item {
             axisY = Qt.createQmlObject("import QtCharts; ValueAxis {}", chart)
         }
         const labels = Blocks.texts(j, "labels")
+        // Pie: one entry per slice; lines and several series: one per series name.
+        const colours = Blocks.chartColours(j)
         if (kind === "pie") {
             axisX.visible = false
             axisY.visible = false
@@ -53,7 +47,7 @@ Item {
             pie.holeSize = 0.55
             for (let i = 0; i < points.length; ++i) {
                 const slice = pie.append(Blocks.chartText(points[i].label), Math.max(0, points[i].value))
-                slice.color = colorAt(i)
+                slice.color = colorAt(colours[i].slot)
                 slice.borderColor = Ink.card
                 slice.borderWidth = 2
                 slice.labelColor = Ink.ink2
@@ -69,28 +63,34 @@ Item {
             top = Math.max(top, p.value)
             bottom = Math.min(bottom, p.value)
         }
-        const series = names()
         if (kind === "line") {
-            for (let s = 0; s < series.length; ++s) {
+            for (const c of colours) {
                 // A smooth line through its points, the points drawn as dots on it.
-                const line = chart.createSeries(ChartView.SeriesTypeSpline, Blocks.chartText(series[s]), axisX, axisY)
+                const line = chart.createSeries(ChartView.SeriesTypeSpline, Blocks.chartText(c.key), axisX, axisY)
                 line.width = 3
-                line.color = multi ? colorAt(s) : hue
+                line.color = colorAt(c.slot)
                 line.pointsVisible = true
                 for (const p of points)
-                    if (p.series === series[s])
+                    if (p.series === c.key)
                         line.append(p.order, p.value)
             }
         } else if (multi) {
             const bars = chart.createSeries(ChartView.SeriesTypeBar, "", axisX, axisY)
-            for (let s = 0; s < series.length; ++s) {
+            top = 0
+            bottom = 0
+            for (const c of colours) {
+                // Series that share a name stand in one place and stack: their values add up.
                 const values = used.map(() => 0)
                 for (const p of points)
-                    if (p.series === series[s])
-                        values[p.order] = p.value
-                const set = bars.append(Blocks.chartText(series[s]), values)
-                set.color = colorAt(s)
-                set.borderColor = colorAt(s)
+                    if (p.series === c.key)
+                        values[p.order] += p.value
+                const set = bars.append(Blocks.chartText(c.key), values)
+                set.color = colorAt(c.slot)
+                set.borderColor = colorAt(c.slot)
+                for (const v of values) {
+                    top = Math.max(top, v)
+                    bottom = Math.min(bottom, v)
+                }
             }
         } else {
             // One series (unnamed ones count as one): its bars share a label and stack.
@@ -102,7 +102,7 @@ Item {
                     const v = Array.isArray(groups[g].values) ? groups[g].values[i] : undefined
                     values[i] = typeof v === "number" ? v : typeof v === "boolean" ? (v ? 1 : 0) : 0
                 }
-                const set = bars.append(Blocks.chartText(series.length ? series[0] : ""), values)
+                const set = bars.append(Blocks.chartText(points.length ? points[0].series : ""), values)
                 set.brush = Blocks.hueGradient(hue)
                 set.borderColor = hue
             }

@@ -2,6 +2,7 @@
 // the stand-in, driven as a user would (clicks and typing), with screenshots of each in
 // TAMSOR_SHOTS. Runs once per interface language (TAMSOR_TEST_LANG).
 #include "API.h"
+#include "Countries.h"
 #include "ContextModel.h"
 #include "LiveDrive.h"
 #include "LiveRoad.h"
@@ -105,6 +106,8 @@ private Q_SLOTS:
         QVERIFY(s.running());
         Settings::set(u"apiBase"_s, s.base().toString());
         API::reopenForTesting();
+        // A desktop whose own locale matches the run's language: the regions are named in it.
+        Countries::setSystemLocaleForTesting(m_lang.toLatin1());
         Store::shared().setLang(m_lang);
         TamsorAIApp::applyLanguage();
         m_engine = new QQmlApplicationEngine(this);

@@ -4,6 +4,7 @@
 // menu's "Set up again" opens onboarding once more with the place read back from the service.
 // Screenshots of each moment go to TAMSOR_SHOTS. Runs once per interface language.
 #include "API.h"
+#include "Countries.h"
 #include "DemoSignIn.h"
 #include "Home.h"
 #include "Lang.h"
@@ -111,6 +112,8 @@ private Q_SLOTS:
         Settings::set(u"lang"_s, m_lang);
         API::reopenForTesting();
         DemoSignIn::as(s);
+        // A desktop whose own locale matches the run's language: the regions are named in it.
+        Countries::setSystemLocaleForTesting(m_lang.toLatin1());
         Store::shared().setLang(m_lang);
         Store::shared().setSignedIn(true);
         TamsorAIApp::applyLanguage();

@@ -328,31 +328,57 @@ Item {
             compare(hub.apps.length, apps.length)
         }
 
-        // Without a keyring the screen says that what is connected here lasts until the app
-        // quits, and so does an app's token box; a provider's key goes to the service and its
-        // box says nothing of it.
+        // The screen says how long what is connected here lasts when it is not for good: until
+        // the app quits without a keyring, until the user logs out when only the session
+        // keyring takes it; so does an app's token box, while a provider's key goes to the
+        // service and its box says nothing of it. The note follows a write that lands
+        // elsewhere while the screen is open.
         function test_noKeyring_data() {
-            return [{ tag: "no keyring", keyring: false }, { tag: "a keyring", keyring: true }]
+            return [{ tag: "no keyring", keyring: "none", until: "quit" },
+                    { tag: "a keyring", keyring: "login", until: "" },
+                    { tag: "the session keyring only", keyring: "session", until: "logout" }]
+        }
+        function noteText(until, compact) {
+            if (until === "logout")
+                return compact ? tr("Kept until you log out: the login keyring didn't take it.",
+                                    "محفوظ حتى تسجّل الخروج: لم تقبله سلسلة مفاتيح الدخول.")
+                               : tr("The login keyring didn't take them, so the apps you connect here and your sign-in are kept only until you log out of this computer.",
+                                    "لم تقبلها سلسلة مفاتيح الدخول، لذا تبقى التطبيقات التي تربطها هنا وتسجيل دخولك محفوظة حتى تسجّل الخروج من هذا الحاسوب فقط.")
+            return compact ? tr("Kept until you quit: no keyring is available.",
+                                "محفوظ حتى تُغلق التطبيق: لا تتوفر سلسلة مفاتيح.")
+                           : tr("No keyring is available on this computer, so the apps you connect here and your sign-in are kept only until you quit Tamsor.",
+                                "لا تتوفر سلسلة مفاتيح على هذا الحاسوب، لذا تبقى التطبيقات التي تربطها هنا وتسجيل دخولك محفوظة حتى تُغلق تامسور فقط.")
         }
         function test_noKeyring(data) {
             ConnectTest.useKeyring(data.keyring)
             withApps([{ id: "t", name: "Taskboard", url: "https://t", site: "taskboard.example", tokenOnly: true,
                         token: "https://taskboard.example/settings/tokens" }])
             const note = child("noKeyring")
-            tryCompare(note, "visible", !data.keyring)
-            compare(note.children[1].text,
-                    tr("No keyring is available on this computer, so the apps you connect here and your sign-in are kept only until you quit Tamsor.",
-                       "لا تتوفر سلسلة مفاتيح على هذا الحاسوب، لذا تبقى التطبيقات التي تربطها هنا وتسجيل دخولك محفوظة حتى تُغلق تامسور فقط."))
+            tryCompare(hub, "keptUntil", data.until)
+            tryCompare(note, "visible", data.until !== "")
+            if (data.until !== "")
+                compare(note.children[1].text, noteText(data.until, false))
             hub.open = "https://t"
             const kept = inCard(child("app-https://t"), "keptNote")
-            compare(kept.visible, !data.keyring)
-            compare(kept.children[1].text, tr("Kept until you quit: no keyring is available.",
-                                              "محفوظ حتى تُغلق التطبيق: لا تتوفر سلسلة مفاتيح."))
+            compare(kept.visible, data.until !== "")
+            if (data.until !== "")
+                compare(kept.children[1].text, noteText(data.until, true))
             hub.open = "openai"
             verify(!inCard(card("openai"), "keptNote").visible)
-            if (!data.keyring)
+            if (data.until === "quit")
                 shoot("connect-no-keyring")
-            ConnectTest.useKeyring(false)
+            if (data.until === "logout")
+                shoot("connect-session-keyring")
+            if (data.keyring === "login") {
+                // The login keyring is locked meanwhile: the list saved next lives in the
+                // session keyring only, and the screen says so at once.
+                ConnectTest.refuseLogin(true)
+                ConnectTest.setDevice("[]")
+                tryCompare(hub, "keptUntil", "logout")
+                tryCompare(note, "visible", true)
+                compare(note.children[1].text, noteText("logout", false))
+            }
+            ConnectTest.useKeyring("none")
         }
 
         function test_tokenOnlyConnected() {

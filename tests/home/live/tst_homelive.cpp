@@ -1,7 +1,8 @@
 // A request typed on the home screen, answered live: the composer's text goes to the router
 // when Return is pressed, the result screen takes the window at once and the
 // answer streams into it from the stand-in service; the job ends kept and its pending record
-// gone. Screenshots while the answer streams and when it is done go to TAMSOR_SHOTS. Runs once
+// gone. A run left by a closed app is followed after the relaunch, saying so while the service
+// is out of reach. Screenshots while the answer streams and when it is done go to TAMSOR_SHOTS. Runs once
 // per interface language (TAMSOR_TEST_LANG).
 #include "API.h"
 #include "Home.h"
@@ -12,6 +13,7 @@
 #include "LiveRoad.h"
 #include "PdfFixture.h"
 #include "PendingJobs.h"
+#include "Resume.h"
 #include "Settings.h"
 #include "StandIn.h"
 #include "Store.h"
@@ -374,6 +376,64 @@ private Q_SLOTS:
         const QString label = tr2(QStringLiteral("The attached document"), QString::fromUtf8("المستند المرفق"));
         QVERIFY2(brief.contains(label + QStringLiteral(" (report.pdf):\n")) && brief.contains(pdfLine), qPrintable(brief));
         QVERIFY2(brief.endsWith(label + QStringLiteral(" (notes.txt):\n") + notes), qPrintable(brief));
+    }
+
+    // After a relaunch, a run left unfinished is followed in its result screen; while the
+    // service can't be reached the screen says "Can't reach Tamsor right now. Still trying…",
+    // as it does for a live answer, and the answer comes once the service is back.
+    void resumedRunSaysWhenTheServiceIsOutOfReach()
+    {
+        s.reset();
+        API::Pace pace;
+        pace.unreachable = std::chrono::seconds(1);
+        API::setPaceForTesting(pace);
+        QQmlApplicationEngine engine;
+        auto *window = LiveRoad::open(engine, QStringLiteral(TAMSOR_LIVE_DIR "/HomeWindow.qml"));
+        QVERIFY(window);
+        auto *home = window->property("home").value<Home *>();
+        QVERIFY(home);
+        QTRY_COMPARE(home->screen(), Home::Screen::Tabs);
+
+        // What the closed app left: one run, and no service to ask about it.
+        PendingWork work;
+        work.id = QUuid::createUuid();
+        work.kind = PendingWork::Kind::Run;
+        work.text = tr2(QStringLiteral("A packing list for Lisbon"), QString::fromUtf8("قائمة أمتعة للشبونة"));
+        work.title = work.text;
+        work.thread = QUuid::createUuid();
+        QTemporaryDir dir;
+        {
+            PendingJobs before(dir.path());
+            before.add(work);
+        }
+        PendingJobs leftovers(dir.path());
+        s.stop();
+        Resume::pickUp(*home, leftovers);
+        QCOMPARE(home->screen(), Home::Screen::Result);
+        QPointer<Job> job = home->job();
+        QVERIFY(job);
+
+        QQuickItem *line = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((line = LiveDrive::find(window->contentItem(), QStringLiteral("stillTrying"))), 20000);
+        auto *text = LiveDrive::find(line, QStringLiteral("stillTryingText"));
+        QVERIFY(text);
+        QCOMPARE(text->property("text").toString(),
+                 tr2(QStringLiteral("Can't reach Tamsor right now. Still trying…"),
+                     QString::fromUtf8("تعذّر الوصول إلى تامسور الآن. ما زلنا نحاول…")));
+        QTest::qWait(300);
+        shoot(window, QStringLiteral("3-still-trying"));
+
+        const auto answer = tr2(QStringLiteral("Pack light: two shirts, good shoes."), QString::fromUtf8("خفّف الأمتعة: قميصان وحذاء مريح."));
+        QVERIFY(s.start({QJsonObject{{"path", "api/ai"},
+                                     {"query", QJsonObject{{"action", "job_events"}}},
+                                     {"json", QJsonObject{{"events", QJsonArray{QJsonObject{{"event", "text"}, {"data", QJsonObject{{"t", answer}}}},
+                                                                                QJsonObject{{"event", "done"}, {"data", QJsonObject{}}}}},
+                                                          {"done", true}}}}}));
+        QTRY_VERIFY_WITH_TIMEOUT(job && job->done(), 20000);
+        QCOMPARE(job->text(), answer);
+        QTRY_VERIFY(!line->isVisible());
+        QTRY_VERIFY(leftovers.items().isEmpty());
+        API::setPaceForTesting({});
     }
 };
 

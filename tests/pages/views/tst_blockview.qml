@@ -225,6 +225,40 @@ Item {
             compare(line.series(0).name, "&lt;u&gt;x&lt;/u&gt;")
         }
 
+        // One label, one colour: a pie's slices go by label, bar sets and lines by series name;
+        // series that share a name stand as one bar, their values added.
+        function test_chartColoursByLabel() {
+            show([{ type: "chart", chart: "pie", labels: ["Rent", "Food", "Rent"], series: [{ values: [50, 30, 20] }] },
+                  { type: "chart", chart: "bar", labels: ["W1", "W2"],
+                    series: [{ name: "A", values: [1, 2] }, { name: "B", values: [3, 4] }, { name: "A", values: [5, 6] }] },
+                  { type: "chart", chart: "line", labels: ["a", "b"],
+                    series: [{ name: "A", values: [1, 2] }, { name: "B", values: [2, 1] }] }])
+            let pie = null, bars = null, lines = null
+            tryVerify(() => (pie = findChild(view(0), "chart")) && pie.count === 1)
+            const slices = pie.series(0)
+            compare(slices.count, 3)
+            verify(Qt.colorEqual(slices.at(0).color, slices.at(2).color))
+            verify(!Qt.colorEqual(slices.at(0).color, slices.at(1).color))
+            verify(Qt.colorEqual(slices.at(0).color, "#6D5BD0"))
+            verify(Qt.colorEqual(slices.at(1).color, Ink.mint))
+            tryVerify(() => (bars = findChild(view(1), "chart")) && bars.count === 1)
+            const sets = bars.series(0)
+            compare(sets.count, 2)
+            compare(sets.at(0).label, "A")
+            compare(sets.at(0).at(0), 6)
+            compare(sets.at(0).at(1), 8)
+            verify(Qt.colorEqual(sets.at(1).color, Ink.mint))
+            tryVerify(() => (lines = findChild(view(2), "chart")) && lines.count === 2)
+            verify(Qt.colorEqual(lines.series(0).color, "#6D5BD0"))
+            verify(Qt.colorEqual(lines.series(1).color, Ink.mint))
+            if (shotsDir !== "") {
+                root.height = 900
+                wait(300)
+                grabImage(root).save(shotsDir + "/charts-" + Lang.current + ".png")
+                root.height = 1400
+            }
+        }
+
         // Whole numbers read as whole numbers on the value axis; fractions keep their decimals.
         function test_chartTicks_data() {
             return [

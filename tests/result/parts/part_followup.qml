@@ -63,6 +63,41 @@ Item {
             compare(sent.signalArguments[0][0], "hi")
         }
 
+        // Tab in the follow-up field and in the sheet's reason moves the focus on and types
+        // nothing, so no tab is ever sent.
+        function test_tabMovesOn_data() {
+            return [
+                { tag: "follow-up Tab", where: "follow", key: Qt.Key_Tab, mods: Qt.NoModifier },
+                { tag: "follow-up Shift+Tab", where: "follow", key: Qt.Key_Backtab, mods: Qt.ShiftModifier },
+                { tag: "reason Tab", where: "reason", key: Qt.Key_Tab, mods: Qt.NoModifier },
+                { tag: "reason Shift+Tab", where: "reason", key: Qt.Key_Backtab, mods: Qt.ShiftModifier }
+            ]
+        }
+        function test_tabMovesOn(data) {
+            let field, text, sent
+            if (data.where === "follow") {
+                const f = createTemporaryObject(fieldComponent, window)
+                field = findChild(f, "followField")
+                text = () => f.text
+                sent = spy(f, "followUp")
+            } else {
+                const s = createTemporaryObject(sheetComponent, window, { asking: true })
+                tryVerify(() => s.shown)
+                field = s.field
+                text = () => s.reason
+                sent = spy(s, "notRight")
+            }
+            field.forceActiveFocus()
+            keyClick("a")
+            keyClick(data.key, data.mods)
+            verify(!field.activeFocus, "the focus moved on")
+            compare(text(), "a")
+            field.forceActiveFocus()
+            keyClick(Qt.Key_Return)
+            compare(sent.count, 1)
+            compare(sent.signalArguments[0][0], "a")
+        }
+
         function test_sheetReasons_data() {
             return [
                 { tag: "image", made: "image", first: Lang.t("Wrong style", "الأسلوب خاطئ") },

@@ -106,6 +106,58 @@ Item {
             compare(accepted.signalArguments[0][0][0].toString(), Disk.url("answer.md").toString())
         }
 
+        // "Replace it?" is a layer of its own over the dialog, which it hides: Escape and Ctrl+W
+        // cancel it (the dialog stays, the name can be changed), Tab and Shift+Tab go round its
+        // two buttons only, and Cancel starts with the keyboard and its ring.
+        function test_replaceQuestionKeys_data() {
+            return [
+                { tag: "Escape", key: Qt.Key_Escape, mods: Qt.NoModifier, cancels: true },
+                { tag: "Ctrl+W", key: Qt.Key_W, mods: Qt.ControlModifier, cancels: true },
+                { tag: "Tab", key: Qt.Key_Tab, mods: Qt.NoModifier },
+                { tag: "Shift+Tab", key: Qt.Key_Backtab, mods: Qt.ShiftModifier }
+            ]
+        }
+        function test_replaceQuestionKeys(data) {
+            Disk.fill(["answer.md", "other.txt"])
+            const d = shown({ save: true, name: "answer.md" })
+            const accepted = spy(d, "accepted")
+            const rejected = spy(d, "rejected")
+            keyClick(Qt.Key_Return)
+            verify(d.asking)
+            const question = findChild(d.contentItem, "replaceQuestion")
+            const keep = findChild(d.contentItem, "keepFile")
+            const replace = findChild(d.contentItem, "replaceFile")
+            verify(keep.activeFocus)
+            verify(keep.visualFocus, "Cancel shows that it has the keyboard")
+            compare(question.color.a, 1, "nothing of the dialog shows through the question")
+            if (data.cancels) {
+                keyClick(data.key, data.mods)
+                verify(!d.asking)
+                verify(d.opened, "the dialog stays")
+                verify(d.nameField.activeFocus)
+                compare(accepted.count, 0)
+                compare(rejected.count, 0)
+                return
+            }
+            const reached = new Set()
+            for (let i = 0; i < 5; ++i) {
+                keyClick(data.key, data.mods)
+                const at = window.Window.activeFocusItem
+                verify(at === keep || at === replace, "Tab left the question for " + (at ? at.objectName : at))
+                verify(at.visualFocus)
+                reached.add(at.objectName)
+            }
+            compare(reached.size, 2)
+            // On Cancel, Return keeps the file; nothing behind the question was pressed.
+            if (!keep.activeFocus)
+                keyClick(data.key, data.mods)
+            verify(keep.activeFocus)
+            keyClick(Qt.Key_Return)
+            verify(!d.asking)
+            verify(d.opened)
+            compare(accepted.count, 0)
+        }
+
         // Names that can't be saved say why; a folder's name goes into the folder.
         function test_namesThatCantBeSaved() {
             Disk.fill(["Trips/", "x.txt"])
