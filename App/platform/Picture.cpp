@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <vector>
 
 namespace Picture {
@@ -181,15 +183,58 @@ QImage shrunk(const QImage &source, QSize to)
     return out;
 }
 
+// The decoders' allocation limit is one for the whole process (Qt keeps it in a static). While
+// pictures are decoded on several workers at once it stays at what the largest of them needs,
+// so a large scan is never refused because a small picture was started beside it; with none
+// being decoded it is what a whole decode may take.
+class Allowance
+{
+public:
+    explicit Allowance(int megabytes)
+        : m_megabytes(megabytes)
+    {
+        const QMutexLocker lock(&guard());
+        active().insert(m_megabytes);
+        apply();
+    }
+    ~Allowance()
+    {
+        const QMutexLocker lock(&guard());
+        active().erase(active().find(m_megabytes));
+        apply();
+    }
+    Allowance(const Allowance &) = delete;
+    Allowance &operator=(const Allowance &) = delete;
+
+private:
+    static QMutex &guard()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static std::multiset<int> &active()
+    {
+        static std::multiset<int> megabytes;
+        return megabytes;
+    }
+    static void apply()
+    {
+        QImageReader::setAllocationLimit(active().empty() ? int(mostWholeBytes >> 20) + 1 : *active().rbegin());
+    }
+
+    int m_megabytes;
+};
+
 // A reader for exactly one decoder: no other decoder is asked, whatever it would claim. Whatever
 // the header said, no decoder may allocate a picture larger than it (the reader's limit counts
-// four bytes a pixel, whatever the depth) or than a whole decode may take.
-void pin(QImageReader &reader, QSize said = {})
+// four bytes a pixel, whatever the depth) or than a whole decode may take. The limit holds while
+// the allowance returned lives.
+[[nodiscard]] Allowance pin(QImageReader &reader, QSize said = {})
 {
     reader.setAutoDetectImageFormat(false);
     reader.setDecideFormatFromContent(false);
     const qint64 at32 = said.isValid() ? qint64(said.width()) * said.height() * 4 : 0;
-    reader.setAllocationLimit(int(std::max(mostWholeBytes, at32) >> 20) + 1);
+    return Allowance(int(std::max(mostWholeBytes, at32) >> 20) + 1);
 }
 
 Read raster(QIODevice *device, const Facts &f, const Fit &fit)
@@ -198,7 +243,7 @@ Read raster(QIODevice *device, const Facts &f, const Fit &fit)
     if (qint64(full.width()) * full.height() > mostPixels)
         return {QImage(), true};
     QImageReader reader(device, f.format);
-    pin(reader, f.size);
+    const Allowance allowed = pin(reader, f.size);
     const QImageIOHandler::Transformations how = reader.transformation();
     const QSize target = stored(fitted(stored(full, how), fit), how);
     if (cost(f, target) > mostWholeBytes)
@@ -229,7 +274,7 @@ Read drawn(QIODevice *device, const Fit &fit)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "svg");
-    pin(reader);
+    const Allowance allowed = pin(reader);
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
         return {};

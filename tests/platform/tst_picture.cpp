@@ -8,8 +8,10 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -149,6 +151,34 @@ class Sequential : public QBuffer
 public:
     using QBuffer::QBuffer;
     bool isSequential() const override { return true; }
+};
+
+// A picture that stops being read where its decoder is about to set up the picture (at `at`),
+// says so, and goes on once let.
+class Held : public QBuffer
+{
+public:
+    Held(QByteArray *bytes, qint64 at)
+        : QBuffer(bytes)
+        , m_at(at)
+    {
+    }
+    QSemaphore reached, go;
+
+protected:
+    qint64 readData(char *data, qint64 most) override
+    {
+        if (!m_passed && pos() + most > m_at) {
+            m_passed = true;
+            reached.release();
+            go.acquire();
+        }
+        return QBuffer::readData(data, most);
+    }
+
+private:
+    qint64 m_at;
+    bool m_passed = false;
 };
 
 } // namespace
@@ -380,6 +410,29 @@ private Q_SLOTS:
         QCOMPARE(got.size(), QSize(50, 100));
         QCOMPARE(got.pixelColor(25, 10).red(), 255);  // the red half now on top
         QCOMPARE(got.pixelColor(25, 90).blue(), 255);
+    }
+
+    // A large scan is read while a small picture is read beside it: the decoders' one allocation
+    // limit stays at what the scan needs, whichever started or ended last.
+    void largeScanBesideASmallPicture()
+    {
+        QImage scan(8000, 7000, QImage::Format_Grayscale8); // more than the limit at 32 bits a pixel
+        scan.fill(200);
+        scan.setText(u"Comment"_s, QString(100, u'x')); // its data starts past what is peeked
+        QByteArray bytes = encoded(scan, "png");
+        const qint64 data = bytes.indexOf("IDAT") - 4;
+        QVERIFY(data > 64);
+        Held device(&bytes, data);
+        QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        QImage got;
+        std::unique_ptr<QThread> reading(QThread::create([&] { got = Picture::read(&device, 100).image; }));
+        reading->start();
+        QVERIFY(device.reached.tryAcquire(1, 120'000));
+        QCOMPARE(outcome(Picture::readBytes(png(10, 10), 100)), u"10x10 #ff0000"_s);
+        device.go.release();
+        QVERIFY(reading->wait(120'000));
+        QCOMPARE(got.size(), QSize(100, 88));
+        QCOMPARE(got.pixelColor(50, 40), QColor(200, 200, 200));
     }
 
     void notFromAStream()
