@@ -1,7 +1,7 @@
 #pragma once
 // What every fuzz target shares: one application object for the whole run (timers, thread
-// pools and Qt's text codecs need it; a GUI one where text is drawn), a check that stops the run with a message, and the
-// input as text.
+// pools and Qt's text codecs need it; a GUI one where text is drawn), a check that stops the
+// run with a message, and the input as text.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QString>
