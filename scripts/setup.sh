@@ -27,8 +27,9 @@ packages=(
   qt6-multimedia-dev qml6-module-qtmultimedia libqt6multimedia6 gstreamer1.0-plugins-good
   # the camera's recorder: sound from PulseAudio (VP8/Vorbis in WebM come with the good and base sets)
   gstreamer1.0-plugins-base gstreamer1.0-pulseaudio
-  # photos: WebP and TIFF besides Qt's own JPEG, PNG, GIF
-  qt6-image-formats-plugins
+  # photos: WebP and TIFF besides Qt's own JPEG, PNG, GIF; the JPEG library, whose own reading
+  # of a JPEG's markers finds its frame before a picture is decoded
+  qt6-image-formats-plugins libjpeg62-turbo-dev
   qt6-speech-dev qml6-module-qttexttospeech qt6-speech-speechd-plugin speech-dispatcher speech-dispatcher-espeak-ng
   # a sound server for the speech tests (a null sink); the desktop's mail hand-over
   pulseaudio xdg-utils

@@ -1,5 +1,7 @@
 #include "Brief.h"
 
+#include "AttachedPhoto.h"
+#include "Picture.h"
 #include "API.h"
 #include "BuildSession.h"
 #include "DocReader.h"
@@ -404,7 +406,7 @@ std::optional<AttachedPhoto> Brief::photoFrom(const QVariant &handed)
     if (preview.canConvert<QImage>())
         photo.preview = preview.value<QImage>();
     if (photo.preview.isNull())
-        photo.preview = QImage::fromData(QByteArray::fromBase64(data.toLatin1()));
+        photo.preview = Picture::readBytes(QByteArray::fromBase64(data.toLatin1()), kPhotoSide).image;
     return photo;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ConnectHub.h"
 #include "Picture.h"
+#include "Workers.h"
 
 #include <QBuffer>
 #include <QNetworkAccessManager>
@@ -38,15 +39,33 @@ QImage Favicons::decode(const QByteArray &bytes)
 {
     if (bytes.isEmpty() || bytes.size() > maxBytes)
         return {};
-    // Read as every picture from outside is (an SVG that declares entities is refused, the
-    // header is read first); a picture whose header says it is larger is no site icon.
+    // Read as every picture from outside is, icon files besides; a picture whose header says it
+    // is larger (for an icon file, the picture it holds) is no site icon.
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    const auto header = Picture::inspect(&buffer);
+    const auto header = Picture::inspect(&buffer, Picture::Take::Icons);
     if (header.size.isValid() && (header.size.width() > maxSide || header.size.height() > maxSide))
         return {};
-    return Picture::read(&buffer, maxSide).image;
+    return Picture::read(&buffer, maxSide, Picture::Take::Icons).image;
+}
+
+void Favicons::accept(const QString &site, const QByteArray &bytes)
+{
+    // Decoded on a worker: even a bounded picture can take a while, and the window doesn't wait.
+    static Workers pool(1);
+    pool.get()->start([this, site, bytes] {
+        const QImage image = decode(bytes);
+        if (image.isNull())
+            return;
+        QMetaObject::invokeMethod(this, [this, site, image] {
+            {
+                QMutexLocker lock(&m_lock);
+                m_pictures.insert(site, image);
+            }
+            Q_EMIT arrived(site);
+        }, Qt::QueuedConnection);
+    });
 }
 
 void Favicons::clearForTesting()
@@ -79,14 +98,7 @@ void Favicons::fetch(const QString &site)
         reply->deleteLater();
         if (reply->error() != QNetworkReply::NoError)
             return;
-        const QImage image = decode(reply->read(maxBytes + 1));
-        if (image.isNull())
-            return;
-        {
-            QMutexLocker lock(&m_lock);
-            m_pictures.insert(site, image);
-        }
-        Q_EMIT arrived(site);
+        accept(site, reply->read(maxBytes + 1));
     });
 }
 

@@ -3,8 +3,9 @@
 // (ConnectHub::favicon) and kept for the life of the app. A picture that fails to load is no
 // picture at all: the card keeps its stand-in symbol, and nothing is reported (an Image pointed
 // at the lookup would log every failed load). The bytes come from the web: at most 512 KiB are
-// read and a picture larger than 1024 points a side is not decoded. Main thread, except the
-// image provider, which reads the kept pictures under a lock.
+// read, a picture larger than 1024 points a side is not decoded, and decoding happens on a
+// worker. Main thread, except the image provider, which reads the kept pictures under a lock, and
+// `decode`, which is safe on any thread.
 #include <QHash>
 #include <QImage>
 #include <QMutex>
@@ -30,6 +31,9 @@ public:
     [[nodiscard]] QImage picture(const QString &site) const;
     // The picture of the given bytes as an icon: null unless it decodes within the limits.
     [[nodiscard]] static QImage decode(const QByteArray &bytes);
+    // Takes the bytes fetched for a site: decoded on a worker, then kept and announced by
+    // `arrived` (nothing when they give no icon).
+    void accept(const QString &site, const QByteArray &bytes);
     // Forgets every picture and failure (tests).
     void clearForTesting();
 

@@ -1,5 +1,7 @@
 #include "Router.h"
 
+#include "AttachedPhoto.h"
+#include "Picture.h"
 #include "Catalogue.h"
 #include "Connections.h"
 #include "Job.h"
@@ -94,7 +96,8 @@ QImage previewOf(const QVariant &photo)
         if (!image.isNull())
             return image;
     }
-    return QImage::fromData(QByteArray::fromBase64(field(photo, "data").toString().toLatin1()));
+    // A photo without its drawn preview: its JPEG, read as any outside picture is.
+    return Picture::readBytes(QByteArray::fromBase64(field(photo, "data").toString().toLatin1()), kPhotoSide).image;
 }
 
 QList<QImage> previewsOf(const QVariantList &photos)

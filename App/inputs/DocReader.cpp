@@ -177,7 +177,9 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop, 
             break;
         }
         const XML::Watch watch([&stop] { return stop && stop(); });
-        const Doc raw = words(data, QFileInfo(path).suffix().toLower(), name, room, arabic, stop, due);
+        // A PDF under another name (a picture's, say) is still read as the PDF it is.
+        const QString ext = data.startsWith("%PDF-") ? u"pdf"_s : QFileInfo(path).suffix().toLower();
+        const Doc raw = words(data, ext, name, room, arabic, stop, due);
         data.clear();
         // Called off: what was read so far is of no use to anyone.
         if (stop && stop())

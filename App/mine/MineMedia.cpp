@@ -1,19 +1,22 @@
 #include "MineMedia.h"
 
 #include "Files.h"
+#include "Picture.h"
 #include "VideoFrame.h"
 
 #include <QBuffer>
 #include <QCache>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRunnable>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -140,15 +143,17 @@ QQuickImageResponse *MineMedia::requestImageResponse(const QString &id, const QS
 
 QImage MineMedia::picture(const QString &path, const QSize &fill)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && fill.isValid() && !fill.isEmpty()) {
-        const QSize covering = full.scaled(fill, Qt::KeepAspectRatioByExpanding);
-        if (covering.width() < full.width())
-            reader.setScaledSize(covering);
+    // Read as every outside picture is, already shrunk to cover what it fills.
+    int longest = 0;
+    if (QFile file(path); fill.isValid() && !fill.isEmpty() && file.open(QIODevice::ReadOnly)) {
+        const QSize full = Picture::inspect(&file).size;
+        if (full.isValid() && !full.isEmpty()) {
+            const QSize covering = full.scaled(fill, Qt::KeepAspectRatioByExpanding);
+            const QSize upright = full.transposed().scaled(fill, Qt::KeepAspectRatioByExpanding).transposed();
+            longest = std::max({covering.width(), covering.height(), upright.width(), upright.height()});
+        }
     }
-    return reader.read();
+    return Picture::readFile(path, longest).image;
 }
 
 QImage MineMedia::videoFrame(const QString &path, const QString &stamp)

@@ -1,220 +1,353 @@
 #include "Picture.h"
+#include "PictureFacts.h"
 
 #include <QBuffer>
-#include <QByteArrayView>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-
-#include <zlib.h>
+#include <QMutex>
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
 namespace Picture {
 
+using namespace detail;
+
 namespace {
 
-// How far into a file its header is looked for (JPEG metadata can come before the frame).
-constexpr qint64 kHeaderBytes = qint64(256) << 10;
-
-quint32 be16(QByteArrayView b, qsizetype at)
+// How large a picture is shown: at most `longest` on its longer side, or within `box` once
+// upright (a side of 0 or less doesn't bound). Never enlarged.
+struct Fit
 {
-    return quint32(uchar(b[at])) << 8 | quint32(uchar(b[at + 1]));
-}
+    int longest = 0;
+    QSize box;
+};
 
-quint32 be32(QByteArrayView b, qsizetype at)
-{
-    return be16(b, at) << 16 | be16(b, at + 2);
-}
-
-// PNG: the IHDR chunk comes first. Interlaced and 16-bit pictures are decoded whole.
-bool png(QByteArrayView b, Header &h)
-{
-    if (!b.startsWith("\x89PNG\r\n\x1a\n") || b.size() < 33 || b.sliced(12, 4) != "IHDR")
-        return false;
-    h.format = "png";
-    const quint32 width = be32(b, 16), height = be32(b, 20);
-    if (width > 0 && height > 0 && width <= 0x7fffffff && height <= 0x7fffffff)
-        h.size = QSize(int(width), int(height));
-    const int depth = uchar(b[24]);
-    const bool interlaced = uchar(b[28]) != 0;
-    h.whole = interlaced || depth > 8;
-    h.bytesPerPixel = depth > 8 ? 8 : 4;
-    return true;
-}
-
-// JPEG: the frame header (SOFn) gives the size and the coding. Only sequential pictures
-// (SOF0, SOF1) are decoded already shrunk; the others keep the coefficients of the whole
-// picture, two bytes each per component.
-bool jpeg(QByteArrayView b, Header &h)
-{
-    if (!b.startsWith("\xFF\xD8"))
-        return false;
-    h.format = "jpeg";
-    qsizetype i = 2;
-    while (i + 4 <= b.size()) {
-        if (uchar(b[i]) != 0xFF) {
-            ++i;
-            continue;
-        }
-        const uchar marker = uchar(b[i + 1]);
-        if (marker == 0xFF) {
-            ++i; // fill byte
-            continue;
-        }
-        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-            i += 2;
-            continue;
-        }
-        if (marker == 0xD9 || marker == 0xDA)
-            break; // no frame before the image data
-        const qsizetype length = be16(b, i + 2);
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame && i + 10 <= b.size()) {
-            const int height = int(be16(b, i + 5)), width = int(be16(b, i + 7));
-            const int components = uchar(b[i + 9]);
-            if (width > 0 && height > 0)
-                h.size = QSize(width, height);
-            h.whole = marker != 0xC0 && marker != 0xC1;
-            h.bytesPerPixel = h.whole ? 2 * std::max(components, 1) + 1 : 4;
-            return true;
-        }
-        i += 2 + length;
-    }
-    return true; // a JPEG whose frame wasn't found: its size comes from the decoder
-}
-
-bool isGzip(QByteArrayView b)
-{
-    return b.startsWith("\x1F\x8B");
-}
-
-// A gzip stream inflated to at most most + 1 bytes; empty when damaged.
-QByteArray gunzip(const QByteArray &in, qint64 most)
-{
-    z_stream z{};
-    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(most + 1), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef *>(out.data());
-    z.avail_out = uInt(out.size());
-    const int result = inflate(&z, Z_FINISH);
-    const qsizetype written = qsizetype(z.total_out);
-    inflateEnd(&z);
-    if (result != Z_STREAM_END && result != Z_BUF_ERROR && result != Z_OK)
-        return {};
-    out.resize(written);
-    return out;
-}
-
-// The size a picture of full size is decoded at: longest on its longer side (never enlarged)
-// and, for pictures drawn at any size (SVG), no more than mostPixels.
-QSize target(QSize full, int longest, bool drawn)
+QSize fitted(QSize full, const Fit &fit)
 {
     if (!full.isValid() || full.isEmpty())
         return full;
     double f = 1;
-    const int side = std::max(full.width(), full.height());
-    if (longest > 0 && side > longest)
-        f = double(longest) / side;
-    const double pixels = double(full.width()) * full.height() * f * f;
-    if (drawn && pixels > double(mostPixels))
-        f *= std::sqrt(double(mostPixels) / pixels);
+    if (fit.longest > 0)
+        f = std::min(f, double(fit.longest) / std::max(full.width(), full.height()));
+    if (fit.box.width() > 0)
+        f = std::min(f, double(fit.box.width()) / full.width());
+    if (fit.box.height() > 0)
+        f = std::min(f, double(fit.box.height()) / full.height());
     if (f >= 1)
         return full;
     return QSize(std::max(1, int(std::lround(full.width() * f))), std::max(1, int(std::lround(full.height() * f))));
 }
 
-Read decode(QIODevice *device, const QByteArray &format, const Header &h, int longest)
+// The size stored in the file for one shown upright (a quarter turn swaps the sides).
+QSize stored(QSize upright, QImageIOHandler::Transformations how)
 {
-    QImageReader reader(device, format);
-    reader.setAutoTransform(true);
-    // Whatever the header said, no decoder may allocate more than a whole decode may take.
-    reader.setAllocationLimit(int(mostWholeBytes >> 20));
-    const QSize full = h.size.isValid() ? h.size : reader.size();
-    const bool drawn = format == "svg";
-    if (full.isValid() && !drawn) {
-        const qint64 pixels = qint64(full.width()) * full.height();
-        if (pixels > mostPixels || (h.whole && pixels * h.bytesPerPixel > mostWholeBytes))
-            return {QImage(), true};
+    return how & QImageIOHandler::TransformationRotate90 ? upright.transposed() : upright;
+}
+
+// A drawn picture's size, within a number of pixels as well.
+QSize within(QSize size, qint64 pixels)
+{
+    const double have = double(size.width()) * size.height();
+    if (have <= double(pixels))
+        return size;
+    const double f = std::sqrt(double(pixels) / have);
+    return QSize(std::max(1, int(size.width() * f)), std::max(1, int(size.height() * f)));
+}
+
+// The picture turned as its orientation tag says (the same steps as Qt's own reader).
+QImage turned(QImage image, QImageIOHandler::Transformations how)
+{
+    if (how == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    image = std::move(image).mirrored(how & QImageIOHandler::TransformationMirror, how & QImageIOHandler::TransformationFlip);
+    if (how & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
+// A large picture made small by averaging every pixel into the one it falls in (each source
+// pixel shared by the two it straddles), a band of rows at a time: never more than one band is
+// held at 32 bits, whatever depth the picture has. Grey pictures stay grey.
+QImage shrunk(const QImage &source, QSize to)
+{
+    const int sw = source.width(), sh = source.height();
+    const int tw = std::clamp(to.width(), 1, sw), th = std::clamp(to.height(), 1, sh);
+    const bool grey = source.isGrayscale() && !source.hasAlphaChannel();
+    const int channels = grey ? 1 : 4;
+    const QImage::Format band = grey ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied;
+    QImage out(tw, th,
+               grey                       ? QImage::Format_Grayscale8
+               : source.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                          : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+
+    // Where each source column (and row) falls: the first target it touches and its share there;
+    // the rest of it goes to the next one.
+    struct Share
+    {
+        int to;
+        float first;
+    };
+    const auto shares = [](int from, int into) {
+        std::vector<Share> out(static_cast<std::size_t>(from));
+        const double step = double(into) / from;
+        for (int i = 0; i < from; ++i) {
+            const double a = i * step, b = (i + 1) * step;
+            const int t = std::min(int(a), into - 1);
+            const double edge = t + 1;
+            out[std::size_t(i)] = {t, float(b <= edge || t + 1 >= into ? 1.0 : (edge - a) / step)};
+        }
+        return out;
+    };
+    const std::vector<Share> across = shares(sw, tw), down = shares(sh, th);
+    std::vector<float> columnWeight(std::size_t(tw), 0.f);
+    for (const Share &s : across) {
+        columnWeight[std::size_t(s.to)] += s.first;
+        if (s.first < 1.f)
+            columnWeight[std::size_t(s.to) + 1] += 1.f - s.first;
     }
-    const QSize size = target(full, longest, drawn);
-    if (size.isValid() && size != full)
+
+    const std::size_t rowFloats = std::size_t(tw) * std::size_t(channels);
+    std::vector<float> row(rowFloats), now(rowFloats, 0.f), next(rowFloats, 0.f);
+    float nowWeight = 0.f, nextWeight = 0.f;
+    int current = 0; // the target row being gathered
+
+    const auto put = [&](int y) {
+        uchar *line = out.scanLine(y);
+        for (int x = 0; x < tw; ++x) {
+            const float w = columnWeight[std::size_t(x)] * nowWeight;
+            const float *v = &now[std::size_t(x) * std::size_t(channels)];
+            const auto level = [w](float sum) { return int(std::clamp(std::lround(sum / w), 0L, 255L)); };
+            if (grey) {
+                line[x] = uchar(level(v[0]));
+            } else {
+                reinterpret_cast<QRgb *>(line)[x] = qRgba(level(v[1]), level(v[2]), level(v[3]), level(v[0]));
+            }
+        }
+    };
+
+    const int bandRows = std::max(1, int((4 << 20) / (qint64(sw) * 4)));
+    for (int y0 = 0; y0 < sh; y0 += bandRows) {
+        const QImage rows = source.copy(0, y0, sw, std::min(bandRows, sh - y0)).convertToFormat(band);
+        for (int r = 0; r < rows.height(); ++r) {
+            const Share share = down[std::size_t(y0 + r)];
+            while (current < share.to) {
+                put(current++);
+                now.swap(next);
+                std::fill(next.begin(), next.end(), 0.f);
+                nowWeight = nextWeight;
+                nextWeight = 0.f;
+            }
+            std::fill(row.begin(), row.end(), 0.f);
+            const uchar *line = rows.constScanLine(r);
+            for (int x = 0; x < sw; ++x) {
+                const Share s = across[std::size_t(x)];
+                float *a = &row[std::size_t(s.to) * std::size_t(channels)];
+                if (grey) {
+                    const float v = line[x];
+                    a[0] += v * s.first;
+                    if (s.first < 1.f)
+                        a[1] += v * (1.f - s.first);
+                } else {
+                    const QRgb p = reinterpret_cast<const QRgb *>(line)[x];
+                    const float v[4] = {float(qAlpha(p)), float(qRed(p)), float(qGreen(p)), float(qBlue(p))};
+                    for (int c = 0; c < 4; ++c) {
+                        a[c] += v[c] * s.first;
+                        if (s.first < 1.f)
+                            a[4 + c] += v[c] * (1.f - s.first);
+                    }
+                }
+            }
+            for (std::size_t i = 0; i < rowFloats; ++i) {
+                now[i] += row[i] * share.first;
+                if (share.first < 1.f)
+                    next[i] += row[i] * (1.f - share.first);
+            }
+            nowWeight += share.first;
+            if (share.first < 1.f)
+                nextWeight += 1.f - share.first;
+        }
+    }
+    while (current < th) {
+        put(current++);
+        now.swap(next);
+        std::fill(next.begin(), next.end(), 0.f);
+        nowWeight = std::max(nextWeight, 1e-6f);
+        nextWeight = 0.f;
+    }
+    return out;
+}
+
+// The decoders' allocation limit is one for the whole process (Qt keeps it in a static). While
+// pictures are decoded on several workers at once it stays at what the largest of them needs,
+// so a large scan is never refused because a small picture was started beside it; with none
+// being decoded it is what a whole decode may take.
+class Allowance
+{
+public:
+    explicit Allowance(int megabytes)
+        : m_megabytes(megabytes)
+    {
+        const QMutexLocker lock(&guard());
+        active().insert(m_megabytes);
+        apply();
+    }
+    ~Allowance()
+    {
+        const QMutexLocker lock(&guard());
+        active().erase(active().find(m_megabytes));
+        apply();
+    }
+    Allowance(const Allowance &) = delete;
+    Allowance &operator=(const Allowance &) = delete;
+
+private:
+    static QMutex &guard()
+    {
+        static QMutex mutex;
+        return mutex;
+    }
+    static std::multiset<int> &active()
+    {
+        static std::multiset<int> megabytes;
+        return megabytes;
+    }
+    static void apply()
+    {
+        QImageReader::setAllocationLimit(active().empty() ? int(mostWholeBytes >> 20) + 1 : *active().rbegin());
+    }
+
+    int m_megabytes;
+};
+
+// A reader for exactly one decoder: no other decoder is asked, whatever it would claim. Whatever
+// the header said, no decoder may allocate a picture larger than it (the reader's limit counts
+// four bytes a pixel, whatever the depth) or than a whole decode may take. The limit holds while
+// the allowance returned lives.
+[[nodiscard]] Allowance pin(QImageReader &reader, QSize said = {})
+{
+    reader.setAutoDetectImageFormat(false);
+    reader.setDecideFormatFromContent(false);
+    const qint64 at32 = said.isValid() ? qint64(said.width()) * said.height() * 4 : 0;
+    return Allowance(int(std::max(mostWholeBytes, at32) >> 20) + 1);
+}
+
+Read raster(QIODevice *device, const Facts &f, const Fit &fit)
+{
+    const QSize full = f.size;
+    if (qint64(full.width()) * full.height() > mostPixels)
+        return {QImage(), true};
+    QImageReader reader(device, f.format);
+    const Allowance allowed = pin(reader, f.size);
+    const QImageIOHandler::Transformations how = reader.transformation();
+    const QSize target = stored(fitted(stored(full, how), fit), how);
+    if (cost(f, target) > mostWholeBytes)
+        return {QImage(), true};
+    if (f.way == Way::Scaled || f.way == Way::Dct) {
+        reader.setAutoTransform(true);
+        if (target != full)
+            reader.setScaledSize(target);
+        return {reader.read(), false};
+    }
+    // Whole at its own depth, made small here, and turned upright once small.
+    reader.setAutoTransform(false);
+    QImage whole = reader.read();
+    if (whole.isNull())
+        return {};
+    const QSize small = stored(fitted(stored(whole.size(), how), fit), how);
+    if (small != whole.size())
+        whole = shrunk(whole, small);
+    return {turned(std::move(whole), how), false};
+}
+
+Read drawn(QIODevice *device, const Fit &fit)
+{
+    const Svg svg = vetSvg(device->read(mostSvgBytes + 1), mostWholeBytes);
+    if (!svg.picture)
+        return {QImage(), svg.refused};
+    QByteArray bytes = svg.bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "svg");
+    const Allowance allowed = pin(reader);
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty())
+        return {};
+    // Drawn at the size shown, or at its own; the pictures it holds stay in memory meanwhile.
+    const QSize size = within(fitted(full, fit), (mostWholeBytes - svg.held) / 8);
+    if (size != full)
         reader.setScaledSize(size);
     return {reader.read(), false};
 }
 
-// SVG: read whole (it is text, at most mostSvgBytes), and refused when it declares a document
-// type: entities are how a few hundred kilobytes expand to gigabytes in the SVG reader.
-Read svg(QIODevice *device, int longest)
-{
-    QByteArray bytes = device->read(mostSvgBytes + 1);
-    if (isGzip(bytes))
-        bytes = gunzip(bytes, mostSvgBytes);
-    if (bytes.size() > mostSvgBytes || bytes.contains("<!DOCTYPE") || bytes.contains("<!ENTITY"))
-        return {QImage(), true};
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    Header h;
-    h.format = "svg";
-    h.whole = false;
-    return decode(&buffer, "svg", h, longest);
-}
-
 } // namespace
 
-Header inspect(QIODevice *device)
+Header inspect(QIODevice *device, Take take)
 {
-    Header h;
-    const QByteArray start = device->peek(kHeaderBytes);
-    if (png(start, h) || jpeg(start, h))
-        return h;
-    h.format = QImageReader::imageFormat(device);
-    if (h.format == "svgz")
-        h.format = "svg";
-    if (h.format == "svg" || h.format.isEmpty())
-        return h;
-    const qint64 at = device->pos();
-    {
-        QImageReader reader(device, h.format);
-        h.size = reader.size();
-        // WebP is decoded already shrunk; the others here are decoded whole.
-        h.whole = h.format != "webp";
-    }
-    if (device->pos() != at)
-        device->seek(at);
-    return h;
+    const Facts f = facts(device, take);
+    return {f.format, f.size};
 }
 
-Read read(QIODevice *device, int longest)
+namespace {
+
+Read readFitted(QIODevice *device, const Fit &fit, Take take)
 {
-    if (!device || !device->isReadable())
+    if (!device || !device->isReadable() || device->isSequential())
         return {};
-    const Header h = inspect(device);
-    if (h.format == "svg")
-        return svg(device, longest);
-    return decode(device, h.format, h, longest);
+    const Facts f = facts(device, take);
+    switch (f.way) {
+    case Way::None:
+        return {};
+    case Way::Drawn:
+        return drawn(device, fit);
+    default:
+        return raster(device, f, fit);
+    }
 }
 
-Read readFile(const QString &path, int longest)
+Read fileFitted(const QString &path, const Fit &fit)
 {
     if (!QFileInfo(path).isFile())
         return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return read(&file, longest);
+    return readFitted(&file, fit, Take::Photos);
 }
 
-Read readBytes(const QByteArray &bytes, int longest)
+} // namespace
+
+Read read(QIODevice *device, int longest, Take take)
+{
+    return readFitted(device, Fit{longest, {}}, take);
+}
+
+Read read(QIODevice *device, QSize box, Take take)
+{
+    return readFitted(device, Fit{0, box}, take);
+}
+
+Read readFile(const QString &path, int longest)
+{
+    return fileFitted(path, Fit{longest, {}});
+}
+
+Read readFile(const QString &path, QSize box)
+{
+    return fileFitted(path, Fit{0, box});
+}
+
+Read readBytes(const QByteArray &bytes, int longest, Take take)
 {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return read(&buffer, longest);
+    return read(&buffer, longest, take);
 }
 
 } // namespace Picture

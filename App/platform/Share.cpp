@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -31,7 +30,8 @@ QString pictureSuffix(const QString &path)
     const auto own = QFileInfo(path).suffix().toLower();
     if (!own.isEmpty())
         return own;
-    auto format = QString::fromLatin1(QImageReader::imageFormat(path)).toLower();
+    QFile file(path);
+    auto format = file.open(QIODevice::ReadOnly) ? QString::fromLatin1(Picture::inspect(&file).format) : QString();
     if (format == QLatin1String("jpeg"))
         format = QStringLiteral("jpg");
     return format.isEmpty() ? QStringLiteral("png") : format;

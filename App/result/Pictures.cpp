@@ -1,11 +1,11 @@
 #include "Pictures.h"
 
+#include "Picture.h"
 #include "Workers.h"
 
 #include <QCache>
 #include <QFile>
 #include <QHash>
-#include <QImageReader>
 #include <QMutex>
 #include <QRunnable>
 #include <QThreadPool>
@@ -86,21 +86,6 @@ int costOf(const QImage &image)
     return std::max(1, int(image.sizeInBytes() >> 10));
 }
 
-// The size a picture of `full` is decoded at to fit `shown`: never larger than it is.
-QSize fitted(QSize full, QSize shown)
-{
-    if (!full.isValid() || full.isEmpty() || (shown.width() <= 0 && shown.height() <= 0))
-        return full;
-    QSize box = shown;
-    if (box.width() <= 0)
-        box.setWidth(std::numeric_limits<int>::max());
-    if (box.height() <= 0)
-        box.setHeight(std::numeric_limits<int>::max());
-    if (full.width() <= box.width() && full.height() <= box.height())
-        return full;
-    return full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
 } // namespace
 
 QImage Pictures::at(const QUrl &url, QSize shown)
@@ -123,22 +108,9 @@ QImage Pictures::at(const QUrl &url, QSize shown)
         if (const Entry *hit = c.entries.object(key); hit && hit->stamp == *stamp)
             return hit->image;
     }
-    // Decoded without the lock held, and already shrunk by the decoder where it can.
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    reader.setAllocationLimit(512);
-    QSize full = reader.size();
-    if (full.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-        full.transpose();
-    const QSize size = fitted(full, shown);
-    if (size != full && size.isValid()) {
-        // The reader scales before it turns the picture upright.
-        QSize stored = size;
-        if (reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
-            stored.transpose();
-        reader.setScaledSize(stored);
-    }
-    const QImage image = reader.read();
+    // Decoded without the lock held, as every outside picture is (its format from its own bytes,
+    // within bounds), upright and already at the size shown.
+    const QImage image = Picture::readFile(path, shown).image;
     QMutexLocker locked(&c.lock);
     if (image.isNull()) {
         c.entries.remove(key);
@@ -166,8 +138,11 @@ bool Pictures::looksLikePicture(const QUrl &url)
         if (const auto it = c.kinds.constFind(key); it != c.kinds.constEnd() && it->stamp == *stamp)
             return it->picture;
     }
-    QImageReader reader(path);
-    const bool picture = reader.canRead() && reader.size().isValid();
+    bool picture = false;
+    if (QFile file(path); file.open(QIODevice::ReadOnly)) {
+        const Picture::Header header = Picture::inspect(&file);
+        picture = header.size.isValid() || header.format == "svg";
+    }
     QMutexLocker locked(&c.lock);
     c.kinds.insert(key, Kind{*stamp, picture});
     return picture;

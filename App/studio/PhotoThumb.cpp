@@ -1,5 +1,8 @@
 #include "PhotoThumb.h"
 
+#include "AttachedPhoto.h"
+#include "Picture.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +18,8 @@ QImage PhotoThumb::pictureOf(const QVariant &photo)
     const auto preview = map.value(QStringLiteral("preview"));
     if (preview.metaType() == QMetaType::fromType<QImage>() && !preview.value<QImage>().isNull())
         return preview.value<QImage>();
-    return QImage::fromData(QByteArray::fromBase64(map.value(QStringLiteral("data")).toString().toLatin1()));
+    // A photo without its drawn preview: its JPEG, read as any outside picture is.
+    return Picture::readBytes(QByteArray::fromBase64(map.value(QStringLiteral("data")).toString().toLatin1()), kPhotoSide).image;
 }
 
 void PhotoThumb::setPhoto(const QVariant &photo)

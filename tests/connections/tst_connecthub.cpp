@@ -68,6 +68,16 @@ class TestConnectHub : public QObject
     }
     static QString stateIn(const QUrl &page) { return QUrlQuery(page).queryItemValue("state"); }
 
+    // An icon file whose one entry says 256 × 256 and holds these bytes.
+    static QByteArray ico(const QByteArray &held)
+    {
+        QByteArray out("\0\0\1\0\1\0\0\0\0\0\1\0\x20\0", 14);
+        for (quint32 v : {quint32(held.size()), 22u})
+            for (int shift : {0, 8, 16, 24})
+                out += char((v >> shift) & 0xff);
+        return out + held;
+    }
+
     static QByteArray png(int width, int height)
     {
         QImage image(width, height, QImage::Format_ARGB32);
@@ -89,13 +99,32 @@ private Q_SLOTS:
         QTest::newRow("nothing") << QByteArray() << false;
         QTest::newRow("not a picture") << QByteArray("<html>not found</html>") << false;
         QTest::newRow("too many points") << png(Favicons::maxSide + 1, 8) << false;
-        QTest::newRow("an SVG that declares entities")
-            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"aaaaaaaa\">]>"
-                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><text>&a;&a;</text></svg>")
+        const QByteArray plain = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                                 "<rect width=\"16\" height=\"16\" fill=\"red\"/></svg>";
+        const QByteArray flat = "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY a \"" + QByteArray(4000, 'a') + "\">]>";
+        const QByteArray expanding = flat + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><text>"
+                                   + QByteArray("&a;").repeated(600) + "</text></svg>";
+        QTest::newRow("an SVG whose entities stay small")
+            << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY c \"#ff0000\">]>"
+                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                          "<rect width=\"&c;\" height=\"16\" fill=\"&c;\"/></svg>")
+            << true;
+        QTest::newRow("an SVG whose entities expand past the bound") << expanding << false;
+        QTest::newRow("an SVG with a public document type")
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+               "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" + plain
+            << true;
+        QTest::newRow("an SVG holding an SVG whose entities expand")
+            << "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"16\" "
+               "height=\"16\"><image width=\"16\" height=\"16\" xlink:href=\"data:image/svg+xml;base64,"
+                   + expanding.toBase64() + "\"/></svg>"
             << false;
-        QTest::newRow("a plain SVG") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
-                                                   "<rect width=\"16\" height=\"16\" fill=\"red\"/></svg>")
-                                     << true;
+        QTest::newRow("a plain SVG") << plain << true;
+        QTest::newRow("an icon file holding an icon") << ico(png(64, 64)) << true;
+        // Its directory says 256 × 256; the PNG inside says otherwise.
+        QTest::newRow("an icon file holding a large PNG") << ico(png(3000, 3000)) << false;
+        QTest::newRow("a PDF") << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n")
+                               << false;
         QTest::newRow("too many bytes") << (png(8, 8) + QByteArray(Favicons::maxBytes, '\0')) << false;
     }
     void faviconBytes()
@@ -103,6 +132,23 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(bool, shown);
         QCOMPARE(!Favicons::decode(bytes).isNull(), shown);
+    }
+
+    // Fetched bytes are decoded on a worker: nothing is kept until that is done, and then the
+    // icon is announced; bytes that give no icon are never announced.
+    void faviconDecodedOnAWorker()
+    {
+        auto &icons = Favicons::shared();
+        icons.clearForTesting();
+        QSignalSpy arrived(&icons, &Favicons::arrived);
+        icons.accept(QStringLiteral("broken.example"), QByteArray("<html>not found</html>"));
+        icons.accept(QStringLiteral("notes.example"), png(64, 64));
+        QVERIFY(icons.picture(QStringLiteral("notes.example")).isNull());
+        QVERIFY(arrived.wait());
+        QCOMPARE(arrived.size(), 1);
+        QCOMPARE(arrived.first().first().toString(), QStringLiteral("notes.example"));
+        QCOMPARE(icons.picture(QStringLiteral("notes.example")).size(), QSize(64, 64));
+        QVERIFY(icons.picture(QStringLiteral("broken.example")).isNull());
     }
 
     // Until an icon is here a card has no address for it (it shows its symbol); a lookup that

@@ -1,8 +1,9 @@
 #pragma once
 // What every fuzz target shares: one application object for the whole run (timers, thread
-// pools and Qt's text codecs need it), a check that stops the run with a message, and the
-// input as text.
+// pools and Qt's text codecs need it; a GUI one where text is drawn), a check that stops the
+// run with a message, and the input as text.
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,8 @@
 
 namespace Fuzz {
 
-inline void app()
+// gui: a GUI application (offscreen), for readers that lay out text with the platform's fonts.
+inline void app(bool gui = false)
 {
     static int argc = 1;
     static char name[] = "fuzz";
@@ -26,7 +28,10 @@ inline void app()
                 std::abort();
             }
         });
-        new QCoreApplication(argc, argv);
+        if (gui)
+            new QGuiApplication(argc, argv);
+        else
+            new QCoreApplication(argc, argv);
     }
 }
 

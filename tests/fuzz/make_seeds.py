@@ -255,14 +255,43 @@ def png_header(w, h, depth, colour, interlaced):
             + chunk(b"IDAT", z.compress(b"\0" * 4096)) + chunk(b"IEND", b""))
 
 
-def progressive_jpeg(w, h):
+def progressive_jpeg(w, h, components=3, profile=0):
     import struct
     def seg(marker, data):
         return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
-    return (b"\xff\xd8" + seg(0xDB, b"\0" + b"\1" * 64)
-            + seg(0xC2, struct.pack(">BHHB", 8, h, w, 3) + b"\x01\x22\x00\x02\x11\x00\x03\x11\x00")
-            + seg(0xC4, b"\0\1" + b"\0" * 15 + b"\0") + seg(0xDA, b"\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00")
-            + b"\0" * 64 + b"\xff\xd9")
+    profiles = b""
+    while profile > 0:
+        n = min(profile, 65000)
+        profiles += seg(0xE2, b"ICC_PROFILE\0" + b"\x55" * (n - 12))
+        profile -= n
+    sampling = [0x22, 0x11, 0x11] if components == 3 else [0x11] * components
+    frame = struct.pack(">BHHB", 8, h, w, components) + b"".join(bytes([c + 1, sampling[c], 0]) for c in range(components))
+    scan = bytes([components]) + b"".join(bytes([c + 1, 0]) for c in range(components)) + b"\0\0\0"
+    return (b"\xff\xd8" + profiles + seg(0xDB, b"\0" + b"\1" * 64) + seg(0xC2, frame)
+            + seg(0xC4, b"\0\1" + b"\0" * 15 + b"\0") + seg(0xDA, scan) + b"\0" * 64 + b"\xff\xd9")
+
+
+def svg_holding(data, mime):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="100" height="100">'
+            '<image width="100" height="100" xlink:href="data:' + mime + ';base64,'
+            + base64.b64encode(data).decode() + '"/></svg>').encode()
+
+
+def ico_holding(data):
+    import struct
+    return b"\0\0\1\0\1\0" + b"\0\0\0\0\1\0\x20\0" + struct.pack("<II", len(data), 22) + data
+
+
+svg_entities = ('<?xml version="1.0"?>\n<!DOCTYPE svg [<!ENTITY e "' + "x" * 4000
+                + '">]>\n<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><text>' + "&e;" * 100000
+                + "</text></svg>\n")
+pdf_forms = (b"%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+             b"2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n"
+             b"3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >>"
+             b" /Contents 5 0 R >> endobj\n"
+             b"4 0 obj << /Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /XObject << /X 4 0 R >> >>"
+             b" /Length 60 >> stream\n" + b"/X Do " * 10 + b"\nendstream endobj\n"
+             b"5 0 obj << /Length 5 >> stream\n/X Do\nendstream endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n")
 
 
 put("picture", "png-interlaced", png_header(11000, 11000, 8, 6, True))
@@ -270,10 +299,31 @@ put("picture", "png-16bit", png_header(8000, 8000, 16, 6, False))
 put("picture", "png-small", png_header(40, 30, 8, 2, False))
 put("picture", "jpeg-progressive", progressive_jpeg(20000, 20000))
 put("picture", "jpeg-progressive-60000", progressive_jpeg(60000, 60000))
-put("picture", "svg-entities", '<?xml version="1.0"?>\n<!DOCTYPE svg [<!ENTITY e "' + "x" * 4000
-    + '">]>\n<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><text>' + "&e;" * 100000 + "</text></svg>\n")
+put("picture", "svg-entities", svg_entities)
 put("picture", "svg-plain", '<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200">'
                             '<rect width="300" height="200" fill="red"/></svg>')
+# A PDF under a picture's name (no picture decoder may take it), entities in UTF-16, pictures held
+# inside pictures (an SVG with entities, a progressive CMYK JPEG, a large PNG in an icon file), a
+# JPEG's frame after 320 KB of colour profile, a public document type and names of namespaces
+# declared as entities (ordinary files), scanned pages at 1 and 8 bits, and names of other files.
+put("picture", "pdf-named-jpg", pdf_forms)
+put("picture", "svg-entities-utf16", b"\xff\xfe" + svg_entities.replace('version="1.0"', 'version="1.0" encoding="UTF-16"')
+    .encode("utf-16-le"))
+put("picture", "svg-holding-svg-entities", svg_holding(svg_entities.encode(), "image/svg+xml"))
+put("picture", "svg-holding-cmyk-jpeg", svg_holding(progressive_jpeg(6000, 6000, 4), "image/jpeg"))
+put("picture", "jpeg-cmyk-after-profile", progressive_jpeg(5000, 5000, 4, 320 * 1024))
+put("picture", "ico-holding-large-png", ico_holding(png_header(8000, 8000, 8, 6, False)))
+put("picture", "ico-small", ico_holding(png_header(32, 32, 8, 6, False)))
+put("picture", "svg-public-doctype", '<?xml version="1.0"?>\n<!DOCTYPE svg PUBLIC "-//W3C//DTD SVG 1.1//EN" '
+    '"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd">\n<svg xmlns="http://www.w3.org/2000/svg" width="30" height="20">'
+    '<rect width="30" height="20" fill="red"/></svg>')
+put("picture", "svg-namespace-entities", '<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY ns_svg "http://www.w3.org/2000/svg">'
+    '<!ENTITY c "#00ff00">]><svg xmlns="&ns_svg;" width="30" height="20"><rect width="30" height="20" fill="&c;"/></svg>')
+put("picture", "png-grey-a3", png_header(7016, 9921, 8, 0, False))
+put("picture", "png-mono-a3", png_header(7016, 9921, 1, 0, False))
+put("picture", "svg-other-files", '<?xml-stylesheet type="text/css" href="/etc/passwd"?><svg xmlns="http://www.w3.org/2000/svg"'
+    ' xmlns:xlink="http://www.w3.org/1999/xlink" width="30" height="20"><image width="30" height="20" '
+    'xlink:href="/dev/zero"/></svg>')
 put("plaintext", "utf8", "Hello, مرحبا\n\tcafé")
 put("plaintext", "utf16", "\ufeffHello, مرحبا".encode("utf-16-le"))
 put("plaintext", "latin1", "café crème brûlée, déjà vu".encode("latin-1"))

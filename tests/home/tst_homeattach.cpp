@@ -71,13 +71,18 @@ class TestHomeAttach : public QObject
 
     // A file of the pick, made from its spec: "name.png" a picture, "name.txt:N" a text of N
     // letters, "name.png:broken" a picture name over bytes no decoder takes, "name:hostile-svg"
-    // and "name:hostile-png" pictures too large to read (entities; 11000 × 11000 interlaced).
+    // and "name:hostile-png" pictures too large to read (entities; 11000 × 11000 interlaced),
+    // "name:pdf" a PDF of two pages under that name.
     QUrl file(const QString &spec)
     {
         const QString name = spec.section(u':', 0, 0);
         const QString what = spec.section(u':', 1);
         const QString path = dir.filePath(name);
-        if (what.startsWith(QLatin1String("hostile-"))) {
+        if (what == QLatin1String("pdf")) {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(Hostile::pdfForms(1, true));
+        } else if (what.startsWith(QLatin1String("hostile-"))) {
             QFile f(path);
             f.open(QIODevice::WriteOnly);
             f.write(what == QLatin1String("hostile-svg") ? Hostile::svgEntities() : Hostile::pngHeader(11000, 11000, 8, 6, true));
@@ -164,6 +169,9 @@ private Q_SLOTS:
             << QStringList{"a.txt"}
             << QStringList{"bomb.svg can't be attached: the picture is too large to read.",
                            "wide.png can't be attached: the picture is too large to read."};
+        // No picture decoder reads it: the document reader reads it as the PDF it is.
+        QTest::newRow("a PDF named as a photo is read as a document")
+            << 0 << QList<int>{} << QStringList{"scan.jpg:pdf"} << 0 << QStringList{"scan.jpg"} << QStringList{};
         // A name goes into notes and requests on one line.
         QTest::newRow("a name with a line break")
             << 0 << QList<int>{} << QStringList{"two\nlines.txt:0", "tab\there.txt:10"} << 0

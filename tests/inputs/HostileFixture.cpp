@@ -214,28 +214,66 @@ QByteArray pngWhole(int width, int height, int bitDepth, int colourType, bool in
     return png + chunk("IEND", {});
 }
 
-QByteArray progressiveJpeg(int width, int height)
+QByteArray progressiveJpeg(int width, int height, int components, int profileBytes)
 {
     const auto segment = [](char marker, const QByteArray &data) {
         const int length = int(data.size()) + 2;
         return QByteArray("\xFF", 1) + marker + char(length >> 8) + char(length & 0xff) + data;
     };
     QByteArray out("\xFF\xD8", 2);
+    for (int left = profileBytes; left > 0;) {
+        const int n = std::min(left, 65000);
+        out += segment(char(0xE2), "ICC_PROFILE" + QByteArray(1, '\0') + QByteArray(n - 12, '\x55'));
+        left -= n;
+    }
     out += segment(char(0xDB), QByteArray(1, '\0') + QByteArray(64, '\1')); // one table of ones
     QByteArray frame;
     frame += char(8);
     frame += char(height >> 8) + QByteArray(1, char(height & 0xff));
     frame += char(width >> 8) + QByteArray(1, char(width & 0xff));
-    frame += char(3);
-    frame += QByteArray("\x01\x22\x00\x02\x11\x00\x03\x11\x00", 9);
+    frame += char(components);
+    for (int c = 1; c <= components; ++c)
+        frame += QByteArray(1, char(c)) + char(components == 3 && c == 1 ? 0x22 : 0x11) + '\0';
     out += segment(char(0xC2), frame); // progressive
     QByteArray huffman(1, '\0');       // DC table 0: one code of one bit
     huffman += char(1) + QByteArray(15, '\0') + QByteArray(1, '\0');
     out += segment(char(0xC4), huffman);
-    out += segment(char(0xDA), QByteArray("\x03\x01\x00\x02\x00\x03\x00\x00\x00\x00", 10)); // DC first scan
+    QByteArray scan(1, char(components)); // DC first scan of every component
+    for (int c = 1; c <= components; ++c)
+        scan += QByteArray(1, char(c)) + '\0';
+    scan += QByteArray(3, '\0');
+    out += segment(char(0xDA), scan);
     out += QByteArray(64, '\0');
     out += QByteArray("\xFF\xD9", 2);
     return out;
+}
+
+QByteArray svgEntitiesUtf16(int length, int refs)
+{
+    const QByteArray text = svgEntities(length, refs).replace("<?xml version=\"1.0\"?>", "<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+    QByteArray out("\xFF\xFE", 2);
+    out.reserve(text.size() * 2 + 2);
+    for (char c : text)
+        out += QByteArray(1, c) + '\0';
+    return out;
+}
+
+QByteArray svgHolding(const QByteArray &picture, const QByteArray &mime)
+{
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"100\" "
+           "height=\"100\"><image x=\"0\" y=\"0\" width=\"100\" height=\"100\" xlink:href=\"data:"
+         + mime + ";base64," + picture.toBase64() + "\"/></svg>";
+}
+
+QByteArray icoHolding(const QByteArray &picture)
+{
+    QByteArray out("\0\0\1\0\1\0", 6); // reserved, icon, one entry
+    out += QByteArray("\0\0\0\0\1\0\x20\0", 8); // 256 × 256, no palette, one plane, 32 bits
+    const quint32 size = quint32(picture.size()), at = 22;
+    for (quint32 v : {size, at})
+        for (int shift : {0, 8, 16, 24})
+            out += char((v >> shift) & 0xff);
+    return out + picture;
 }
 
 QByteArray rtfPageSwitches(int bytes)

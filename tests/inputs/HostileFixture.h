@@ -28,9 +28,17 @@ QByteArray svgEntities(int length = 4000, int refs = 100'000);
 QByteArray pngHeader(int width, int height, int bitDepth, int colourType, bool interlaced);
 // The same picture whole, every pixel zero (for bench_hostile: large to decode, small to keep).
 QByteArray pngWhole(int width, int height, int bitDepth, int colourType, bool interlaced);
-// The opening of a progressive JPEG of width × height pixels in three components: a decoder
-// sets up the coefficients of the whole picture before reading a scan.
-QByteArray progressiveJpeg(int width, int height);
+// The opening of a progressive JPEG of width × height pixels: a decoder sets up the coefficients
+// of the whole picture before reading a scan. Three components (colour halved both ways), or
+// four at full size (CMYK); profileBytes of colour profile (APP2 segments) before the frame.
+QByteArray progressiveJpeg(int width, int height, int components = 3, int profileBytes = 0);
+// An SVG whose entities are declared and referred to as in svgEntities, written in UTF-16 with a
+// byte order mark.
+QByteArray svgEntitiesUtf16(int length = 4000, int refs = 100'000);
+// An SVG of 100 × 100 drawing one picture held in it as a data: address of this type.
+QByteArray svgHolding(const QByteArray &picture, const QByteArray &mime);
+// An icon file whose one directory entry says 256 × 256 and holds these bytes (a PNG, say).
+QByteArray icoHolding(const QByteArray &picture);
 
 // RTF whose text alternates between two code pages, switching before every one of its bytes.
 QByteArray rtfPageSwitches(int bytes);

@@ -1,18 +1,19 @@
 // What each hostile attachment costs to read: every shape of HostileFixture read as a user's pick
-// would be (documents through the document reader, pictures through the photo recipe), each
-// in a child process of its own under a 4 GB address-space limit and a 300 s alarm, reporting
-// the whole child's peak resident memory (peak_MB), the largest peak of the processes it ran
-// (helper_MB: the PDF helper), the seconds taken, and what came of it. The slow PDFs run into
-// the document's deadline (two minutes) and the pick's (three): run them on their own.
+// would be (documents through the document reader; pictures through the photo recipe and, when
+// they give no photo and aren't refused, through the document reader as a pick does; site
+// icons as the Connect screen decodes them), each in a child process of its own under a 4 GB
+// address-space limit and a 300 s alarm, reporting the whole child's peak resident memory
+// (peak_MB), the largest peak of the processes it ran (helper_MB: the PDF helper), the seconds
+// taken, and what came of it. The slow PDFs run into the document's deadline (two minutes) and
+// the pick's (three): run them on their own.
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_hostile [--benchmark_filter=pdf]
 #include "AttachedPhoto.h"
 #include "BenchFiles.h"
 #include "DocReader.h"
+#include "Favicons.h"
 #include "HostileFixture.h"
 
 #include <benchmark/benchmark.h>
-
-#include <functional>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,14 +40,17 @@ qint64 peakKiB()
     return -1;
 }
 
-// The outcome of one document: the text's length and the note.
-QString outcome(const DocReader::Doc &doc)
+// How a file is read: as a document, as a picked file (a photo, else a document), as a site icon.
+enum Read { Document = 0, Pick = 1, Icon = 2 };
+
+QString asDocument(const QString &path)
 {
+    const DocReader::Doc doc = DocReader::readNow(path, DocReader::budget, false);
     return u"%1 chars; %2"_s.arg(doc.text.size()).arg(doc.note.value_or(u"no note"_s));
 }
 
-// The outcome in one line: what work said, or how the child ended.
-void measured(benchmark::State &state, const std::function<QString()> &work)
+// The outcome in one line: the text's length and the note, or how the child ended.
+void measured(benchmark::State &state, const QString &path, int read)
 {
     for (auto _ : state) {
         int pipeFds[2];
@@ -62,10 +66,26 @@ void measured(benchmark::State &state, const std::function<QString()> &work)
             const rlimit limit{rlim_t(4) << 30, rlim_t(4) << 30};
             setrlimit(RLIMIT_AS, &limit);
             ::alarm(300);
-            const QString said = work();
+            QString outcome;
+            if (read == Pick) {
+                const Photos::Loaded loaded = Photos::loadNow(path, 1);
+                if (loaded.photo)
+                    outcome = u"photo %1x%2"_s.arg(loaded.photo->preview.width()).arg(loaded.photo->preview.height());
+                else if (loaded.refused)
+                    outcome = Photos::refusedNote(DocReader::nameOf(path));
+                else
+                    outcome = u"no photo; as a document: "_s + asDocument(path);
+            } else if (read == Icon) {
+                QFile file(path);
+                file.open(QIODevice::ReadOnly);
+                const QImage icon = Favicons::decode(file.read(Favicons::maxBytes + 1));
+                outcome = icon.isNull() ? u"no icon"_s : u"icon %1x%2"_s.arg(icon.width()).arg(icon.height());
+            } else {
+                outcome = asDocument(path);
+            }
             rusage helpers{};
             getrusage(RUSAGE_CHILDREN, &helpers);
-            const QByteArray out = QByteArray::number(peakKiB()) + ' ' + QByteArray::number(helpers.ru_maxrss) + '\n' + said.toUtf8();
+            const QByteArray out = QByteArray::number(peakKiB()) + ' ' + QByteArray::number(helpers.ru_maxrss) + '\n' + outcome.toUtf8();
             (void)!::write(pipeFds[1], out.constData(), size_t(out.size()));
             ::_exit(0);
         }
@@ -94,22 +114,11 @@ void measured(benchmark::State &state, const std::function<QString()> &work)
     }
 }
 
-void measured(benchmark::State &state, const QString &path, bool picture)
-{
-    measured(state, [&] {
-        if (picture) {
-            const auto photo = Photos::fromFile(path, 1);
-            return photo ? u"photo %1x%2"_s.arg(photo->preview.width()).arg(photo->preview.height()) : u"no photo"_s;
-        }
-        return outcome(DocReader::readNow(path, DocReader::budget, false));
-    });
-}
-
-#define HOSTILE(name, file, picture, bytes)                                                                            \
+#define HOSTILE(name, file, read, bytes)                                                                               \
     void bm_##name(benchmark::State &state)                                                                            \
     {                                                                                                                  \
         static const QString path = write(QStringLiteral(file), bytes);                                                \
-        measured(state, path, picture);                                                                                \
+        measured(state, path, read);                                                                                   \
     }                                                                                                                  \
     BENCHMARK(bm_##name)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 
@@ -123,6 +132,17 @@ HOSTILE(png_interlaced, "interlaced.png", true, Hostile::pngWhole(11000, 11000, 
 HOSTILE(png_16bit, "deep.png", true, Hostile::pngWhole(8000, 8000, 16, 6, false));
 HOSTILE(jpeg_progressive20000, "progressive.jpg", true, Hostile::progressiveJpeg(20000, 20000));
 HOSTILE(jpeg_progressive60000, "progressive60.jpg", true, Hostile::progressiveJpeg(60000, 60000));
+// Pictures inside pictures, entities in any encoding, a frame after a long colour profile, a
+// PDF under a picture's name; each as a pick, and as a site icon where the web sends such.
+HOSTILE(picture_pdfNamedJpg, "forms.jpg", Pick, Hostile::pdfForms(7));
+HOSTILE(icon_pdf, "forms.ico", Icon, Hostile::pdfForms(7));
+HOSTILE(svg_entitiesUtf16, "entities16.svg", Pick, Hostile::svgEntitiesUtf16());
+HOSTILE(svg_holdingSvgEntities, "held.svg", Pick, Hostile::svgHolding(Hostile::svgEntities(), "image/svg+xml"));
+HOSTILE(icon_svgHoldingSvgEntities, "held.svg", Icon, Hostile::svgHolding(Hostile::svgEntities(), "image/svg+xml"));
+HOSTILE(svg_holdingCmykJpeg, "cmyk.svg", Pick, Hostile::svgHolding(Hostile::progressiveJpeg(6000, 6000, 4), "image/jpeg"));
+HOSTILE(icon_holdingLargePng, "large.ico", Icon, Hostile::icoHolding(Hostile::pngWhole(6000, 6000, 8, 6, false)));
+HOSTILE(jpeg_cmyk, "cmyk.jpg", Pick, Hostile::progressiveJpeg(5000, 5000, 4));
+HOSTILE(jpeg_cmykAfterProfile, "cmyk-profile.jpg", Pick, Hostile::progressiveJpeg(5000, 5000, 4, 320 * 1024));
 HOSTILE(rtf_pageSwitches, "switches.rtf", false, Hostile::rtfPageSwitches(2'000'000));
 HOSTILE(pptx_oneSlideListed, "listed.pptx", false, Hostile::pptxOneSlideListed(65'535, 1 << 20, 1));
 HOSTILE(docx_oneRun, "run.docx", false, Hostile::docxOneRun(79'000'000));

@@ -1,9 +1,15 @@
 // The photo recipe on camera-sized JPEG files, from the file to the Base64 JPEG: 12 and 48
-// megapixels, at display scales 1 and 2. Run by hand:
+// megapixels, at display scales 1 and 2. Then ordinary pictures that must be read, not refused
+// (progressive camera photos, scanned pages at their own depth, an SVG with a document type),
+// each read once in a child process: the memory it added (added_MB) and the seconds it took.
+// Run by hand:
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_photos
 #include "AttachedPhoto.h"
+#include "HostileFixture.h"
+#include "PeakMemory.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -20,9 +26,9 @@ QTemporaryDir &folder()
 }
 
 // A photo-like picture (gradients and edges, so the encoder has real work), written once.
-QString photoFile(int w, int h)
+QString photoFile(int w, int h, bool progressive = false)
 {
-    const QString path = folder().filePath(QStringLiteral("%1x%2.jpg").arg(w).arg(h));
+    const QString path = folder().filePath(QStringLiteral("%1x%2%3.jpg").arg(w).arg(h).arg(progressive ? "p" : ""));
     if (QFile::exists(path))
         return path;
     QImage image(w, h, QImage::Format_RGB32);
@@ -37,9 +43,56 @@ QString photoFile(int w, int h)
     }
     p.end();
     QImageWriter writer(path, "jpeg");
-    writer.setQuality(90);
+    // Progressive at 80: colour halved both ways (4:2:0), as cameras write.
+    writer.setQuality(progressive ? 80 : 90);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return path;
+}
+
+QString written(const QString &name, const QByteArray &bytes)
+{
+    const QString path = folder().filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
+
+// One read of the file as a picked photo, in a child process.
+void ordinary(benchmark::State &state, const QString &path)
+{
+    for (auto _ : state) {
+        const auto got = PeakMemory::measure([&] {
+            QElapsedTimer clock;
+            clock.start();
+            const Photos::Loaded loaded = Photos::loadNow(path, 1);
+            const QString what = loaded.photo ? QStringLiteral("photo %1x%2").arg(loaded.photo->preview.width()).arg(loaded.photo->preview.height())
+                                 : loaded.refused ? QStringLiteral("refused")
+                                                  : QStringLiteral("no photo");
+            return QString::number(clock.elapsed()) + QLatin1Char(' ') + what;
+        });
+        if (!got) {
+            state.SkipWithError("the child ended without an answer");
+            return;
+        }
+        state.counters["added_MB"] = double(got->addedKiB) / 1024;
+        state.counters["seconds"] = got->text.section(QLatin1Char(' '), 0, 0).toDouble() / 1000;
+        state.SetLabel(got->text.section(QLatin1Char(' '), 1).toStdString());
+    }
+}
+
+void progressive24(benchmark::State &state) { ordinary(state, photoFile(6000, 4000, true)); }
+void progressive48(benchmark::State &state) { ordinary(state, photoFile(8000, 6000, true)); }
+void scanA3Grey(benchmark::State &state) { ordinary(state, written(QStringLiteral("a3grey.png"), Hostile::pngWhole(7016, 9921, 8, 0, false))); }
+void scanA3Mono(benchmark::State &state) { ordinary(state, written(QStringLiteral("a3mono.png"), Hostile::pngWhole(7016, 9921, 1, 0, false))); }
+void scanA4Grey(benchmark::State &state) { ordinary(state, written(QStringLiteral("a4grey.png"), Hostile::pngWhole(4960, 7016, 8, 0, false))); }
+void svgPublicType(benchmark::State &state)
+{
+    ordinary(state, written(QStringLiteral("typed.svg"),
+                            "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+                            "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                            "width=\"300\" height=\"200\"><rect width=\"300\" height=\"200\" fill=\"red\"/></svg>"));
 }
 
 void recipe(benchmark::State &state)
@@ -60,6 +113,12 @@ void recipe(benchmark::State &state)
 
 BENCHMARK(recipe)->Args({4032, 3024, 1})->Args({8000, 6000, 1})->Args({4032, 3024, 2})->Args({8000, 6000, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(progressive24)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(progressive48)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scanA3Grey)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scanA3Mono)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(scanA4Grey)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(svgPublicType)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
+#include <QPainter>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QSignalSpy>
@@ -45,6 +46,21 @@ QByteArray jpeg(const QImage &image, int quality = 90, bool progressive = false)
     writer.setQuality(quality);
     writer.setProgressiveScanWrite(progressive);
     writer.write(image);
+    return bytes;
+}
+
+// A photo-sized picture written as a progressive JPEG whose colour is halved both ways (what
+// cameras and the JPEG library do by default at this quality).
+QByteArray progressivePhoto(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QPainter(&image).fillRect(0, 0, w / 2, h, Qt::red);
+    const QByteArray bytes = jpeg(image, 80, true);
+    // The frame header says so: the first component (brightness) at twice the others' sampling.
+    const qsizetype frame = bytes.indexOf("\xFF\xC2");
+    if (frame < 0 || uchar(bytes.at(frame + 11)) != 0x22 || uchar(bytes.at(frame + 14)) != 0x11)
+        qFatal("the fixture is not a progressive 4:2:0 JPEG");
     return bytes;
 }
 
@@ -195,8 +211,32 @@ private Q_SLOTS:
                                     "<rect width=\"300\" height=\"200\" fill=\"red\"/></svg>";
 
         QTest::newRow("SVG with entities") << u"bomb.svg"_s << Hostile::svgEntities() << u"refused"_s;
+        QTest::newRow("SVG with entities, in UTF-16") << u"bomb16.svg"_s << Hostile::svgEntitiesUtf16() << u"refused"_s;
+        QTest::newRow("SVG holding an SVG with entities")
+            << u"held.svg"_s << Hostile::svgHolding(Hostile::svgEntities(), "image/svg+xml") << u"refused"_s;
+        QTest::newRow("SVG holding a progressive CMYK JPEG")
+            << u"held.svg"_s << Hostile::svgHolding(Hostile::progressiveJpeg(6000, 6000, 4), "image/jpeg") << u"refused"_s;
+        QTest::newRow("progressive CMYK JPEG") << u"c.jpg"_s << Hostile::progressiveJpeg(5000, 5000, 4) << u"refused"_s;
+        QTest::newRow("progressive CMYK JPEG, its frame after 320 KB of colour profile")
+            << u"c.jpg"_s << Hostile::progressiveJpeg(5000, 5000, 4, 320 * 1024) << u"refused"_s;
+        // Not a picture (the document reader takes it), whichever decoder would claim it.
+        QTest::newRow("PDF named as a photo") << u"forms.jpg"_s << Hostile::pdfForms(7) << u"nothing"_s;
+        QTest::newRow("an icon file holding a large PNG")
+            << u"i.ico"_s << Hostile::icoHolding(Hostile::pngWhole(8000, 8000, 8, 6, false)) << u"nothing"_s;
         QTest::newRow("SVG with a document type alone")
-            << u"typed.svg"_s << "<?xml version=\"1.0\"?><!DOCTYPE svg>" + plainSvg << u"refused"_s;
+            << u"typed.svg"_s << "<?xml version=\"1.0\"?><!DOCTYPE svg>" + plainSvg << u"300x200"_s;
+        QTest::newRow("SVG with a public document type")
+            << u"typed.svg"_s
+            << "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+               "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" + plainSvg
+            << u"300x200"_s;
+        // Scanned pages, read at their own depth.
+        QTest::newRow("A3 600 dpi grey scan, PNG") << u"a3.png"_s << Hostile::pngWhole(7016, 9921, 8, 0, false) << u"1131x1600"_s;
+        QTest::newRow("A3 600 dpi 1-bit scan, PNG") << u"a3.png"_s << Hostile::pngWhole(7016, 9921, 1, 0, false) << u"1131x1600"_s;
+        QTest::newRow("A4 600 dpi grey scan, PNG") << u"a4.png"_s << Hostile::pngWhole(4960, 7016, 8, 0, false) << u"1131x1600"_s;
+        // Camera photos written progressively, colour halved both ways (4:2:0).
+        QTest::newRow("progressive JPEG, 24 MP, 4:2:0") << u"24.jpg"_s << progressivePhoto(6000, 4000) << u"1600x1067"_s;
+        QTest::newRow("progressive JPEG, 48 MP, 4:2:0") << u"48.jpg"_s << progressivePhoto(8000, 6000) << u"1600x1200"_s;
         QTest::newRow("interlaced PNG, 11000 square") << u"i.png"_s << Hostile::pngWhole(11000, 11000, 8, 6, true) << u"refused"_s;
         QTest::newRow("16-bit PNG, 8000 square") << u"d.png"_s << Hostile::pngWhole(8000, 8000, 16, 6, false) << u"refused"_s;
         QTest::newRow("progressive JPEG, 20000 square") << u"p.jpg"_s << Hostile::progressiveJpeg(20000, 20000) << u"refused"_s;

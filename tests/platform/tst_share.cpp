@@ -158,6 +158,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("what");
         QTest::newRow("not a picture") << "text";
+        QTest::newRow("a PDF under a picture's name") << "pdf";
         QTest::newRow("missing file") << "missing";
         QTest::newRow("web address") << "web";
         QTest::newRow("no Pictures folder") << "blocked";
@@ -173,9 +174,17 @@ private Q_SLOTS:
         note.write("not a picture at all");
         note.close();
         QString moved;
-        if (what == QLatin1String("text"))
+        if (what == QLatin1String("text")) {
             url = QUrl::fromLocalFile(text);
-        else if (what == QLatin1String("missing"))
+        } else if (what == QLatin1String("pdf")) {
+            // A decoder installed for PDFs would draw it; no picture decoder does.
+            QFile pdf(m_dir.filePath(QStringLiteral("page.png")));
+            QVERIFY(pdf.open(QIODevice::WriteOnly));
+            pdf.write("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [3 0 R] "
+                      "/Count 1 >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+                      "trailer << /Root 1 0 R >>\n%%EOF\n");
+            url = QUrl::fromLocalFile(pdf.fileName());
+        } else if (what == QLatin1String("missing"))
             url = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("gone.png")));
         else if (what == QLatin1String("web"))
             url = QUrl(QStringLiteral("https://example.com/a.png"));

@@ -58,6 +58,11 @@ private Q_SLOTS:
         QTest::newRow("text") << QByteArray("not a picture");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("cut picture") << png(Qt::green).first(40);
+        // A decoder installed for PDFs would draw it: no picture decoder reads it.
+        QTest::newRow("a PDF under a picture's name")
+            << QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [3 0 R] "
+                          "/Count 1 >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >> endobj\n"
+                          "trailer << /Root 1 0 R >>\n%%EOF\n");
     }
     void nothingCachedForWhatCannotBeDecoded()
     {
@@ -67,6 +72,8 @@ private Q_SLOTS:
         QVERIFY(Pictures::at(url).isNull());
         QVERIFY(!Pictures::holds(url));
         QCOMPARE(Pictures::count(), 0);
+        if (bytes.startsWith("%PDF"))
+            QVERIFY(!Pictures::looksLikePicture(url));
         // The next call reads the file again and finds the picture once it is there.
         QVERIFY(Files::writeAtomic(url.toLocalFile(), png(Qt::green)));
         QCOMPARE(Pictures::at(url).pixelColor(0, 0), QColor(Qt::green));

@@ -20,7 +20,10 @@ targets=$(find "$dir/tests/fuzz" -maxdepth 1 -type f -executable -name 'fuzz_*' 
 [ "$which" = all ] || targets=$which
 
 # Leaks are looked for; Qt's caches made on first use stay reachable and are not reported.
+# Fontconfig's own, made when a picture's text is first laid out, are let go unreachable at exit:
+# tests/fuzz/leaks.supp names it.
 export ASAN_OPTIONS="detect_leaks=1:${ASAN_OPTIONS:-}"
+export LSAN_OPTIONS="suppressions=$root/tests/fuzz/leaks.supp:${LSAN_OPTIONS:-}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export QT_QPA_PLATFORM=offscreen
 mkdir -p "$dir/found"
