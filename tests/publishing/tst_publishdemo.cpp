@@ -4,6 +4,7 @@
 #include "API.h"
 #include "Await.h"
 #include "BuildSession.h"
+#include "Pressed.h"
 #include "DemoSignIn.h"
 #include "Keychain.h"
 #include "PendingJobs.h"
@@ -35,12 +36,12 @@ private Q_SLOTS:
     void fromBuiltToPublished()
     {
         BuildSession session;
-        Await::result(session.send(QStringLiteral("A sign-up form for my running club"), {}, true), 30s);
+        Await::result(pressed([&] { return session.send(QStringLiteral("A sign-up form for my running club"), {}, true); }), 30s);
         QString ask;
         for (const auto &step : session.steps()->all())
             if (step.kind == BuildStep::Kind::Ask)
                 ask = step.id;
-        Await::result(session.confirm(ask, true), 30s);
+        Await::result(pressed([&] { return session.confirm(ask, true); }), 30s);
         QVERIFY(session.slug());
         QTRY_VERIFY(session.schema());
         QCOMPARE(session.schema()->tables, QStringList({"signups", "messages"}));

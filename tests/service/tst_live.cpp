@@ -9,11 +9,14 @@
 #include "Keychain.h"
 #include "Settings.h"
 #include "StandIn.h"
+#include "Pressed.h"
 
 #include <QJsonArray>
 #include <QTest>
 #include <QTimer>
 #include <QUrlQuery>
+
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -75,6 +78,8 @@ class TestLive : public QObject
     Q_OBJECT
 
     StandIn s;
+    // Every stream here stands for one a press asked for.
+    std::optional<OnBehalfOfAPress> pressedNow;
     QStringList seen; // the events handed on, as "name" or "name {json}"
 
     API &api() { return API::shared(); }
@@ -127,7 +132,9 @@ private Q_SLOTS:
         API::setPaceForTesting(fast());
         Settings::set(QStringLiteral("lang"), QStringLiteral("en"));
         Keychain::write(std::nullopt, QStringLiteral("token"));
+        pressedNow.emplace();
     }
+    void cleanup() { pressedNow.reset(); }
 
     // --- live ------------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "API.h"
 #include "Await.h"
 #include "BuildSession.h"
+#include "Pressed.h"
 #include "DemoSignIn.h"
 #include "Keychain.h"
 #include "Lang.h"
@@ -64,12 +65,12 @@ private Q_SLOTS:
     {
         // A site the demo agent built and published.
         BuildSession session;
-        Await::result(session.send(tr2(QStringLiteral("A page for my bakery"), QString::fromUtf8("صفحة لمخبزي")), {}, true), 30s);
+        Await::result(pressed([&] { return session.send(tr2(QStringLiteral("A page for my bakery"), QString::fromUtf8("صفحة لمخبزي")), {}, true); }), 30s);
         QString ask;
         for (const auto &step : session.steps()->all())
             if (step.kind == BuildStep::Kind::Ask)
                 ask = step.id;
-        Await::result(session.confirm(ask, true), 30s);
+        Await::result(pressed([&] { return session.confirm(ask, true); }), 30s);
         QVERIFY(session.slug());
         QTRY_VERIFY(!session.versions().isEmpty());
 
