@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QXmlStreamReader>
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
@@ -119,6 +121,19 @@ qsizetype breakBefore(QByteArrayView b, qsizetype from, qsizetype at, bool refer
     return p > from ? p : -1;
 }
 
+// The UTF-8 character at i of a character past ASCII: its code point and length, or length 0
+// where the bytes there are none (overlong forms, surrogates and code points past Unicode too).
+std::pair<char32_t, int> utf8At(QByteArrayView b, qsizetype i)
+{
+    if (uchar(b[i]) < 0x80)
+        return {0, 0};
+    const QByteArrayView rest = b.sliced(i, std::min<qsizetype>(4, b.size() - i));
+    int32_t length = 0;
+    UChar32 cp = 0;
+    U8_NEXT(reinterpret_cast<const uint8_t *>(rest.data()), length, int32_t(rest.size()), cp);
+    return cp < 0 ? std::pair<char32_t, int>{0, 0} : std::pair<char32_t, int>{char32_t(cp), int(length)};
+}
+
 // Whether every byte of the part belongs to a UTF-8 character. The stream reader drops the
 // whole piece it was given at the first that doesn't, so such a part goes its way alone.
 bool wellEncoded(QByteArrayView b)
@@ -140,29 +155,8 @@ bool wellEncoded(QByteArrayView b)
             ++i;
             continue;
         }
-        int length = 0;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + length > n)
-            return false;
-        for (int k = 1; k < length; ++k) {
-            const uchar d = uchar(b[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        const int length = utf8At(b, i).second;
+        if (length == 0)
             return false;
         i += length;
     }
@@ -417,36 +411,7 @@ private:
     }
 
     // The UTF-8 character at i: its code point and length, or length 0 when it isn't one.
-    std::pair<char32_t, int> character(qsizetype i) const
-    {
-        const uchar c = uchar(b[i]);
-        int length = 0;
-        char32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            cp = c & 0x07;
-        } else {
-            return {0, 0};
-        }
-        if (i + length > n)
-            return {0, 0};
-        for (int k = 1; k < length; ++k) {
-            const uchar d = uchar(b[i + k]);
-            if ((d & 0xC0) != 0x80)
-                return {0, 0};
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past Unicode are not UTF-8.
-        if ((length == 3 && cp < 0x800) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return {0, 0};
-        return {cp, length};
-    }
+    std::pair<char32_t, int> character(qsizetype i) const { return utf8At(b.first(n), i); }
 
     // The reference at i ("&...;"): the character it stands for and its length, or length 0.
     std::pair<char32_t, int> reference(qsizetype i) const

@@ -4,7 +4,7 @@
 // quick way, whose events must be the stream reader's for every part, well formed or not.
 #include "Office.h"
 #include "OfficeFixture.h"
-#include "XML.h"
+#include "XmlEvents.h"
 #include "Zip.h"
 
 #include <QTest>
@@ -413,41 +413,6 @@ void TestOffice::sharedStringBomb()
     }
 }
 
-namespace {
-// Every event of a pass in one text: starts with their attributes, text (pieces joined), ends,
-// each marked by a character no XML text can hold. stopAfter: the callbacks stop the pass
-// after that many events.
-QString events(const QByteArray &part, XML::Way way, int stopAfter = -1)
-{
-    QString log;
-    int count = 0;
-    XML *self = nullptr;
-    const auto counted = [&] {
-        if (++count == stopAfter)
-            self->stop();
-    };
-    XML xml(
-        [&](QStringView name, const XML::Attributes &a) {
-            log += u'\x01' + name.toString();
-            for (qsizetype i = 0; i < a.size(); ++i)
-                log += u'\x02' + a.qualifiedName(i).toString() + u'=' + a.valueAt(i).toString();
-            log += u'\x03';
-            counted();
-        },
-        [&](QStringView text) {
-            log += text;
-            counted();
-        },
-        [&](QStringView name) {
-            log += u'\x04' + name.toString() + u'\x03';
-            counted();
-        });
-    self = &xml;
-    xml.parse(part, way);
-    return log;
-}
-} // namespace
-
 void TestOffice::quickWayAsStreamReader_data()
 {
     QTest::addColumn<QByteArray>("part");
@@ -550,7 +515,7 @@ void TestOffice::quickWayAsStreamReader()
 {
     QFETCH(QByteArray, part);
     QFETCH(int, stopAfter);
-    QCOMPARE(events(part, XML::Way::Quick, stopAfter), events(part, XML::Way::StreamReader, stopAfter));
+    QCOMPARE(xmlEvents(part, XML::Way::Quick, stopAfter), xmlEvents(part, XML::Way::StreamReader, stopAfter));
 }
 
 QTEST_GUILESS_MAIN(TestOffice)
