@@ -54,7 +54,7 @@ Item {
             font.pixelSize: 56
             font.weight: Font.Black
             color: Ink.ink
-            Accessible.name: text + " " + Lang.t("points", "نقطة")
+            Accessible.name: text + " " + Lang.points(root.hasPoints ? root.points.left : 0)
         }
         Text {
             textFormat: Text.PlainText

@@ -125,6 +125,12 @@ void BuildSession::setThinking(bool v)
         Q_EMIT thinkingChanged();
 }
 
+void BuildSession::setStillTrying(bool v)
+{
+    if (assign(m_stillTrying, v))
+        Q_EMIT stillTryingChanged();
+}
+
 void BuildSession::setAskingMore(bool v)
 {
     if (assign(m_askingMore, v))

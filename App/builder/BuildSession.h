@@ -77,6 +77,9 @@ class BuildSession : public QObject
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
     // The agent works and has said nothing yet.
     Q_PROPERTY(bool thinking READ thinking NOTIFY thinkingChanged)
+    // The service can't be reached for now and the session goes on trying; false again at the
+    // next word from the service and when the stream or the follow ends.
+    Q_PROPERTY(bool stillTrying READ stillTrying NOTIFY stillTryingChanged)
     // Stopped at its step budget; waits for keepGoing.
     Q_PROPERTY(bool budgetHit READ budgetHit NOTIFY budgetHitChanged)
     // "Keep going" is on its way: each request costs points, so one at a time.
@@ -136,6 +139,9 @@ public:
     [[nodiscard]] BuildSteps *steps() const { return m_steps; }
     [[nodiscard]] bool running() const { return m_running; }
     [[nodiscard]] bool thinking() const { return m_thinking; }
+    [[nodiscard]] bool stillTrying() const { return m_stillTrying; }
+    // Told by the service client while a stream or a pick-up runs (and by tests that play it).
+    void setStillTrying(bool v);
     [[nodiscard]] bool budgetHit() const { return m_budgetHit; }
     [[nodiscard]] bool askingMore() const { return m_askingMore; }
     [[nodiscard]] std::optional<QString> error() const { return m_error; }
@@ -264,6 +270,7 @@ Q_SIGNALS:
     void slugChanged();
     void runningChanged();
     void thinkingChanged();
+    void stillTryingChanged();
     void budgetHitChanged();
     void askingMoreChanged();
     void errorChanged();
@@ -368,6 +375,7 @@ private:
     BuildSteps *m_steps = nullptr;
     bool m_running = false;
     bool m_thinking = false;
+    bool m_stillTrying = false;
     bool m_budgetHit = false;
     bool m_askingMore = false;
     std::optional<QString> m_error;

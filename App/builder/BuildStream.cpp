@@ -95,9 +95,13 @@ QCoro::Task<> BuildSession::stream(QString path, QJsonObject body)
             if (self)
                 self->take(name, data);
         };
+        const API::ReachHandler reach = [self](bool reached) {
+            if (self)
+                self->setStillTrying(!reached);
+        };
         std::exception_ptr outcome;
         try {
-            co_await API::shared().live(path, body, work.id, false, onEvent, gone);
+            co_await API::shared().live(path, body, work.id, false, onEvent, gone, reach);
         } catch (...) {
             outcome = std::current_exception();
         }
@@ -105,6 +109,7 @@ QCoro::Task<> BuildSession::stream(QString path, QJsonObject body)
         // next launch to follow.
         if (!self || gone.isCancelled())
             co_return;
+        setStillTrying(false);
         if (outcome) {
             bool cancelled = false;
             if (const auto failure = describe(outcome, cancelled))
@@ -134,12 +139,21 @@ QCoro::Task<bool> BuildSession::pickUp(PendingWork work)
     };
     m_reconnect = false;
     const auto from = std::make_shared<API::Place>();
+    // While the service can't be reached the screen says so, as it does for an answer.
+    const API::ReachHandler reach = [self](bool reached) {
+        if (self)
+            self->setStillTrying(!reached);
+    };
+    bool followed = true;
     try {
-        co_await API::shared().follow(work.id, from, onEvent, gone);
+        co_await API::shared().follow(work.id, from, onEvent, gone, reach);
     } catch (...) {
-        co_return false;
+        followed = false;
     }
     if (!self)
+        co_return false;
+    setStillTrying(false);
+    if (!followed)
         co_return false;
     if (m_reconnect) {
         co_await watch();
@@ -158,6 +172,8 @@ void BuildSession::appendStep(BuildStep step)
 
 void BuildSession::take(const QString &event, const QJsonObject &data)
 {
+    // A word from the service: it can be reached.
+    setStillTrying(false);
     const auto givenId = Json::optStr(data, QLatin1StringView("id"));
     const QString id = givenId ? *givenId : freshId();
     if (givenId && event != QLatin1String("project") && event != QLatin1String("site"))

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Tamsor.Service
 import Tamsor.Shell
+import Tamsor.Result
 
 // The build's log: the intro while there is nothing yet, one card per step, then the working
 // line, the budget card and the error line. A new step scrolls to the end and fades in, risen
@@ -129,6 +130,13 @@ ListView {
                 visible: !!list.session && list.session.thinking
                 text: Lang.t("Working…", "يعمل…")
             }
+        }
+        // The service can't be reached for now: the build goes on trying, and says so.
+        StillTrying {
+            objectName: "stillTrying"
+            x: list.side
+            width: list.column
+            shown: !!list.session && list.session.stillTrying
         }
         BudgetCard {
             objectName: "budget"

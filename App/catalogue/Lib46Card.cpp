@@ -26,6 +26,16 @@ Lib46Card::Lib46Card(const QJsonObject &o)
     src = Json::str(o, "src"_L1, src);
 }
 
+QString Lib46Card::shownDate(const QString &date)
+{
+    return QChar(0x2066) + date + QChar(0x2069);
+}
+
+QString Lib46Card::categoryLine() const
+{
+    return date ? catName + u" · "_s + shownDate(*date) : catName;
+}
+
 size_t qHash(const Lib46Card &c, size_t seed) noexcept
 {
     return qHashMulti(seed, c.id, c.title, c.summary, c.cat, c.catName, c.kind, c.date.value_or(QString()),

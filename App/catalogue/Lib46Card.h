@@ -30,6 +30,8 @@ struct Lib46Card
     Q_PROPERTY(QVariant date READ dateValue)
     // Where the card comes from.
     Q_PROPERTY(QString src MEMBER src)
+    // The prompt sheet's category line: catName, then " · " and the date when there is one.
+    Q_PROPERTY(QString categoryLine READ categoryLine)
 
 public:
     QString id;
@@ -46,6 +48,10 @@ public:
     explicit Lib46Card(const QJsonObject &o);
 
     [[nodiscard]] QVariant dateValue() const { return date ? QVariant(*date) : QVariant(); }
+    [[nodiscard]] QString categoryLine() const;
+    // A date as the card shows it: one left-to-right run whatever the line around it, so
+    // "2026-W52" reads the same after an Arabic category name as on its own.
+    [[nodiscard]] static QString shownDate(const QString &date);
 
     friend bool operator==(const Lib46Card &, const Lib46Card &) = default;
 };

@@ -53,8 +53,10 @@ QString listPath(const QString &q, const QString &src, const QString &cat, const
 
 QString badge(const Lib46Card &card, bool arabic)
 {
+    // In Arabic the line reads right to left (a right-to-left mark first), the dot beside the
+    // category name and the date after it.
     if (card.src == "trend"_L1 && card.date)
-        return u"· "_s + *card.date;
+        return (arabic ? u"\u200F· "_s : u"· "_s) + Lib46Card::shownDate(*card.date);
     return arabic ? u"· موقف"_s : u"· Situation"_s;
 }
 

@@ -113,6 +113,7 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
     std::weak_ptr<bool> alive = m_alive;
 
     setLoading(true);
+    setStillTrying(false);
     setError(std::nullopt);
     setSees(QString());
     m_ideas.clear();
@@ -138,12 +139,17 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
         if (alive.lock() && mine == m_run)
             take(event, data);
     };
+    // While the service can't be reached the screen says so, as it does for an answer.
+    API::ReachHandler reach = [this, alive, mine](bool reached) {
+        if (alive.lock() && mine == m_run)
+            setStillTrying(!reached);
+    };
     std::optional<QString> failure;
     try {
         std::optional<QCoro::Task<>> live;
         {
             const Spend::Within within(held);
-            live.emplace(API::shared().live(path, payload, job, true, onEvent, cancel));
+            live.emplace(API::shared().live(path, payload, job, true, onEvent, cancel, reach));
         }
         held.reset();
         co_await std::move(*live);
@@ -154,6 +160,7 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
     }
     if (!alive.lock() || mine != m_run)
         co_return;
+    setStillTrying(false);
     if (failure)
         setError(failure);
     setLoading(false);
@@ -161,6 +168,8 @@ QCoro::Task<> PhotoIdeas::run(QString lang)
 
 void PhotoIdeas::take(const QString &event, const QJsonObject &data)
 {
+    // A word from the service: it can be reached.
+    setStillTrying(false);
     if (event == "sees"_L1) {
         setSees(Json::str(data, "sees"_L1));
     } else if (event == "idea"_L1) {
@@ -206,6 +215,14 @@ void PhotoIdeas::setLoading(bool loading)
         return;
     m_loading = loading;
     Q_EMIT loadingChanged();
+}
+
+void PhotoIdeas::setStillTrying(bool stillTrying)
+{
+    if (m_stillTrying == stillTrying)
+        return;
+    m_stillTrying = stillTrying;
+    Q_EMIT stillTryingChanged();
 }
 
 void PhotoIdeas::setError(std::optional<QString> error)

@@ -67,6 +67,9 @@ class PhotoIdeas : public QObject
     Q_PROPERTY(QString sees READ sees NOTIFY seesChanged)
     Q_PROPERTY(IdeaList *ideas READ ideas CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The service can't be reached for now and the run goes on trying; false again at the next
+    // word from the service and when the run ends.
+    Q_PROPERTY(bool stillTrying READ stillTrying NOTIFY stillTryingChanged)
     // The failure to show; undefined when there is none.
     Q_PROPERTY(QVariant error READ error NOTIFY errorChanged)
 
@@ -83,6 +86,7 @@ public:
     [[nodiscard]] QString sees() const { return m_sees; }
     [[nodiscard]] IdeaList *ideas() { return &m_ideas; }
     [[nodiscard]] bool loading() const { return m_loading; }
+    [[nodiscard]] bool stillTrying() const { return m_stillTrying; }
     [[nodiscard]] QVariant error() const { return m_error ? QVariant(*m_error) : QVariant(); }
 
     // "Make a picture"'s title: the first 60 user-perceived characters of the words.
@@ -104,10 +108,12 @@ public:
 Q_SIGNALS:
     void seesChanged();
     void loadingChanged();
+    void stillTryingChanged();
     void errorChanged();
 
 private:
     void setLoading(bool loading);
+    void setStillTrying(bool stillTrying);
     void setError(std::optional<QString> error);
     void setSees(const QString &sees);
 
@@ -116,6 +122,7 @@ private:
     QString m_sees;
     IdeaList m_ideas;
     bool m_loading = true;
+    bool m_stillTrying = false;
     std::optional<QString> m_error;
     quint64 m_run = 0;
     Cancellation m_cancel;

@@ -289,6 +289,12 @@ Item {
                                                : Lang.t("More ideas…", "أفكار أخرى…")
                 }
             }
+            // The service can't be reached for now: the ideas are still being asked for.
+            StillTrying {
+                objectName: "stillTrying"
+                width: column.width
+                shown: root.loading && !!root.ideas && root.ideas.stillTrying
+            }
 
             // The typed words and their two shortcuts.
             Text {

@@ -187,8 +187,7 @@ Item {
                     Text {
                         objectName: "categoryLine"
                         width: parent.width
-                        text: !root.card ? "" : root.card.catName
-                              + (root.card.date !== undefined && root.card.date !== null ? " · " + root.card.date : "")
+                        text: root.card ? root.card.categoryLine : ""
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         font.weight: Font.DemiBold

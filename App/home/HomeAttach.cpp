@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -29,6 +30,17 @@ AttachPick::Holder holderOf(Home *home)
     h.documents = [home] { return home->homeFiles(); };
     h.addDocument = [home](const QVariantMap &document) { home->setHomeFiles(home->homeFiles() << document); };
     h.say = [home](const QString &text) { home->say(text); };
+    // An item of a photo pick read as a document holds the reading state like a file pick,
+    // unless a file pick holds it already (that one ends it).
+    h.reading = [home, held = std::make_shared<bool>(false)](bool on) {
+        if (on && !home->readingFiles()) {
+            *held = true;
+            home->setReadingFiles(true);
+        } else if (!on && *held) {
+            *held = false;
+            home->setReadingFiles(false);
+        }
+    };
     return h;
 }
 

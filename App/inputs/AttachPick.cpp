@@ -7,7 +7,6 @@
 #include "Text.h"
 
 #include <QImage>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <atomic>
@@ -17,15 +16,7 @@ namespace AttachPick {
 
 bool isPicture(const QUrl &url)
 {
-    static const QMimeDatabase db;
-    const QMimeType type = db.mimeTypeForFile(url.toLocalFile(), QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        return false;
-    if (type.name().startsWith(QLatin1String("image/")))
-        return true;
-    const QStringList ancestors = type.allAncestors();
-    return std::any_of(ancestors.begin(), ancestors.end(),
-                       [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+    return DocReader::namedPicture(url.toLocalFile());
 }
 
 qsizetype textHeld(const QVariantList &documents)
@@ -70,8 +61,51 @@ bool attached(const Holder &holder, const QUrl &url, const Photos::Loaded &made)
 
 } // namespace
 
+namespace {
+
+enum class Went { On, Stop };
+
+// One picked file read as a document into the room left, its note said. Stops the pick when six
+// documents are held. Call only while the owner lives; look at it again after the wait.
+QCoro::Task<Went> readDocument(QPointer<QObject> owner, Holder holder, QUrl url, qint64 due)
+{
+    if (holder.documents().size() >= maxDocuments) {
+        holder.say(sixDocuments());
+        co_return Went::Stop;
+    }
+    const qsizetype room = std::max<qsizetype>(0, DocReader::budget - textHeld(holder.documents()));
+    // The read is called off when the composer goes away meanwhile.
+    const auto gone = std::make_shared<std::atomic<bool>>(false);
+    const QMetaObject::Connection watch = QObject::connect(owner, &QObject::destroyed, [gone] { *gone = true; });
+    const DocReader::Stop stop = [gone] { return gone->load(); };
+    const DocReader::Doc doc = co_await DocReader::read(url, room, stop, due);
+    if (!owner)
+        co_return Went::Stop;
+    QObject::disconnect(watch);
+    if (doc.note)
+        holder.say(*doc.note);
+    if (doc.text.isEmpty())
+        co_return Went::On;
+    // Another pick may have added documents meanwhile: count and room are looked at again.
+    const QVariantList held = holder.documents();
+    if (held.size() >= maxDocuments) {
+        holder.say(sixDocuments());
+        co_return Went::Stop;
+    }
+    const qsizetype left = DocReader::budget - textHeld(held);
+    if (left <= 0)
+        co_return Went::On;
+    const QVariantMap document{{QStringLiteral("name"), DocReader::nameOf(url.toLocalFile())},
+                               {QStringLiteral("text"), Text::prefixUtf16(doc.text, left)}};
+    holder.addDocument(document);
+    co_return Went::On;
+}
+
+} // namespace
+
 QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale)
 {
+    const qint64 due = DocReader::pickDue();
     for (const QUrl &url : urls) {
         if (!owner)
             co_return;
@@ -80,7 +114,19 @@ QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, q
         const Photos::Loaded made = co_await Photos::loadOne(url, scale);
         if (!owner)
             co_return;
-        attached(holder, url, made);
+        if (attached(holder, url, made))
+            continue;
+        // Not a picture this app reads (a PDF under a picture's name, say): it is read as the
+        // document it may be, as a file pick would, and what can't be read is said.
+        if (holder.reading)
+            holder.reading(true);
+        const Went went = co_await readDocument(owner, holder, url, due);
+        if (!owner)
+            co_return;
+        if (holder.reading)
+            holder.reading(false);
+        if (went == Went::Stop)
+            co_return;
     }
 }
 
@@ -108,35 +154,9 @@ QCoro::Task<> files(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qr
                 continue;
             // A picture that doesn't decode is read as a document.
         }
-        if (holder.documents().size() >= maxDocuments) {
-            holder.say(sixDocuments());
+        const Went went = co_await readDocument(owner, holder, url, due);
+        if (!owner || went == Went::Stop)
             co_return;
-        }
-        const qsizetype room = std::max<qsizetype>(0, DocReader::budget - textHeld(holder.documents()));
-        // The read is called off when the composer goes away meanwhile.
-        const auto gone = std::make_shared<std::atomic<bool>>(false);
-        const QMetaObject::Connection watch = QObject::connect(owner, &QObject::destroyed, [gone] { *gone = true; });
-        const DocReader::Stop stop = [gone] { return gone->load(); };
-        const DocReader::Doc doc = co_await DocReader::read(url, room, stop, due);
-        if (!owner)
-            co_return;
-        QObject::disconnect(watch);
-        if (doc.note)
-            holder.say(*doc.note);
-        if (doc.text.isEmpty())
-            continue;
-        // Another pick may have added documents meanwhile: count and room are looked at again.
-        const QVariantList held = holder.documents();
-        if (held.size() >= maxDocuments) {
-            holder.say(sixDocuments());
-            co_return;
-        }
-        const qsizetype left = DocReader::budget - textHeld(held);
-        if (left <= 0)
-            continue;
-        const QVariantMap document{{QStringLiteral("name"), DocReader::nameOf(url.toLocalFile())},
-                                   {QStringLiteral("text"), Text::prefixUtf16(doc.text, left)}};
-        holder.addDocument(document);
     }
 }
 

@@ -34,17 +34,22 @@ struct Holder
     std::function<void(const QVariantMap &)> addDocument;
     // A notice for the user (a reader's note, "Six documents at most.").
     std::function<void(const QString &)> say;
+    // Optional: told true while an item of a photo pick is read as a document, false after
+    // (the composer shows it is reading and doesn't send meanwhile).
+    std::function<void(bool)> reading;
 };
 
-// Whether the file's type by its name (or a type it derives from) is a picture.
+// Whether the file's type by its name (or a type it derives from) is a picture
+// (DocReader::namedPicture).
 [[nodiscard]] bool isPicture(const QUrl &url);
 // The UTF-16 length of the texts of the documents held.
 [[nodiscard]] qsizetype textHeld(const QVariantList &documents);
 // The notice of a seventh document, in the interface language.
 [[nodiscard]] QString sixDocuments();
 
-// Picked pictures, in order: each one loaded only while fewer than six photos are held; those
-// that don't give a photo are skipped without a word.
+// Picked pictures, in order: each one loaded only while fewer than six photos are held. One
+// that is no picture this app reads (a PDF saved under a picture's name) is read as a
+// document, as a file pick reads it, its note said.
 QCoro::Task<> photos(QPointer<QObject> owner, Holder holder, QList<QUrl> urls, qreal scale);
 // A picture already in memory through the recipe, attached while there is room.
 QCoro::Task<> image(QPointer<QObject> owner, Holder holder, QImage picture, qreal scale);

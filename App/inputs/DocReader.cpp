@@ -62,6 +62,14 @@ bool blank(const QString &text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
 }
 
+// A file named as a picture that gave neither a photo nor any words: a picture in a format the
+// app doesn't read (an icon, a phone's HEIC or AVIF photo).
+Doc unsupportedPicture(const QString &name, bool arabic)
+{
+    return noted(arabic, name + u" can't be attached: its picture format isn't supported."_s,
+                 u"تعذّر إرفاق "_s + name + u": صيغة هذه الصورة غير مدعومة."_s);
+}
+
 Doc pickTooLong(const QString &name, bool arabic)
 {
     return noted(arabic, name + u" wasn't read: the files picked with it took too long."_s,
@@ -140,6 +148,19 @@ QString nameOf(const QString &path)
     return Text::oneLine(QFileInfo(path).fileName());
 }
 
+bool namedPicture(const QString &path)
+{
+    static const QMimeDatabase db;
+    const QMimeType type = db.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return false;
+    if (type.name().startsWith(QLatin1String("image/")))
+        return true;
+    const QStringList ancestors = type.allAncestors();
+    return std::any_of(ancestors.begin(), ancestors.end(),
+                       [](const QString &name) { return name.startsWith(QLatin1String("image/")); });
+}
+
 qsizetype room(const QStringList &attached, qsizetype elsewhere)
 {
     qsizetype used = elsewhere;
@@ -180,6 +201,7 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop, 
         // A PDF under another name (a picture's, say) is still read as the PDF it is.
         const QString ext = data.startsWith("%PDF-") ? u"pdf"_s : QFileInfo(path).suffix().toLower();
         const Doc raw = words(data, ext, name, room, arabic, stop, due);
+        const bool nothing = data.isEmpty();
         data.clear();
         // Called off: what was read so far is of no use to anyone.
         if (stop && stop())
@@ -188,6 +210,9 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop, 
         if (text.isEmpty()) {
             if (raw.note)
                 return Doc{QString(), raw.note};
+            // Bytes under a picture's name that no reader took: a picture of another format.
+            if (ext != u"pdf"_s && !nothing && namedPicture(path))
+                return unsupportedPicture(name, arabic);
             return noted(arabic, u"Couldn't read any words in "_s + name + u'.', u"تعذّرت قراءة أي كلمات في "_s + name + u'.');
         }
         if (text.size() <= room)

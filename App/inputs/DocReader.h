@@ -54,6 +54,10 @@ using Stop = std::function<bool()>;
 // line (control characters replaced).
 [[nodiscard]] QString nameOf(const QString &path);
 
+// Whether the file's type by its name (or a type it derives from) is a picture: "photo.heic",
+// "site.ico", "scan.jpg".
+[[nodiscard]] bool namedPicture(const QString &path);
+
 // The room left for the next document: the budget less the texts already attached (and any
 // document text the request carries elsewhere). Never below 0.
 [[nodiscard]] qsizetype room(const QStringList &attached, qsizetype elsewhere = 0);

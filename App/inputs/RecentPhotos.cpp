@@ -47,35 +47,8 @@ public:
         const QString name = QUrl::fromPercentEncoding(id.toUtf8());
         if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
             return {};
-        const int side = std::clamp(requested.isValid() ? std::max(requested.width(), requested.height()) : 78, 8, 1024);
-        QFile file(m_dir + QLatin1Char('/') + name);
-        if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-            return {};
-        // Decoded already shrunk to cover the square (within the bounds of any outside
-        // picture), its middle cut out below.
-        const QSize full = Picture::inspect(&file).size;
-        int longest = side;
-        if (full.isValid() && !full.isEmpty()) {
-            const QSize covering = full.scaled(side, side, Qt::KeepAspectRatioByExpanding);
-            longest = std::max(covering.width(), covering.height());
-        }
-        QImage picture = Picture::read(&file, longest).image;
-        if (picture.isNull())
-            return {};
-        if (picture.size() != QSize(side, side)) {
-            picture = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            picture = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
-        }
-        QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath corners;
-        const qreal radius = side * 14.0 / 78.0;
-        corners.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
-        painter.setClipPath(corners);
-        painter.drawImage(0, 0, picture);
-        painter.end();
+        const int side = requested.isValid() ? std::max(requested.width(), requested.height()) : 78;
+        QImage out = RecentPhotos::thumbnail(m_dir + QLatin1Char('/') + name, side);
         if (size)
             *size = out.size();
         return out;
@@ -86,6 +59,44 @@ private:
 };
 
 } // namespace
+
+QImage RecentPhotos::thumbnail(const QString &path, int side)
+{
+    side = std::clamp(side, 8, 1024);
+    QFile file(path);
+    if (!QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    // Decoded already shrunk to cover the square (within the bounds of any outside picture).
+    // Only its middle square is shown, so a long thin picture is decoded no longer than
+    // kCoverSides squares: its covering size (20000 × 1 covers a square of 78 at 1,560,000 × 78)
+    // is never made.
+    const QSize full = Picture::inspect(&file).size;
+    int longest = side;
+    if (full.isValid() && !full.isEmpty()) {
+        const QSize covering = full.scaled(side, side, Qt::KeepAspectRatioByExpanding);
+        longest = int(std::min<qint64>(std::max(covering.width(), covering.height()), qint64(kCoverSides) * side));
+    }
+    QImage picture = Picture::read(&file, longest).image;
+    if (picture.isNull())
+        return {};
+    // The middle square first, then that square to the thumbnail's size.
+    const int cut = std::min(picture.width(), picture.height());
+    if (picture.width() != cut || picture.height() != cut)
+        picture = picture.copy((picture.width() - cut) / 2, (picture.height() - cut) / 2, cut, cut);
+    if (cut != side)
+        picture = picture.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath corners;
+    const qreal radius = side * 14.0 / 78.0;
+    corners.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+    painter.setClipPath(corners);
+    painter.drawImage(0, 0, picture);
+    painter.end();
+    return out;
+}
 
 RecentPhotos *RecentPhotos::create(QQmlEngine *engine, QJSEngine *)
 {

@@ -7,6 +7,7 @@
 // are silent: the list shows what the folder holds.
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QQmlEngine>
@@ -38,6 +39,13 @@ public:
     // The file name for these JPEG bytes: their FNV-1a 64-bit hash as a signed number in
     // lower-case hexadecimal, "n" for the minus sign, then ".jpg".
     [[nodiscard]] static QString nameFor(const QByteArray &jpeg);
+
+    // The square thumbnail the attach sheet shows of a kept file: its middle square, `side`
+    // pixels (8 to 1024), corners rounded as the sheet draws them; null when the file can't be
+    // read. The picture is decoded no longer than kCoverSides squares along its length, whatever
+    // its proportions. Safe on any thread.
+    static constexpr int kCoverSides = 16;
+    [[nodiscard]] static QImage thumbnail(const QString &path, int side);
 
     // Stores (or renews) one photo given as Base64 JPEG text and keeps only the newest 24.
     Q_INVOKABLE void keep(const QString &base64);

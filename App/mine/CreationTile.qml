@@ -96,7 +96,8 @@ Item {
             wrapMode: Text.Wrap
             maximumLineCount: 7
             elide: Text.ElideRight
-            horizontalAlignment: Text.AlignLeft
+            // Each preview in its own reading direction (an Arabic answer from the right, in
+            // an English window too): no alignment of its own.
             verticalAlignment: Text.AlignTop
             textFormat: Text.PlainText
         }

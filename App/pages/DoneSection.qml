@@ -74,7 +74,7 @@ Column {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             visible: root.hasPoints
-            text: root.hasPoints ? root.page.points + Lang.t(" pts", " نقطة") : ""
+            text: root.hasPoints ? root.page.points + " " + Lang.points(root.page.points, true) : ""
             font.pixelSize: 12
             font.weight: Font.DemiBold
             color: Ink.ink3

@@ -113,6 +113,7 @@ AttachPick::Holder MakeForm::holder()
         Q_EMIT filesChanged();
     };
     h.say = [this](const QString &text) { Q_EMIT say(text); };
+    h.reading = [this](bool on) { setReading(on ? +1 : -1); };
     return h;
 }
 

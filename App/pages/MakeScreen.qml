@@ -336,6 +336,12 @@ Item {
                 text: root.hasVersion && root.version.blocks.count > 0 ? Lang.t("Still writing…", "ما زال يكتب…")
                                                                       : Lang.t("Tamsor is making it…", "تامسور يصنعه…")
             }
+            // The service can't be reached for now: the make goes on trying, and says so.
+            StillTrying {
+                objectName: "stillTrying"
+                width: parent.width
+                shown: root.running && !!root.page && root.page.stillTrying
+            }
 
             Text {
                 objectName: "error"

@@ -90,6 +90,22 @@ void Page::setRunning(bool running)
     }
 }
 
+void Page::setStillTrying(bool stillTrying)
+{
+    if (m_stillTrying != stillTrying) {
+        m_stillTrying = stillTrying;
+        Q_EMIT stillTryingChanged();
+    }
+}
+
+API::ReachHandler Page::reach()
+{
+    return [self = QPointer<Page>(this)](bool reached) {
+        if (self)
+            self->setStillTrying(!reached);
+    };
+}
+
 void Page::setError(const std::optional<QString> &error)
 {
     if (m_error != error) {
@@ -191,10 +207,13 @@ QCoro::Task<> Page::make(std::optional<QString> steer)
     // A refused sign-in: the service may still finish the page, so its record stays for the
     // next start after signing in again.
     auto refused = std::make_shared<bool>(false);
-    Sender sender = [request, job, refused](Handler onEvent) -> QCoro::Task<> {
+    // While the service can't be reached the screen says so, as it does for an answer.
+    const API::ReachHandler reached = reach();
+    Sender sender = [request, job, refused, reached](Handler onEvent) -> QCoro::Task<> {
         const QString path = QStringLiteral("api/ai?action=make");
+        const Cancellation never;
         try {
-            co_await API::shared().live(path, request, job, true, onEvent);
+            co_await API::shared().live(path, request, job, true, onEvent, never, reached);
         } catch (const API::Failure &failure) {
             if (failure.status == 401) {
                 *refused = true;
@@ -215,10 +234,12 @@ QCoro::Task<bool> Page::pickUp(PendingWork work)
         co_return false;
     QPointer<Page> self(this);
     const auto job = work.id;
-    Sender sender = [job](Handler onEvent) -> QCoro::Task<> {
+    const API::ReachHandler reached = reach();
+    Sender sender = [job, reached](Handler onEvent) -> QCoro::Task<> {
         auto place = std::make_shared<API::Place>();
+        const Cancellation never;
         try {
-            co_await API::shared().follow(job, place, onEvent);
+            co_await API::shared().follow(job, place, onEvent, never, reached);
         } catch (const API::Lost &) {
             throw API::Failure(lostSentence(), 0);
         }
@@ -257,6 +278,7 @@ QCoro::Task<> Page::fill(std::optional<QString> steer, Sender sender)
     if (!self)
         co_return;
 
+    setStillTrying(false);
     m_filling = -1;
     if (failure)
         setError(failure);
@@ -280,6 +302,8 @@ QCoro::Task<> Page::fill(std::optional<QString> steer, Sender sender)
 
 void Page::take(const QString &name, const QJsonObject &data)
 {
+    // A word from the service: it can be reached.
+    setStillTrying(false);
     auto *version = m_versions->at(m_filling);
     if (name == QLatin1String("route")) {
         setModel(Json::str(data, QLatin1StringView("name")));

@@ -41,6 +41,9 @@ class Page : public QObject
     Q_PROPERTY(QString why READ why NOTIFY whyChanged)
     // A make (or pick-up) is under way.
     Q_PROPERTY(bool running READ running NOTIFY runningChanged)
+    // The service can't be reached for now and the make goes on trying; false again at the next
+    // word from the service and when the make ends.
+    Q_PROPERTY(bool stillTrying READ stillTrying NOTIFY stillTryingChanged)
     // The failure text of the latest fill; undefined when none.
     Q_PROPERTY(QVariant error READ errorValue NOTIFY errorChanged)
     // Points the latest fill cost; undefined when not told.
@@ -74,6 +77,9 @@ public:
     [[nodiscard]] QString model() const { return m_model; }
     [[nodiscard]] QString why() const { return m_why; }
     [[nodiscard]] bool running() const { return m_running; }
+    [[nodiscard]] bool stillTrying() const { return m_stillTrying; }
+    // Told by the service client while a make or pick-up runs (and by tests that play it).
+    void setStillTrying(bool stillTrying);
     [[nodiscard]] const std::optional<QString> &error() const { return m_error; }
     [[nodiscard]] QVariant errorValue() const { return m_error ? QVariant(*m_error) : QVariant(); }
     [[nodiscard]] std::optional<qint64> points() const { return m_points; }
@@ -110,6 +116,7 @@ Q_SIGNALS:
     void modelChanged();
     void whyChanged();
     void runningChanged();
+    void stillTryingChanged();
     void errorChanged();
     void pointsChanged();
     void imageChanged();
@@ -119,6 +126,8 @@ Q_SIGNALS:
 private:
     void take(const QString &name, const QJsonObject &data);
     void setRunning(bool running);
+    // What the service's reach tells this page, for as long as it lives.
+    [[nodiscard]] API::ReachHandler reach();
     void setError(const std::optional<QString> &error);
     void setPoints(const std::optional<qint64> &points);
     void setModel(const QString &model);
@@ -134,6 +143,7 @@ private:
     QString m_model;
     QString m_why;
     bool m_running = false;
+    bool m_stillTrying = false;
     std::optional<QString> m_error;
     std::optional<qint64> m_points;
     std::optional<QJsonObject> m_image;

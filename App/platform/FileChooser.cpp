@@ -144,10 +144,11 @@ QVariantMap FileChooser::options(const Request &request, const QString &token)
 
 std::pair<FileChooser::Outcome, QList<QUrl>> FileChooser::read(uint response, const QVariantMap &results)
 {
-    if (response == 1)
-        return {Outcome::Cancelled, {}};
+    // 1: the user cancelled; 2 (or anything else): the dialog was closed some other way (its
+    // window closed, Escape). Either way the user has seen the desktop's dialog and is done
+    // with it: a second dialog of the app's own would ask again what was just answered.
     if (response != 0)
-        return {Outcome::Unavailable, {}};
+        return {Outcome::Cancelled, {}};
     QList<QUrl> files;
     for (const auto &uri : results.value(QStringLiteral("uris")).toStringList()) {
         // Addresses come encoded ("file:///home/me/My%20notes.txt").

@@ -84,7 +84,8 @@ public:
     // The options of the portal's call, as it reads them (a{sv}).
     [[nodiscard]] static QVariantMap options(const Request &request, const QString &token);
     // The answer in a Response signal: 0 with local "uris" is a choice (other addresses are
-    // dropped), 0 without any or 1 a cancel, anything else a dialog that failed.
+    // dropped); 0 without any, 1 (cancelled) and 2 (closed some other way) are a cancel.
+    // Unavailable comes only from a portal that doesn't answer the call at all.
     [[nodiscard]] static std::pair<Outcome, QList<QUrl>> read(uint response, const QVariantMap &results);
     // How the portal names a window: "x11:<hex id>" on X11, empty elsewhere.
     [[nodiscard]] static QString windowHandle(QWindow *window);

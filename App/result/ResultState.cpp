@@ -229,7 +229,7 @@ ResultState::Derived ResultState::derive(const Job &job, SourcesSeen *seen)
     d.routeWhy = route ? route->why : QString();
     d.routeProvider = route ? route->provider : QStringLiteral("anthropic");
     if (const auto points = job.points())
-        d.pointsLine = QString::number(*points) + tr2(QStringLiteral(" points"), QString::fromUtf8(" نقطة"));
+        d.pointsLine = QString::number(*points) + QLatin1Char(' ') + Lang::pointsWord(*points);
     else if (route && route->points > 0)
     {
         d.pointsLine = QLatin1Char('~') + QString::number(route->points);

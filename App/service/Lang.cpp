@@ -22,6 +22,15 @@ QString Lang::current()
     return QStringLiteral("en");
 }
 
+QString Lang::pointsWord(qint64 count, bool brief)
+{
+    if (arabic())
+        return QStringLiteral("نقطة");
+    if (count == 1)
+        return brief ? QStringLiteral("pt") : QStringLiteral("point");
+    return brief ? QStringLiteral("pts") : QStringLiteral("points");
+}
+
 void Lang::setSystemLanguagesForTesting(std::optional<QStringList> languages)
 {
     systemOverride() = std::move(languages);

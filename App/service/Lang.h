@@ -25,6 +25,10 @@ public:
     // The member of a text pair for the language in force.
     [[nodiscard]] static QString pick(const QString &en, const QString &ar) { return arabic() ? ar : en; }
 
+    // The word after a count of points: "point" for one, else "points" ("pt" and "pts" when
+    // brief); Arabic "نقطة" for every count.
+    [[nodiscard]] static QString pointsWord(qint64 count, bool brief = false);
+
     // The system's preferred languages, first first; tests replace them.
     static void setSystemLanguagesForTesting(std::optional<QStringList> languages);
 
@@ -32,6 +36,8 @@ public:
     [[nodiscard]] bool isArabic() const { return arabic(); }
     // The text pair rule for QML: t("Done", "تم").
     Q_INVOKABLE QString t(const QString &en, const QString &ar) const { return pick(en, ar); }
+    // pointsWord() for QML: Lang.points(n), Lang.points(n, true).
+    Q_INVOKABLE QString points(double count, bool brief = false) const { return pointsWord(qint64(count), brief); }
 
     static Lang *create(QQmlEngine *, QJSEngine *);
 

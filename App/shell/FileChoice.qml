@@ -51,8 +51,9 @@ Item {
     }
     // Saving, after the file chosen could not be written there (a folder that takes no files,
     // a name the disk refuses): asks once more, in that file's folder with the name that was
-    // typed, and the app's own dialog says why under the name (the desktop's own can't, so the
-    // owner tells it as well). The app's dialog that was just answered comes straight back.
+    // typed, saying why where the user is looking: the app's own dialog under the name, the
+    // desktop's own as its title (the one text of its own the portal shows). The dialog that
+    // was just answered comes straight back; cancelling it ends the save.
     function askAgain(file, problem) {
         if (!root.save || root.shown)
             return
@@ -75,7 +76,7 @@ Item {
     property bool _ownDialog: false
     function _ask() {
         const request = {
-            title: root.title,
+            title: root._problem !== "" ? root._problem : root.title,
             acceptLabel: root.acceptLabel,
             folder: root.currentFolder,
             name: root.name,

@@ -123,8 +123,7 @@ QString Dock::runProvider(const QString &target, const std::optional<Route> &rou
 QString Dock::subtitle(const QString &target, const QString &kind, const std::optional<Route> &route)
 {
     const int points = route ? route->points : 4;
-    return runName(target, kind, route) + u" · ~"_s + QString::number(points) + u' '
-           + tr2(u"points"_s, u"نقطة"_s);
+    return runName(target, kind, route) + u" · ~"_s + QString::number(points) + u' ' + Lang::pointsWord(points);
 }
 
 bool Dock::stripShown(const QStringList &needs, bool hasPhoto, const QString &kind)

@@ -47,6 +47,13 @@ public:
         if (session)
             session->take(event, QJsonObject::fromVariantMap(data));
     }
+    // The service can't be reached for now (true), or answers again (false), as the client's
+    // reach tells a stream.
+    Q_INVOKABLE void unreachable(BuildSession *session, bool down)
+    {
+        if (session)
+            session->setStillTrying(down);
+    }
     Q_INVOKABLE void setFiles(BuildSession *session, const QVariantList &files)
     {
         QList<BuildFile> list;

@@ -123,6 +123,34 @@ Item {
             compare(named(screen, "title").text, "Café")
         }
 
+        // While the service can't be reached the steps end with the line that the app is still
+        // trying, under the working line; the next event takes it away.
+        function test_stillTrying_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_stillTrying(data) {
+            Store.lang = data.lang
+            BuildTest.setLang(data.lang)
+            hang("build")
+            const session = BuildTest.make("p1", "T", undefined)
+            BuildTest.pressed(() => session.startSend("go", [], false))
+            const screen = open(session)
+            const line = named(screen, "stillTrying")
+            verify(line)
+            verify(!line.visible)
+            BuildTest.unreachable(session, true)
+            verify(shown(line))
+            compare(named(screen, "stillTryingText").text,
+                    Lang.t("Can't reach Tamsor right now. Still trying…", "تعذّر الوصول إلى تامسور الآن. ما زلنا نحاول…"))
+            const shots = BuildTest.shotsFolder()
+            if (shots !== "") {
+                waitForRendering(frame)
+                grabImage(frame).save(shots + "/build-still-trying-" + Lang.current + ".png")
+            }
+            BuildTest.take(session, "say", { text: "back" })
+            verify(!line.visible)
+        }
+
         function test_newBuildTitle() {
             const screen = open(BuildTest.make(undefined, "", undefined))
             compare(named(screen, "title").text, "New build")

@@ -431,6 +431,70 @@ private Q_SLOTS:
             QVERIFY(!session.error());
     }
 
+    // --- the service out of reach ---
+
+    // The service stops while a build streams: the session says it is still trying (the build
+    // screen's line), stops saying it once the service is back, and the build goes on from the
+    // log.
+    void stillTryingWhileBuilding()
+    {
+        auto pace = fast();
+        pace.unreachable = 300ms;
+        API::setPaceForTesting(pace);
+        s.script(stream(QStringLiteral("build"), array(R"([["project", {"id": "p1"}], ["say", {"id": "e1", "text": "a"}]])"),
+                        {{"hang", true}}));
+        BuildSession session;
+        session.startSend(QStringLiteral("go"), {}, false);
+        QTRY_COMPARE(session.steps()->size(), 2);
+        QVERIFY(!session.stillTrying());
+        s.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(session.stillTrying(), 20000);
+        QVERIFY(session.running());
+        QVERIFY(!session.error());
+        QVERIFY(s.start({answer(QStringLiteral("job_events"),
+                                json(R"({"events": [{"event": "say", "data": {"id": "e2", "text": "b"}},
+                                                    {"event": "done", "data": {}}], "done": true})"))}));
+        QTRY_VERIFY_WITH_TIMEOUT(!session.running(), 20000);
+        QVERIFY(!session.stillTrying());
+        QVERIFY(!session.error());
+        QCOMPARE(Build::lines(session), (QStringList{"me:go", "say:a", "say:b"}));
+    }
+
+    // A build followed after a relaunch while the service can't be reached says so too, and
+    // stops saying it when the service answers again or the follow fails.
+    void stillTryingAfterARelaunch_data()
+    {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("the service comes back") << true;
+        QTest::newRow("the job is lost meanwhile") << false;
+    }
+    void stillTryingAfterARelaunch()
+    {
+        QFETCH(bool, comesBack);
+        auto pace = fast();
+        pace.unreachable = 300ms;
+        API::setPaceForTesting(pace);
+        PendingWork work;
+        work.id = QUuid::createUuid();
+        work.kind = PendingWork::Kind::Build;
+        work.title = QStringLiteral("T");
+        work.project = QStringLiteral("p1");
+        s.stop();
+        BuildSession session(work.project, work.title);
+        auto task = session.pickUp(work);
+        QTRY_VERIFY_WITH_TIMEOUT(session.stillTrying(), 20000);
+        if (comesBack)
+            QVERIFY(s.start({answer(QStringLiteral("job_events"),
+                                    json(R"({"events": [{"event": "say", "data": {"text": "a"}}, {"event": "done", "data": {}}],
+                                             "done": true})"))}));
+        else
+            QVERIFY(s.start({QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "job_events"}}}, {"status", 404}}}));
+        QCOMPARE(Await::result(std::move(task)), comesBack);
+        QVERIFY(!session.stillTrying());
+        if (comesBack)
+            QCOMPARE(Build::lines(session), QStringList{"say:a"});
+    }
+
     // --- confirm, stop, keepGoing ---
 
     void confirm_data()

@@ -372,11 +372,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("card");
         QTest::addColumn<bool>("arabic");
         QTest::addColumn<QString>("badge");
-        QTest::newRow("dated trend") << QByteArray(R"({"src": "trend", "date": "2026-W48"})") << false << u"· 2026-W48"_s;
+        // The date is one left-to-right run, whatever the line around it.
+        QTest::newRow("dated trend") << QByteArray(R"({"src": "trend", "date": "2026-W48"})") << false
+                                     << u"· \u20662026-W48\u2069"_s;
         QTest::newRow("trend without a date") << QByteArray(R"({"src": "trend"})") << false << u"· Situation"_s;
         QTest::newRow("situation with a date") << QByteArray(R"({"src": "sit", "date": "x"})") << false << u"· Situation"_s;
         QTest::newRow("Arabic situation") << QByteArray(R"({"src": "sit"})") << true << u"· موقف"_s;
-        QTest::newRow("Arabic dated trend") << QByteArray(R"({"date": "2026-W48"})") << true << u"· 2026-W48"_s;
+        // Read right to left: the dot beside the category name, then the date.
+        QTest::newRow("Arabic dated trend") << QByteArray(R"({"date": "2026-W48"})") << true
+                                            << u"\u200F· \u20662026-W48\u2069"_s;
     }
     void badge()
     {

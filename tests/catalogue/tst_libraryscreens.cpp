@@ -3,6 +3,7 @@
 // sheet with the record, that "Use it" hands the card on, and screenshots under $TAMSOR_SHOTS.
 #include "API.h"
 #include "Appearance.h"
+#include "Library.h"
 #include "Library46.h"
 #include "PhotoIdeas.h"
 #include "Settings.h"
@@ -19,6 +20,7 @@
 #include <QQuickView>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextLayout>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -307,6 +309,40 @@ private Q_SLOTS:
         QVERIFY(!textsOf(*view, "badge").contains(u"· Situation"_s));
         QTRY_VERIFY(inWindow(*view, "cat-Travel")->property("title").toString().startsWith(u"سفر · "_s));
         QTRY_COMPARE(inWindow(*view, "promptText")->property("text").toString(), u"مدينة عند الغروب."_s);
+    }
+
+    // A card's date reads as the service wrote it ("2026-W52") in the row's badge and in the
+    // sheet's category line, after an Arabic category name too: laid out, its digits come
+    // before its week, left to right.
+    void dateReadsTheSameEverywhere_data()
+    {
+        QTest::addColumn<QString>("line");
+        Lib46Card card;
+        card.date = u"2026-W52"_s;
+        card.src = u"trend"_s;
+        card.catName = u"Travel"_s;
+        QTest::newRow("English category line") << card.categoryLine();
+        QTest::newRow("English badge") << Library::badge(card, false);
+        card.catName = u"سفر"_s;
+        QTest::newRow("Arabic category line") << card.categoryLine();
+        QTest::newRow("Arabic badge") << Library::badge(card, true);
+    }
+    void dateReadsTheSameEverywhere()
+    {
+        QFETCH(QString, line);
+        QTextLayout layout(line, QGuiApplication::font());
+        layout.beginLayout();
+        const QTextLine first = layout.createLine();
+        layout.endLayout();
+        QVERIFY(first.isValid());
+        const int year = int(line.indexOf(u"2026"_s));
+        const int week = int(line.indexOf(u"W52"_s));
+        QVERIFY(year >= 0 && week > year);
+        QVERIFY2(first.cursorToX(year) < first.cursorToX(week),
+                 qPrintable(u"the week drawn before the year in "_s + line));
+        // Every character of the date after the one before it.
+        for (int i = year; i + 1 < week + 3; ++i)
+            QVERIFY2(first.cursorToX(i) < first.cursorToX(i + 1), qPrintable(QString::number(i)));
     }
 
     void photoIdeas_data()

@@ -217,6 +217,28 @@ private Q_SLOTS:
         QCOMPARE(loading.size(), 1); // loading ended once, with the retry
     }
 
+    // The service refuses the first connection: the screen's line says the app is still trying
+    // until the service answers; then the ideas come.
+    void stillTryingWhileTheServiceIsDown()
+    {
+        API::Pace pace;
+        pace.quick = std::chrono::milliseconds(40);
+        pace.slow = std::chrono::milliseconds(200);
+        API::setPaceForTesting(pace);
+        s->stop();
+        PhotoIdeas ideas(QString(), {photo(20, 20)});
+        ideas.load(u"en"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(ideas.stillTrying(), 20000);
+        QVERIFY(ideas.loading());
+        QVERIFY(s->start({ideasRule(QJsonArray{StandIn::event(u"idea"_s, obj(R"({"title": "Back", "text": "b"})")),
+                                               StandIn::event(u"done"_s, {})})}));
+        QTRY_VERIFY_WITH_TIMEOUT(!ideas.loading(), 20000);
+        QVERIFY(!ideas.stillTrying());
+        QCOMPARE(titles(ideas), QStringList{u"Back"_s});
+        QVERIFY(!ideas.error().isValid());
+        API::setPaceForTesting(API::Pace{});
+    }
+
     void pictureTitleCutsGraphemes()
     {
         const QString words = QString(58, u'a') + u"👍🏽👍🏽👍🏽"_s;

@@ -72,7 +72,8 @@ class TestHomeAttach : public QObject
     // A file of the pick, made from its spec: "name.png" a picture, "name.txt:N" a text of N
     // letters, "name.png:broken" a picture name over bytes no decoder takes, "name:hostile-svg"
     // and "name:hostile-png" pictures too large to read (entities; 11000 × 11000 interlaced),
-    // "name:pdf" a PDF of two pages under that name.
+    // "name:pdf" a PDF of two pages under that name, "name:heic" and "name:ico" pictures in
+    // formats the app doesn't decode.
     QUrl file(const QString &spec)
     {
         const QString name = spec.section(u':', 0, 0);
@@ -82,6 +83,15 @@ class TestHomeAttach : public QObject
             QFile f(path);
             f.open(QIODevice::WriteOnly);
             f.write(Hostile::pdfForms(1, true));
+        } else if (what == QLatin1String("heic")) {
+            // The start of a phone's HEIC photo: no decoder of the app reads it.
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(256, '\x01'));
+        } else if (what == QLatin1String("ico")) {
+            QImage icon(16, 16, QImage::Format_ARGB32);
+            icon.fill(Qt::darkCyan);
+            icon.save(path, "ICO");
         } else if (what.startsWith(QLatin1String("hostile-"))) {
             QFile f(path);
             f.open(QIODevice::WriteOnly);
@@ -172,6 +182,11 @@ private Q_SLOTS:
         // No picture decoder reads it: the document reader reads it as the PDF it is.
         QTest::newRow("a PDF named as a photo is read as a document")
             << 0 << QList<int>{} << QStringList{"scan.jpg:pdf"} << 0 << QStringList{"scan.jpg"} << QStringList{};
+        // Pictures in formats the app doesn't decode: their format is named, not a want of words.
+        QTest::newRow("a phone's HEIC photo and a site icon")
+            << 0 << QList<int>{} << QStringList{"IMG_0042.heic:heic", "favicon.ico:ico"} << 0 << QStringList{}
+            << QStringList{"IMG_0042.heic can't be attached: its picture format isn't supported.",
+                           "favicon.ico can't be attached: its picture format isn't supported."};
         // A name goes into notes and requests on one line.
         QTest::newRow("a name with a line break")
             << 0 << QList<int>{} << QStringList{"two\nlines.txt:0", "tab\there.txt:10"} << 0
@@ -270,18 +285,32 @@ private Q_SLOTS:
 
     // The photo picker: only while fewer than six are attached, in order; the rest never
     // loaded (nor kept among the recent photos); the selection emptied after.
+    // A pick that is no picture the app reads is read as a document, as a file pick reads it
+    // (a PDF saved as ".jpg" attaches as a document from both pickers); what can't be read is
+    // said, a picture format the app doesn't decode by name.
     void photoPicker_data()
     {
         QTest::addColumn<int>("before");
         QTest::addColumn<QStringList>("pick");
         QTest::addColumn<int>("after");
         QTest::addColumn<int>("kept");
+        QTest::addColumn<QStringList>("docs");
+        QTest::addColumn<QStringList>("said");
 
         QTest::newRow("6 picked with 4 attached: 2")
-            << 4 << QStringList{"r1.png", "r2.png", "r3.png", "r4.png", "r5.png", "r6.png"} << 6 << 2;
-        QTest::newRow("one that isn't a picture is skipped")
-            << 0 << QStringList{"r1.png", "bad.png:no picture here", "r2.png"} << 2 << 2;
-        QTest::newRow("full: nothing loaded") << 6 << QStringList{"r1.png"} << 6 << 0;
+            << 4 << QStringList{"r1.png", "r2.png", "r3.png", "r4.png", "r5.png", "r6.png"} << 6 << 2 << QStringList{}
+            << QStringList{};
+        QTest::newRow("words under a picture's name are a document")
+            << 0 << QStringList{"r1.png", "bad.png:no picture here", "r2.png"} << 2 << 2 << QStringList{"bad.png"}
+            << QStringList{};
+        QTest::newRow("a PDF saved as .jpg is a document")
+            << 0 << QStringList{"scan.jpg:pdf", "r1.png"} << 1 << 1 << QStringList{"scan.jpg"} << QStringList{};
+        QTest::newRow("a phone's HEIC photo: its format is named")
+            << 0 << QStringList{"IMG_0042.heic:heic"} << 0 << 0 << QStringList{}
+            << QStringList{"IMG_0042.heic can't be attached: its picture format isn't supported."};
+        QTest::newRow("an empty file: no words") << 0 << QStringList{"empty.jpg:0"} << 0 << 0 << QStringList{}
+                                                 << QStringList{"Couldn't read any words in empty.jpg."};
+        QTest::newRow("full: nothing loaded") << 6 << QStringList{"r1.png"} << 6 << 0 << QStringList{} << QStringList{};
     }
     void photoPicker()
     {
@@ -289,6 +318,8 @@ private Q_SLOTS:
         QFETCH(QStringList, pick);
         QFETCH(int, after);
         QFETCH(int, kept);
+        QFETCH(QStringList, docs);
+        QFETCH(QStringList, said);
 
         // Pictures of different colours, so each one kept is a new recent photo.
         QVariantList items;
@@ -308,7 +339,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(home.homePhotoItems().isEmpty(), 20'000);
         QCOMPARE(home.homePhotos().size(), after);
         QCOMPARE(RecentPhotos::shared().items().size(), std::min<qsizetype>(24, recentBefore + kept));
-        QVERIFY(home.said.isEmpty());
+        QCOMPARE(names(home.homeFiles()), docs);
+        QCOMPARE(home.said, said);
+        QVERIFY(!home.readingFiles());
     }
 
     // The attach sheet's photos are taken as they are, as many as there is room for; a

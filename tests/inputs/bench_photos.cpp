@@ -1,15 +1,18 @@
 // The photo recipe on camera-sized JPEG files, from the file to the Base64 JPEG: 12 and 48
 // megapixels, at display scales 1 and 2. Then ordinary pictures that must be read, not refused
 // (progressive camera photos, scanned pages at their own depth, an SVG with a document type),
-// each read once in a child process: the memory it added (added_MB) and the seconds it took.
+// each read once in a child process: the memory it added (added_MB) and the seconds it took;
+// and the recent photos' thumbnails of long thin pictures, the same way.
 // Run by hand:
 //   tools/testing/run-test.sh -- build/tests/inputs/bench_photos
 #include "AttachedPhoto.h"
 #include "HostileFixture.h"
 #include "PeakMemory.h"
+#include "RecentPhotos.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -95,6 +98,37 @@ void svgPublicType(benchmark::State &state)
                             "width=\"300\" height=\"200\"><rect width=\"300\" height=\"200\" fill=\"red\"/></svg>"));
 }
 
+// One recent photo's thumbnail (78 points square) of a picture of w by h, in a child process:
+// the memory it added and the seconds it took. Long thin pictures are the point.
+void thumbnail(benchmark::State &state)
+{
+    const int w = int(state.range(0)), h = int(state.range(1));
+    const QString path = folder().filePath(QStringLiteral("thumb-%1x%2.png").arg(w).arg(h));
+    if (!QFile::exists(path)) {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.save(path);
+    }
+    for (auto _ : state) {
+        const auto got = PeakMemory::measure([&] {
+            QElapsedTimer clock;
+            clock.start();
+            const QImage thumb = RecentPhotos::thumbnail(path, 78);
+            return QString::number(clock.elapsed()) + QLatin1Char(' ')
+                   + (thumb.isNull() ? QStringLiteral("none") : QStringLiteral("%1x%2").arg(thumb.width()).arg(thumb.height()));
+        });
+        if (!got) {
+            state.SkipWithError("the child ended without an answer");
+            return;
+        }
+        state.counters["added_MB"] = double(got->addedKiB) / 1024;
+        state.counters["seconds"] = got->text.section(QLatin1Char(' '), 0, 0).toDouble() / 1000;
+        state.SetLabel(QStringLiteral("%1x%2 file %3 KB -> %4")
+                           .arg(w).arg(h).arg(QFileInfo(path).size() / 1024.0, 0, 'f', 1)
+                           .arg(got->text.section(QLatin1Char(' '), 1)).toStdString());
+    }
+}
+
 void recipe(benchmark::State &state)
 {
     const int w = int(state.range(0)), h = int(state.range(1));
@@ -113,6 +147,8 @@ void recipe(benchmark::State &state)
 
 BENCHMARK(recipe)->Args({4032, 3024, 1})->Args({8000, 6000, 1})->Args({4032, 3024, 2})->Args({8000, 6000, 2})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(thumbnail)->Args({20000, 1})->Args({60000, 2})->Args({1, 20000})->Args({4000, 3000})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(progressive24)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(progressive48)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(scanA3Grey)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -146,6 +146,22 @@ void TestDocReader::notes_data()
         row("a package past what it may unpack")
             << lang << "big.docx" << zipOf({{.name = "word/document.xml", .data = "x", .full = 80'000'001}}) << qsizetype(100)
             << "" << (ar ? u"big.docx كبير جدًا: يتجاوز 80 ميغابايت بعد فكّ ضغطه."_s : u"big.docx is too big: it unpacks to over 80 MB."_s);
+        // Pictures in a format the app doesn't read, named as pictures: their format is what
+        // is said, not a want of words; a PDF under a picture's name is still read as one.
+        const QByteArray heic = QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(64, '\x01');
+        const QByteArray avif = QByteArray("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28) + QByteArray(64, '\x02');
+        const QByteArray ico = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + QByteArray(80, '\0');
+        const auto unsupported = [ar](const QString &name) {
+            return ar ? u"تعذّر إرفاق "_s + name + u": صيغة هذه الصورة غير مدعومة."_s
+                      : name + u" can't be attached: its picture format isn't supported."_s;
+        };
+        row("a phone's HEIC photo") << lang << "IMG_0042.HEIC" << heic << qsizetype(100) << "" << unsupported(u"IMG_0042.HEIC"_s);
+        row("an AVIF picture") << lang << "a.avif" << avif << qsizetype(100) << "" << unsupported(u"a.avif"_s);
+        row("a site icon") << lang << "favicon.ico" << ico << qsizetype(100) << "" << unsupported(u"favicon.ico"_s);
+        row("a PDF named as a photo, without words")
+            << lang << "scan.jpg" << QByteArray("%PDF-nonsense") << qsizetype(100) << ""
+            << (ar ? u"تعذّرت قراءة أي كلمات في scan.jpg."_s : u"Couldn't read any words in scan.jpg."_s);
+        row("words named as a photo are words") << lang << "note.png" << QByteArray("a note") << qsizetype(100) << "a note" << "";
         row("a name with a line break is one line")
             << lang << "two\nlines.txt" << QByteArray() << qsizetype(100) << ""
             << (ar ? u"تعذّرت قراءة أي كلمات في two\uFFFDlines.txt."_s : u"Couldn't read any words in two\uFFFDlines.txt."_s);

@@ -411,6 +411,66 @@ private Q_SLOTS:
         QVERIFY(!store.items().contains(gone));
     }
 
+    // A kept file's thumbnail is its middle at the size asked for, whatever the
+    // picture's proportions: a long thin one (5 KB on disk) is never scaled up to cover the
+    // square before the cut (20000 by 1 would cover 78 points at 1,560,000 by 78, half a
+    // gigabyte). Each one is made in a child of the test whose added peak memory is bounded.
+    void thumbnails_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("side");
+        QTest::newRow("20000 by 1") << QSize(20000, 1) << 78;
+        QTest::newRow("60000 by 2") << QSize(60000, 2) << 78;
+        QTest::newRow("1 by 20000") << QSize(1, 20000) << 78;
+        QTest::newRow("60000 by 2, twice the points") << QSize(60000, 2) << 156;
+        QTest::newRow("a panorama, 6000 by 200") << QSize(6000, 200) << 78;
+        QTest::newRow("a photo, 4000 by 3000") << QSize(4000, 3000) << 78;
+        QTest::newRow("a small square, 40 by 40") << QSize(40, 40) << 78;
+    }
+    void thumbnails()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, side);
+        // Blue at both ends, red in the middle third along the longer side: the thumbnail is red
+        // when its middle was cut.
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        const bool wide = size.width() >= size.height();
+        const int third = std::max(wide ? size.width() : size.height(), 3) / 3;
+        QPainter(&picture).fillRect(wide ? QRect(third, 0, third, size.height()) : QRect(0, third, size.width(), third), Qt::red);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"thin.png"_s);
+        QVERIFY(picture.save(path));
+        picture = QImage();
+        const auto got = PeakMemory::measure([&] {
+            const QImage thumb = RecentPhotos::thumbnail(path, side);
+            if (thumb.isNull())
+                return u"nothing"_s;
+            // The middle of the thumbnail and a point near its edge, inside the rounded corners.
+            const QColor centre = thumb.pixelColor(thumb.width() / 2, thumb.height() / 2);
+            const QColor edge = thumb.pixelColor(thumb.width() / 2, 2);
+            const bool red = centre.red() > 200 && centre.blue() < 60 && edge.red() > 200 && edge.blue() < 60;
+            return u"%1x%2 %3"_s.arg(thumb.width()).arg(thumb.height()).arg(red ? u"red"_s : u"not red"_s);
+        });
+        QVERIFY(got);
+        QCOMPARE(got->text, u"%1x%1 red"_s.arg(side));
+        QVERIFY2(got->addedKiB < 32 * 1024, qPrintable(QString::number(got->addedKiB / 1024) + u" MB"_s));
+    }
+
+    // What is not a picture, or is no longer there, gives no thumbnail.
+    void noThumbnail()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"words.jpg"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("plain words, not a picture");
+        file.close();
+        QVERIFY(RecentPhotos::thumbnail(path, 78).isNull());
+        QVERIFY(RecentPhotos::thumbnail(dir.filePath(u"gone.jpg"_s), 78).isNull());
+        QVERIFY(RecentPhotos::thumbnail(dir.path(), 78).isNull());
+    }
+
     void storedPhotosGoAsTheyAre()
     {
         auto &store = RecentPhotos::shared();

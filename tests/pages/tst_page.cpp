@@ -364,6 +364,113 @@ private Q_SLOTS:
         QCOMPARE(page.pointsValue(), QVariant(qint64(1)));
     }
 
+    // The service stops while a page is made, or refuses the make's first connection: the page
+    // says it is still trying (the make screen's line), stops saying it once the service is
+    // back, and the page completes.
+    void stillTryingWhileMaking_data()
+    {
+        QTest::addColumn<bool>("fromTheStart");
+        QTest::newRow("stopped mid-make") << false;
+        QTest::newRow("refused from the start") << true;
+    }
+    void stillTryingWhileMaking()
+    {
+        QFETCH(bool, fromTheStart);
+        Pages::reopenForTesting();
+        // Polls far enough apart that the 150 failed polls a follow allows outlast the restart.
+        API::Pace pace;
+        pace.quick = 40ms;
+        pace.slow = 200ms;
+        // Refused from the start must not wait for the follower's own time.
+        pace.unreachable = fromTheStart ? 60s : 300ms;
+        API::setPaceForTesting(pace);
+        if (fromTheStart)
+            s.stop();
+        else
+            s.script(makeRule({ev("head", o({{"title", "Plan"}})), blockEvent("text", "A")}, o({{"hang", true}})));
+        Page page(studio(), "plan it", Ids::fresh());
+        auto task = page.make(std::nullopt);
+        if (!fromTheStart) {
+            QTRY_VERIFY_WITH_TIMEOUT(!page.versions().isEmpty() && page.versions()[0].blocks.size() == 1, 10000);
+            QVERIFY(!page.stillTrying());
+            s.stop();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(page.stillTrying(), 20000);
+        QVERIFY(page.running());
+        QVERIFY(!page.error());
+
+        // The service comes back knowing how to answer: the request sent again, or the log.
+        if (fromTheStart)
+            QVERIFY(s.start({makeRule({blockEvent("text", "A"), ev("done", o({{"points", 1}}))})}));
+        else
+            QVERIFY(s.start({o({{"path", "api/ai"},
+                                {"query", o({{"action", "job_events"}})},
+                                {"json", o({{"events", QJsonArray{o({{"event", "block"}, {"data", o({{"type", "text"}, {"text", "B"}})}}),
+                                                                  o({{"event", "done"}, {"data", o({{"points", 2}})}})}},
+                                            {"done", true}})}})}));
+        Await::result(std::move(task));
+        QVERIFY(!page.stillTrying());
+        QVERIFY2(!page.error(), qPrintable(page.errorValue().toString()));
+        QCOMPARE(page.versions()[0].blocks.size(), fromTheStart ? 1 : 2);
+        pace.quick = 20ms;
+        pace.slow = 20ms;
+        pace.unreachable = API::Pace{}.unreachable;
+        API::setPaceForTesting(pace);
+    }
+
+    // A page followed after a relaunch while the service can't be reached says so too, and
+    // stops saying it when the service answers again; a follow that ends in a failure ends
+    // the line as well.
+    void stillTryingAfterARelaunch_data()
+    {
+        QTest::addColumn<bool>("comesBack");
+        QTest::newRow("the service comes back") << true;
+        QTest::newRow("the job is lost meanwhile") << false;
+    }
+    void stillTryingAfterARelaunch()
+    {
+        QFETCH(bool, comesBack);
+        Pages::reopenForTesting();
+        // Polls far enough apart that the 150 failed polls a follow allows outlast the restart.
+        API::Pace pace;
+        pace.quick = 40ms;
+        pace.slow = 200ms;
+        pace.unreachable = 300ms;
+        API::setPaceForTesting(pace);
+        PendingWork work;
+        work.id = Ids::fresh();
+        work.kind = PendingWork::Kind::Page;
+        s.stop();
+        Page page(studio(), "plan it", Ids::fresh());
+        auto task = page.pickUp(work);
+        QTRY_VERIFY_WITH_TIMEOUT(page.stillTrying(), 20000);
+        QVERIFY(page.running());
+        // The job's log as the service answers it once it is back.
+        const auto log = [&work](QJsonObject rule) {
+            rule.insert("path", "api/ai");
+            rule.insert("query", o({{"action", "job_events"}, {"id", Ids::wire(work.id)}}));
+            return rule;
+        };
+        if (comesBack)
+            QVERIFY(s.start({log(o({{"json", o({{"events", QJsonArray{o({{"event", "block"}, {"data", o({{"type", "text"}, {"text", "back"}})}}),
+                                                                       o({{"event", "done"}, {"data", QJsonObject{}}})}},
+                                                  {"done", true}})}}))}));
+        else
+            QVERIFY(s.start({log(o({{"status", 404}, {"json", o({{"error", "no such job"}})}}))}));
+        const bool ended = Await::result(std::move(task));
+        QCOMPARE(ended, comesBack);
+        QVERIFY(!page.stillTrying());
+        QVERIFY(!page.running());
+        if (comesBack)
+            QCOMPARE(page.versions()[0].blocks[0].s("text"), QStringLiteral("back"));
+        else
+            QCOMPARE(page.errorValue(), QVariant(Page::lostSentence()));
+        pace.quick = 20ms;
+        pace.slow = 20ms;
+        pace.unreachable = API::Pace{}.unreachable;
+        API::setPaceForTesting(pace);
+    }
+
     // Picking up: a job the service lost, and a kept page that gains the replayed version.
     void pickUp()
     {

@@ -227,8 +227,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("files");
         QTest::newRow("chosen") << 0u << QStringList{"file:///a/b.txt"} << false << FileChooser::Outcome::Chosen << 1;
         QTest::newRow("cancelled") << 1u << QStringList() << false << FileChooser::Outcome::Cancelled << 0;
-        // The dialog failed some other way: the app's own dialog takes over.
-        QTest::newRow("other end") << 2u << QStringList() << false << FileChooser::Outcome::Unavailable << 0;
+        // The dialog was closed some other way (its window, Escape): the user is done with it,
+        // and no dialog of the app's own asks again.
+        QTest::newRow("closed some other way") << 2u << QStringList() << false << FileChooser::Outcome::Cancelled << 0;
+        QTest::newRow("an answer the portal doesn't name") << 7u << QStringList{"file:///a/b.txt"} << false
+                                                           << FileChooser::Outcome::Cancelled << 0;
         QTest::newRow("success, no files") << 0u << QStringList() << false << FileChooser::Outcome::Cancelled << 0;
         QTest::newRow("only remote addresses") << 0u << QStringList{"sftp://host/x.txt", "https://e.com/y"} << false
                                                << FileChooser::Outcome::Cancelled << 0;

@@ -217,6 +217,12 @@ private Q_SLOTS:
         QTest::newRow("done, charged points win over the estimate, Arabic") << ar << none
             << QJsonArray{ev("route", sonnet), ev("text", chunk), ev("done", o({{"points", 9}}))}
             << o({{"pointsLine", "9 نقطة"}});
+        QTest::newRow("done, one point charged: the singular") << en << none
+            << QJsonArray{ev("route", sonnet), ev("text", chunk), ev("done", o({{"points", 1}}))}
+            << o({{"pointsLine", "1 point"}});
+        QTest::newRow("done, nothing charged") << en << none
+            << QJsonArray{ev("route", sonnet), ev("text", chunk), ev("done", o({{"points", 0}}))}
+            << o({{"pointsLine", "0 points"}});
         QTest::newRow("done, general words: no steps, no suggestions") << en << none
             << QJsonArray{ev("route", sonnet), ev("text", chunk), ev("done", o({{"points", 3}}))}
             << o({{"sections", S({"header", "route", "progress", "media", "answer"})}});

@@ -48,6 +48,32 @@ private Q_SLOTS:
         }
     }
 
+    // A count of one point reads "1 point", never "1 points"; Arabic has one word for all.
+    void pointsWord_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<bool>("brief");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << "en" << qint64(1) << false << "point";
+        QTest::newRow("none") << "en" << qint64(0) << false << "points";
+        QTest::newRow("two") << "en" << qint64(2) << false << "points";
+        QTest::newRow("eleven") << "en" << qint64(11) << false << "points";
+        QTest::newRow("minus one") << "en" << qint64(-1) << false << "points";
+        QTest::newRow("one, brief") << "en" << qint64(1) << true << "pt";
+        QTest::newRow("twelve, brief") << "en" << qint64(12) << true << "pts";
+        QTest::newRow("Arabic one") << "ar" << qint64(1) << false << "نقطة";
+        QTest::newRow("Arabic twelve, brief") << "ar" << qint64(12) << true << "نقطة";
+    }
+    void pointsWord()
+    {
+        QFETCH(QString, lang);
+        QFETCH(qint64, count);
+        QFETCH(bool, brief);
+        Settings::set(QStringLiteral("lang"), lang);
+        QTEST(Lang::pointsWord(count, brief), "expected");
+    }
+
     void storedLanguageSurvivesARelaunch()
     {
         Settings::set(QStringLiteral("lang"), QStringLiteral("ar"));

@@ -147,6 +147,16 @@ private Q_SLOTS:
         QCOMPARE(chosen ? QVariant(*chosen) : QVariant(), model);
     }
 
+    // A route of one point reads in the singular, in both languages.
+    void subtitleOfOnePoint()
+    {
+        const std::optional<Route> route = routeNamed(u"Routed AI"_s, u"openai"_s, 1);
+        QCOMPARE(Dock::subtitle(u"here"_s, u"general"_s, route), u"Routed AI · ~1 point"_s);
+        Settings::set(u"lang"_s, u"ar"_s);
+        QCOMPARE(Dock::subtitle(u"here"_s, u"general"_s, route), u"Routed AI · ~1 نقطة"_s);
+        Settings::set(u"lang"_s, u"en"_s);
+    }
+
     void strip_data()
     {
         QTest::addColumn<QStringList>("needs");

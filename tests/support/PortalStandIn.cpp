@@ -1,7 +1,10 @@
 #include "PortalStandIn.h"
 
+#include <QDBusAbstractAdaptor>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <optional>
 
 namespace {
 const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -11,11 +14,93 @@ const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorScheme = QStringLiteral("color-scheme");
 } // namespace
 
+// The file chooser beside the settings, on the same object (an adaptor is a second interface of
+// it). Calls reach the adaptor, so it is the one that knows who called.
+class PortalFileChooser : public QDBusAbstractAdaptor, protected QDBusContext
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
+
+public:
+    explicit PortalFileChooser(PortalStandIn *parent, QDBusConnection bus)
+        : QDBusAbstractAdaptor(parent), m_bus(std::move(bus))
+    {
+    }
+
+    QList<PortalStandIn::FileCall> calls;
+    QList<bool> answered;
+    std::optional<std::pair<uint, QStringList>> next;
+
+    bool respond(qsizetype at, uint response, const QStringList &uris)
+    {
+        if (at < 0 || at >= calls.size() || answered.at(at))
+            return false;
+        answered[at] = true;
+        auto signal = QDBusMessage::createSignal(calls.at(at).requestPath, QStringLiteral("org.freedesktop.portal.Request"),
+                                                 QStringLiteral("Response"));
+        QVariantMap results;
+        if (!uris.isEmpty())
+            results.insert(QStringLiteral("uris"), uris);
+        signal << response << results;
+        return m_bus.send(signal);
+    }
+
+public Q_SLOTS:
+    QDBusObjectPath OpenFile(const QString &parentWindow, const QString &title, const QVariantMap &options)
+    {
+        return take(QStringLiteral("OpenFile"), parentWindow, title, options);
+    }
+    QDBusObjectPath SaveFile(const QString &parentWindow, const QString &title, const QVariantMap &options)
+    {
+        return take(QStringLiteral("SaveFile"), parentWindow, title, options);
+    }
+
+private:
+    QDBusObjectPath take(const QString &method, const QString &parentWindow, const QString &title, const QVariantMap &options)
+    {
+        auto sender = message().service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString requestPath = path + QStringLiteral("/request/") + sender + QLatin1Char('/')
+                                    + options.value(QStringLiteral("handle_token")).toString();
+        calls.append({method, parentWindow, title, options, requestPath});
+        answered.append(false);
+        if (next) {
+            const auto [response, uris] = *next;
+            next.reset();
+            const qsizetype at = calls.size() - 1;
+            // After the reply with the handle, as the real portal answers.
+            QMetaObject::invokeMethod(this, [this, at, response, uris] { respond(at, response, uris); }, Qt::QueuedConnection);
+        }
+        return QDBusObjectPath(requestPath);
+    }
+
+    QDBusConnection m_bus;
+};
+
 PortalStandIn::PortalStandIn(const QString &connectionName)
     : m_connectionName(connectionName)
     , m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName))
 {
     qDBusRegisterMetaType<Namespaces>();
+    m_chooser = new PortalFileChooser(this, m_bus);
+}
+
+QList<PortalStandIn::FileCall> PortalStandIn::fileCalls() const
+{
+    return m_chooser->calls;
+}
+
+void PortalStandIn::answerNext(uint response, const QStringList &uris)
+{
+    m_chooser->next = std::make_pair(response, uris);
+}
+
+bool PortalStandIn::respond(uint response, const QStringList &uris)
+{
+    for (qsizetype at = m_chooser->calls.size() - 1; at >= 0; --at)
+        if (!m_chooser->answered.at(at))
+            return m_chooser->respond(at, response, uris);
+    return false;
 }
 
 PortalStandIn::~PortalStandIn()
@@ -28,7 +113,9 @@ bool PortalStandIn::start()
 {
     if (!m_bus.isConnected())
         return false;
-    if (!m_bus.registerObject(path, this, QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties))
+    if (!m_bus.registerObject(path, this,
+                              QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                                  | QDBusConnection::ExportAdaptors))
         return false;
     return m_bus.registerService(service);
 }
@@ -98,3 +185,5 @@ PortalStandIn::Namespaces PortalStandIn::ReadAll(const QStringList &namespaces)
         all.insert(appearance, QVariantMap{{colorScheme, QVariant(m_scheme)}});
     return all;
 }
+
+#include "PortalStandIn.moc"

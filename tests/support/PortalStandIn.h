@@ -8,11 +8,22 @@
 //   signal SettingChanged(s namespace, s key, v value)
 // "org.freedesktop.appearance" "color-scheme" is a uint32: 0 no preference, 1 dark, 2 light.
 // An unknown setting is refused with "org.freedesktop.portal.Error.NotFound".
+//
+// At the same path it serves the desktop's file chooser, "org.freedesktop.portal.FileChooser":
+//   OpenFile(s parent_window, s title, a{sv} options) -> o handle
+//   SaveFile(s parent_window, s title, a{sv} options) -> o handle
+// Each call is recorded; its answer is the Response signal (u response, a{sv} results holding
+// "uris") on the request object the real portal names: the caller's unique name without ":" and
+// with "_" for ".", then the caller's "handle_token". The answer goes out at once when one was
+// given with answerNext(), else when the test calls respond() (the user in the dialog).
+// Responses: 0 chosen, 1 cancelled, 2 the dialog closed some other way (its window, Escape).
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusVariant>
 #include <QObject>
 #include <QVariantMap>
+
+class PortalFileChooser;
 
 class PortalStandIn : public QObject, protected QDBusContext
 {
@@ -51,6 +62,22 @@ public:
     // How many reads of any kind were answered or refused.
     [[nodiscard]] int reads() const { return m_reads; }
 
+    // One call of the file chooser, as it came.
+    struct FileCall
+    {
+        QString method; // "OpenFile" or "SaveFile"
+        QString parentWindow;
+        QString title;
+        QVariantMap options;
+        QString requestPath; // where its Response goes
+    };
+    [[nodiscard]] QList<FileCall> fileCalls() const;
+    // The next call is answered at once with this response and these addresses.
+    void answerNext(uint response, const QStringList &uris = {});
+    // Answers the newest call that has no answer yet; false when there is none or the signal
+    // could not be sent.
+    bool respond(uint response, const QStringList &uris = {});
+
 public Q_SLOTS:
     QDBusVariant ReadOne(const QString &ns, const QString &key);
     QDBusVariant Read(const QString &ns, const QString &key);
@@ -67,4 +94,5 @@ private:
     uint m_scheme = 0;
     int m_reads = 0;
     QString m_lastSignature;
+    PortalFileChooser *m_chooser = nullptr;
 };

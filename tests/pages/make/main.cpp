@@ -66,6 +66,9 @@ public:
         m_over = true;
         Q_EMIT pushed();
     }
+    // The service can't be reached for now (true), or answers again (false), as the client's
+    // reach tells a make.
+    Q_INVOKABLE void unreachable(Page *page, bool down) { page->setStillTrying(down); }
     Q_INVOKABLE void fail(const QString &message)
     {
         m_failure = message;

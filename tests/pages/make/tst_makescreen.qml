@@ -98,6 +98,35 @@ Item {
             shot("done")
         }
 
+        // While the service can't be reached the page says the app is still trying, under the
+        // working line; the next word from the service takes the line away. One point charged
+        // reads in the singular.
+        function test_stillTrying() {
+            const page = fresh()
+            show(page)
+            PageScript.begin(page)
+            tryVerify(() => page.running)
+            PageScript.push("head", { title: "Plan", summary: "A short plan" })
+            PageScript.push("block", { type: "text", text: "Week one" })
+            tryCompare(find("dots"), "text", Lang.t("Still writing…", "ما زال يكتب…"))
+            verify(!find("stillTrying").visible)
+            PageScript.unreachable(page, true)
+            verify(find("stillTrying").visible)
+            compare(find("stillTryingText").text,
+                    Lang.t("Can't reach Tamsor right now. Still trying…", "تعذّر الوصول إلى تامسور الآن. ما زلنا نحاول…"))
+            verify(find("dots").visible)
+            shot("still-trying")
+            PageScript.push("block", { type: "text", text: "Week two" })
+            tryVerify(() => !find("stillTrying").visible)
+            PageScript.unreachable(page, true)
+            PageScript.push("done", { points: 1 })
+            PageScript.end()
+            tryVerify(() => !page.running)
+            verify(!page.stillTrying)
+            verify(!find("stillTrying").visible)
+            compare(find("points").text, Lang.t("1 pt", "1 نقطة"))
+        }
+
         // A first make that fails with no version brings the form back, the error under it.
         function test_errorUnderForm() {
             const page = fresh()
