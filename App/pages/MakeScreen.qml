@@ -332,6 +332,8 @@ Item {
             Thinking {
                 id: dots
                 objectName: "dots"
+                // As wide as the column, so it starts at the reading edge (the right in Arabic).
+                width: parent.width
                 visible: root.running
                 text: root.hasVersion && root.version.blocks.count > 0 ? Lang.t("Still writing…", "ما زال يكتب…")
                                                                       : Lang.t("Tamsor is making it…", "تامسور يصنعه…")

@@ -338,10 +338,11 @@ private Q_SLOTS:
         const int year = int(line.indexOf(u"2026"_s));
         const int week = int(line.indexOf(u"W52"_s));
         QVERIFY(year >= 0 && week > year);
-        QVERIFY2(first.cursorToX(year) < first.cursorToX(week),
+        // Where the caret stands after each character of the date (the edges of the date are
+        // where two directions meet, and say nothing): left to right, each after the one before.
+        QVERIFY2(first.cursorToX(year + 1) < first.cursorToX(week + 1),
                  qPrintable(u"the week drawn before the year in "_s + line));
-        // Every character of the date after the one before it.
-        for (int i = year; i + 1 < week + 3; ++i)
+        for (int i = year + 1; i < week + 2; ++i)
             QVERIFY2(first.cursorToX(i) < first.cursorToX(i + 1), qPrintable(QString::number(i)));
     }
 

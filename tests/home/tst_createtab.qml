@@ -395,22 +395,33 @@ Item {
         // "Keep going": the newest creations in a strip that starts at the reading edge of the
         // column (the right in Arabic) and stays within it.
         function test_keepGoing_data() {
-            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+            return [{ tag: "en", lang: "en", width: 1100, count: 3 }, { tag: "ar", lang: "ar", width: 1100, count: 3 },
+                    { tag: "en-eight", lang: "en", width: 1100, count: 8 }, { tag: "ar-eight", lang: "ar", width: 1100, count: 8 },
+                    { tag: "en-compact", lang: "en", width: 390, count: 8 }, { tag: "ar-compact", lang: "ar", width: 390, count: 8 }]
         }
         function test_keepGoing(data) {
-            open(data.lang, 1100)
+            open(data.lang, data.width)
             HomeTestKit.forgetCreations()
             const ar = data.lang === "ar"
-            HomeTestKit.keepAnswers(ar ? ["خطة لثلاثة أيام في لشبونة\nاليوم الأول", "قصيدة عن البحر\nموج", "ميزانية شهرية\nإيجار"]
-                                       : ["Three days in Lisbon\nDay one", "A poem about the sea\nWaves", "A monthly budget\nRent"])
+            const answers = ar ? ["خطة لثلاثة أيام في لشبونة\nاليوم الأول", "قصيدة عن البحر\nموج", "ميزانية شهرية\nإيجار"]
+                               : ["Three days in Lisbon\nDay one", "A poem about the sea\nWaves", "A monthly budget\nRent"]
+            const kept = []
+            for (let i = 0; i < data.count; ++i)
+                kept.push(answers[i % answers.length] + (i >= answers.length ? " " + i : ""))
+            HomeTestKit.keepAnswers(kept)
             const section = named(frame, "keepGoingSection")
             tryVerify(() => section.visible, 3000, "the creations arrived")
             const strip = named(frame, "keepGoingStrip")
             waitForRendering(strip)
             // Whatever is drawn stays within the strip (18 points past the column on each side).
             const tiles = Array.from(strip.contentItem.children).filter(c => c.width === 112 && c.visible)
-            verify(tiles.length >= 3)
+            verify(tiles.length >= Math.min(3, data.count))
             verify(strip.clip, "tiles scrolled past the strip are not drawn")
+            // The strip reaches 18 points past the column on each side, no further, however many
+            // tiles it holds and however wide the window.
+            const at = strip.mapToItem(section, 0, 0)
+            fuzzyCompare(at.x, -18, 0.5, "the strip's left edge")
+            fuzzyCompare(strip.width, section.width + 36, 0.5, "the strip's width")
             // The newest at the reading edge.
             const newest = strip.itemAtIndex(0)
             const x = newest.mapToItem(section, 0, 0).x
@@ -422,7 +433,38 @@ Item {
             if (shots !== "") {
                 named(frame, "libraryCard").parent.parent.contentY = section.y - 40
                 waitForRendering(frame)
-                grabImage(frame).save(shots + "/create-keepgoing-" + data.lang + ".png")
+                grabImage(frame).save(shots + "/create-keepgoing-" + data.tag + ".png")
+            }
+            HomeTestKit.forgetCreations()
+        }
+
+        // Each "Keep going" preview reads in its own direction, whatever the interface's: an
+        // Arabic answer from the right in an English window, an English one from the left in
+        // an Arabic window.
+        function test_keepGoingPreviewDirection_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_keepGoingPreviewDirection(data) {
+            open(data.lang, 1100)
+            HomeTestKit.forgetCreations()
+            HomeTestKit.keepAnswers(["A poem about the sea\nWaves come in", "قصيدة عن البحر\nموج يأتي"])
+            const section = named(frame, "keepGoingSection")
+            tryVerify(() => section.visible, 3000, "the creations arrived")
+            const strip = named(frame, "keepGoingStrip")
+            waitForRendering(strip)
+            const previews = {}
+            for (let i = 0; i < 2; ++i) {
+                const preview = find(strip.itemAtIndex(i), c => c.objectName === "preview")
+                verify(preview)
+                previews[/[a-z]/.test(preview.text) ? "en" : "ar"] = preview
+            }
+            compare(previews.en.effectiveHorizontalAlignment, Text.AlignLeft)
+            compare(previews.ar.effectiveHorizontalAlignment, Text.AlignRight)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "") {
+                named(frame, "libraryCard").parent.parent.contentY = section.y - 40
+                waitForRendering(frame)
+                grabImage(frame).save(shots + "/create-keepgoing-mixed-" + data.lang + ".png")
             }
             HomeTestKit.forgetCreations()
         }

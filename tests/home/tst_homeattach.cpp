@@ -84,10 +84,14 @@ class TestHomeAttach : public QObject
             f.open(QIODevice::WriteOnly);
             f.write(Hostile::pdfForms(1, true));
         } else if (what == QLatin1String("heic")) {
-            // The start of a phone's HEIC photo: no decoder of the app reads it.
+            // The start of a phone's HEIC photo, then compressed bytes: no decoder of the app
+            // reads it.
             QFile f(path);
             f.open(QIODevice::WriteOnly);
-            f.write(QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(256, '\x01'));
+            QByteArray packed;
+            for (int i = 0; i < 256; ++i)
+                packed.append(char((i * 151 + 7) & 0xFF));
+            f.write(QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + packed);
         } else if (what == QLatin1String("ico")) {
             QImage icon(16, 16, QImage::Format_ARGB32);
             icon.fill(Qt::darkCyan);

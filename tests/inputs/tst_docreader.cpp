@@ -148,9 +148,13 @@ void TestDocReader::notes_data()
             << "" << (ar ? u"big.docx كبير جدًا: يتجاوز 80 ميغابايت بعد فكّ ضغطه."_s : u"big.docx is too big: it unpacks to over 80 MB."_s);
         // Pictures in a format the app doesn't read, named as pictures: their format is what
         // is said, not a want of words; a PDF under a picture's name is still read as one.
-        const QByteArray heic = QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + QByteArray(64, '\x01');
-        const QByteArray avif = QByteArray("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28) + QByteArray(64, '\x02');
-        const QByteArray ico = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + QByteArray(80, '\0');
+        // Their headers, then compressed bytes (which no text is made of).
+        QByteArray packed;
+        for (int i = 0; i < 96; ++i)
+            packed.append(char((i * 151 + 7) & 0xFF));
+        const QByteArray heic = QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24) + packed;
+        const QByteArray avif = QByteArray("\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf", 28) + packed;
+        const QByteArray ico = QByteArray("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0", 14) + packed;
         const auto unsupported = [ar](const QString &name) {
             return ar ? u"تعذّر إرفاق "_s + name + u": صيغة هذه الصورة غير مدعومة."_s
                       : name + u" can't be attached: its picture format isn't supported."_s;

@@ -29,7 +29,7 @@ class TestSavePortal : public QObject
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Tamsor.Result\n"
                           "ActivityView { text: \"Three days in Lisbon\"; subject: \"Lisbon\" }",
-                          QUrl(u"memory:save.qml"_s));
+                          QUrl::fromLocalFile(QDir::temp().filePath(u"save.qml"_s)));
         std::unique_ptr<QObject> view(component.create());
         if (!view)
             qWarning() << component.errors();

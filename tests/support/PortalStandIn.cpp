@@ -15,8 +15,8 @@ const QString colorScheme = QStringLiteral("color-scheme");
 } // namespace
 
 // The file chooser beside the settings, on the same object (an adaptor is a second interface of
-// it). Calls reach the adaptor, so it is the one that knows who called.
-class PortalFileChooser : public QDBusAbstractAdaptor, protected QDBusContext
+// it). Who called is known to the object the adaptor belongs to.
+class PortalFileChooser : public QDBusAbstractAdaptor
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
@@ -58,7 +58,7 @@ public Q_SLOTS:
 private:
     QDBusObjectPath take(const QString &method, const QString &parentWindow, const QString &title, const QVariantMap &options)
     {
-        auto sender = message().service().mid(1);
+        auto sender = static_cast<PortalStandIn *>(parent())->caller().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString requestPath = path + QStringLiteral("/request/") + sender + QLatin1Char('/')
                                     + options.value(QStringLiteral("handle_token")).toString();
@@ -83,6 +83,11 @@ PortalStandIn::PortalStandIn(const QString &connectionName)
 {
     qDBusRegisterMetaType<Namespaces>();
     m_chooser = new PortalFileChooser(this, m_bus);
+}
+
+QString PortalStandIn::caller() const
+{
+    return calledFromDBus() ? message().service() : QString();
 }
 
 QList<PortalStandIn::FileCall> PortalStandIn::fileCalls() const

@@ -84,6 +84,9 @@ public Q_SLOTS:
     Namespaces ReadAll(const QStringList &namespaces);
 
 private:
+    friend class PortalFileChooser;
+    // The unique bus name of the caller of the call being answered.
+    [[nodiscard]] QString caller() const;
     // The value of a setting, or an error reply sent and an invalid value.
     QVariant value(const QString &method, const QString &ns, const QString &key);
 
