@@ -51,6 +51,30 @@ QJsonObject blockEvent(const QString &type, const QString &text, double pause = 
     return ev("block", o({{"type", type}, {"text", text}}), pause);
 }
 
+// Polls far enough apart that the 150 failed polls a follow allows outlast a restart of the
+// stand-in, the service heard as out of reach after `unreachable`; the test's own pace again
+// when the scope ends, however it ends.
+struct SlowPolls
+{
+    explicit SlowPolls(std::chrono::milliseconds unreachable)
+    {
+        API::Pace pace;
+        pace.quick = 40ms;
+        pace.slow = 200ms;
+        pace.unreachable = unreachable;
+        API::setPaceForTesting(pace);
+    }
+    ~SlowPolls()
+    {
+        API::Pace pace;
+        pace.quick = 20ms;
+        pace.slow = 20ms;
+        API::setPaceForTesting(pace);
+    }
+    SlowPolls(const SlowPolls &) = delete;
+    SlowPolls &operator=(const SlowPolls &) = delete;
+};
+
 bool pendingHas(const QUuid &id)
 {
     for (const auto &w : PendingJobs::shared().items())
@@ -377,13 +401,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, fromTheStart);
         Pages::reopenForTesting();
-        // Polls far enough apart that the 150 failed polls a follow allows outlast the restart.
-        API::Pace pace;
-        pace.quick = 40ms;
-        pace.slow = 200ms;
         // Refused from the start must not wait for the follower's own time.
-        pace.unreachable = fromTheStart ? 60s : 300ms;
-        API::setPaceForTesting(pace);
+        const SlowPolls slow(fromTheStart ? 60s : 300ms);
         if (fromTheStart)
             s.stop();
         else
@@ -412,10 +431,6 @@ private Q_SLOTS:
         QVERIFY(!page.stillTrying());
         QVERIFY2(!page.error(), qPrintable(page.errorValue().toString()));
         QCOMPARE(page.versions()[0].blocks.size(), fromTheStart ? 1 : 2);
-        pace.quick = 20ms;
-        pace.slow = 20ms;
-        pace.unreachable = API::Pace{}.unreachable;
-        API::setPaceForTesting(pace);
     }
 
     // A page followed after a relaunch while the service can't be reached says so too, and
@@ -431,12 +446,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, comesBack);
         Pages::reopenForTesting();
-        // Polls far enough apart that the 150 failed polls a follow allows outlast the restart.
-        API::Pace pace;
-        pace.quick = 40ms;
-        pace.slow = 200ms;
-        pace.unreachable = 300ms;
-        API::setPaceForTesting(pace);
+        const SlowPolls slow(300ms);
         PendingWork work;
         work.id = Ids::fresh();
         work.kind = PendingWork::Kind::Page;
@@ -465,10 +475,6 @@ private Q_SLOTS:
             QCOMPARE(page.versions()[0].blocks[0].s("text"), QStringLiteral("back"));
         else
             QCOMPARE(page.errorValue(), QVariant(Page::lostSentence()));
-        pace.quick = 20ms;
-        pace.slow = 20ms;
-        pace.unreachable = API::Pace{}.unreachable;
-        API::setPaceForTesting(pace);
     }
 
     // Picking up: a job the service lost, and a kept page that gains the replayed version.

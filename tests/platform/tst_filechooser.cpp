@@ -1,91 +1,22 @@
-// Asking the desktop's file-chooser portal which files to open or where to save: a stand-in
-// portal on the private session bus takes the calls with the portal's own signatures
-// (OpenFile/SaveFile(s, s, a{sv}) -> o) and answers on the request object, as the real one
-// does, with the Response signal (u, a{sv}) carrying "uris".
+// Asking the desktop's file-chooser portal which files to open or where to save: the portal
+// stand-in (tests/support/PortalStandIn) on the private session bus takes the calls with the
+// portal's own signatures (OpenFile/SaveFile(s, s, a{sv}) -> o) and answers on the request
+// object, as the real one does, with the Response signal (u, a{sv}) carrying "uris".
 #include "FileChooser.h"
+#include "PortalStandIn.h"
 
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-
-// What the stand-in answers to the next call.
-struct Script
-{
-    // Answer at once (after the call returns), or only when told.
-    bool answerNow = true;
-    uint response = 0;
-    QStringList uris;
-    // Older portals chose the request's path themselves.
-    bool ownPath = false;
-};
-
-class FakeChooser : public QObject, protected QDBusContext
-{
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.FileChooser")
-
-public:
-    QDBusConnection bus = QDBusConnection(QString());
-    Script script;
-    QString method;
-    QString parent;
-    QString title;
-    QVariantMap options;
-    QString requestPath;
-    int calls = 0;
-
-    void respond(uint response, const QStringList &uris)
-    {
-        auto signal = QDBusMessage::createSignal(requestPath, QStringLiteral("org.freedesktop.portal.Request"),
-                                                 QStringLiteral("Response"));
-        QVariantMap results;
-        if (!uris.isEmpty())
-            results.insert(QStringLiteral("uris"), uris);
-        signal << response << results;
-        bus.send(signal);
-    }
-
-public Q_SLOTS:
-    QDBusObjectPath OpenFile(const QString &parentWindow, const QString &dialogTitle, const QVariantMap &given)
-    {
-        return take(QStringLiteral("OpenFile"), parentWindow, dialogTitle, given);
-    }
-    QDBusObjectPath SaveFile(const QString &parentWindow, const QString &dialogTitle, const QVariantMap &given)
-    {
-        return take(QStringLiteral("SaveFile"), parentWindow, dialogTitle, given);
-    }
-
-private:
-    QDBusObjectPath take(const QString &name, const QString &parentWindow, const QString &dialogTitle,
-                         const QVariantMap &given)
-    {
-        ++calls;
-        method = name;
-        parent = parentWindow;
-        title = dialogTitle;
-        options = given;
-        // The request's path, as the portal makes it: the caller's unique name without ":"
-        // and with "_" for ".", then the caller's token.
-        auto sender = message().service().mid(1);
-        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
-        const auto token = given.value(QStringLiteral("handle_token")).toString();
-        requestPath = path + QStringLiteral("/request/") + sender + QLatin1Char('/')
-                      + (script.ownPath ? QStringLiteral("portal%1").arg(calls) : token);
-        if (script.answerNow) {
-            const auto s = script;
-            QMetaObject::invokeMethod(this, [this, s] { respond(s.response, s.uris); }, Qt::QueuedConnection);
-        }
-        return QDBusObjectPath(requestPath);
-    }
-};
 
 // A desktop portal without a file chooser: the object is there, the interface is not.
 class OtherPortal : public QObject
@@ -126,27 +57,15 @@ class TestFileChooser : public QObject
 {
     Q_OBJECT
 
-    QDBusConnection portalBus = QDBusConnection(QString());
-    FakeChooser portal;
+    std::unique_ptr<PortalStandIn> portal;
 
-    void up()
-    {
-        QVERIFY(portalBus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
-        QVERIFY(portalBus.registerService(service));
-    }
-    void down()
-    {
-        portalBus.unregisterService(service);
-        portalBus.unregisterObject(path);
-    }
+    PortalStandIn::FileCall last() const { return portal->fileCalls().last(); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QDBusConnection::sessionBus().isConnected(), "needs a session bus (run through run-test.sh --keyring)");
-        portalBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("portal"));
-        QVERIFY(portalBus.isConnected());
-        portal.bus = portalBus;
+        portal = std::make_unique<PortalStandIn>();
         qDBusRegisterMetaType<PortalFilter::Rule>();
         qDBusRegisterMetaType<QList<PortalFilter::Rule>>();
         qDBusRegisterMetaType<PortalFilter>();
@@ -154,33 +73,33 @@ private Q_SLOTS:
     }
     void init()
     {
-        portal.script = {};
-        portal.calls = 0;
-        up();
+        portal->forgetFileCalls();
+        QVERIFY(portal->start());
     }
-    void cleanup() { down(); }
+    void cleanup() { portal->stop(); }
 
     // Saving: the dialog gets the proposed name and folder (bytes ending in NUL), the labels
     // and the token of the request whose answer it sends; the chosen address comes back
     // decoded.
     void savesWhereTheUserChose()
     {
-        portal.script.uris = {QStringLiteral("file:///home/me/Documents/My%20notes%20%D9%85.md")};
+        portal->answerNext(0, {QStringLiteral("file:///home/me/Documents/My%20notes%20%D9%85.md")});
         FileChooser chooser;
         QSignalSpy answers(&chooser, &FileChooser::answered);
         QVERIFY(chooser.ask(saveRequest()));
         QVERIFY(chooser.waiting());
         QTRY_COMPARE(answers.count(), 1);
         QVERIFY(!chooser.waiting());
-        QCOMPARE(portal.method, QStringLiteral("SaveFile"));
-        QCOMPARE(portal.title, QStringLiteral("Save a copy"));
-        QCOMPARE(portal.options.value(QStringLiteral("current_name")).toString(), QStringLiteral("Three days in Lisbon.md"));
-        QCOMPARE(portal.options.value(QStringLiteral("current_folder")).toByteArray(),
+        const auto call = last();
+        QCOMPARE(call.method, QStringLiteral("SaveFile"));
+        QCOMPARE(call.title, QStringLiteral("Save a copy"));
+        QCOMPARE(call.options.value(QStringLiteral("current_name")).toString(), QStringLiteral("Three days in Lisbon.md"));
+        QCOMPARE(call.options.value(QStringLiteral("current_folder")).toByteArray(),
                  QStringLiteral("/home/me/Documents/مستندات").toUtf8() + '\0');
-        QCOMPARE(portal.options.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Save"));
-        QVERIFY(portal.options.value(QStringLiteral("modal")).toBool());
-        QVERIFY(!portal.options.value(QStringLiteral("handle_token")).toString().isEmpty());
-        QVERIFY(!portal.options.contains(QStringLiteral("multiple")));
+        QCOMPARE(call.options.value(QStringLiteral("accept_label")).toString(), QStringLiteral("Save"));
+        QVERIFY(call.options.value(QStringLiteral("modal")).toBool());
+        QVERIFY(!call.options.value(QStringLiteral("handle_token")).toString().isEmpty());
+        QVERIFY(!call.options.contains(QStringLiteral("multiple")));
         QCOMPARE(answers.at(0).at(0).value<FileChooser::Outcome>(), FileChooser::Outcome::Chosen);
         QCOMPARE(answers.at(0).at(1).value<QList<QUrl>>(),
                  QList<QUrl>{QUrl::fromLocalFile(QString::fromUtf8("/home/me/Documents/My notes م.md"))});
@@ -190,7 +109,7 @@ private Q_SLOTS:
     // patterns in capitals, for dialogs that match by case), the first in force.
     void opensSeveralWithNamedFilters()
     {
-        portal.script.uris = {QStringLiteral("file:///p/a.png"), QStringLiteral("file:///p/b%20c.jpg")};
+        portal->answerNext(0, {QStringLiteral("file:///p/a.png"), QStringLiteral("file:///p/b%20c.jpg")});
         FileChooser chooser;
         QSignalSpy chosen(&chooser, &FileChooser::chosen);
         FileChooser::Request r;
@@ -200,9 +119,10 @@ private Q_SLOTS:
                      {QStringLiteral("All files"), {QStringLiteral("*")}}};
         QVERIFY(chooser.ask(r));
         QTRY_COMPARE(chosen.count(), 1);
-        QCOMPARE(portal.method, QStringLiteral("OpenFile"));
-        QVERIFY(portal.options.value(QStringLiteral("multiple")).toBool());
-        const auto filters = filtersOf(portal.options.value(QStringLiteral("filters")));
+        const auto call = last();
+        QCOMPARE(call.method, QStringLiteral("OpenFile"));
+        QVERIFY(call.options.value(QStringLiteral("multiple")).toBool());
+        const auto filters = filtersOf(call.options.value(QStringLiteral("filters")));
         QCOMPARE(filters.size(), 2);
         QCOMPARE(filters.at(0).name, QStringLiteral("Photos"));
         QStringList patterns;
@@ -212,7 +132,7 @@ private Q_SLOTS:
         }
         QCOMPARE(patterns, (QStringList{"*.png", "*.PNG", "*.jpg", "*.JPG"}));
         QCOMPARE(filters.at(1).rules.size(), 1);
-        QCOMPARE(filterOf(portal.options.value(QStringLiteral("current_filter"))).name, QStringLiteral("Photos"));
+        QCOMPARE(filterOf(call.options.value(QStringLiteral("current_filter"))).name, QStringLiteral("Photos"));
         QCOMPARE(chosen.at(0).at(0).value<QList<QUrl>>(),
                  (QList<QUrl>{QUrl::fromLocalFile("/p/a.png"), QUrl::fromLocalFile("/p/b c.jpg")}));
     }
@@ -248,14 +168,13 @@ private Q_SLOTS:
         QFETCH(FileChooser::Outcome, outcome);
         QFETCH(int, files);
         // Answered only once the caller knows the path, so an own path is heard too.
-        portal.script.answerNow = false;
-        portal.script.ownPath = ownPath;
+        portal->setOwnRequestPaths(ownPath);
         FileChooser chooser;
         QSignalSpy answers(&chooser, &FileChooser::answered);
         QVERIFY(chooser.ask(saveRequest()));
-        QTRY_COMPARE(portal.calls, 1);
-        QTRY_COMPARE(chooser.requestPath(), portal.requestPath);
-        portal.respond(response, uris);
+        QTRY_COMPARE(portal->fileCalls().size(), 1);
+        QTRY_COMPARE(chooser.requestPath(), last().requestPath);
+        QVERIFY(portal->respond(response, uris));
         QTRY_COMPARE(answers.count(), 1);
         QCOMPARE(answers.at(0).at(0).value<FileChooser::Outcome>(), outcome);
         QCOMPARE(answers.at(0).at(1).value<QList<QUrl>>().size(), files);
@@ -273,11 +192,17 @@ private Q_SLOTS:
     void unavailable()
     {
         QFETCH(QString, desktop);
-        down();
+        portal->stop();
         OtherPortal other;
+        auto otherBus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("other-portal"));
+        const auto gone = qScopeGuard([&otherBus] {
+            otherBus.unregisterService(service);
+            otherBus.unregisterObject(path);
+            QDBusConnection::disconnectFromBus(QStringLiteral("other-portal"));
+        });
         if (desktop == QLatin1String("other")) {
-            QVERIFY(portalBus.registerObject(path, &other, QDBusConnection::ExportAllSlots));
-            QVERIFY(portalBus.registerService(service));
+            QVERIFY(otherBus.registerObject(path, &other, QDBusConnection::ExportAllSlots));
+            QVERIFY(otherBus.registerService(service));
         }
         FileChooser chooser;
         QSignalSpy unavailable(&chooser, &FileChooser::unavailable);
@@ -288,44 +213,38 @@ private Q_SLOTS:
         QCOMPARE(unavailable.count(), 0);
         QTRY_COMPARE(unavailable.count(), 1);
         QVERIFY(!chooser.waiting());
-        QCOMPARE(portal.calls, 0);
+        QVERIFY(portal->fileCalls().isEmpty());
     }
 
     // A portal that goes away while its dialog is up will not answer: the app's own dialog.
     void portalGoesAwayWhileAsking()
     {
-        portal.script.answerNow = false;
         FileChooser chooser;
         QSignalSpy unavailable(&chooser, &FileChooser::unavailable);
         QVERIFY(chooser.ask(saveRequest()));
-        QTRY_COMPARE(portal.calls, 1);
-        down();
+        QTRY_COMPARE(portal->fileCalls().size(), 1);
+        portal->stop();
         QTRY_COMPARE(unavailable.count(), 1);
-        up(); // cleanup() takes it down again
     }
 
     // One question at a time; an answer to an older request, or to another caller's, changes
     // nothing.
     void oneQuestionAtATime()
     {
-        portal.script.answerNow = false;
         FileChooser chooser;
         QSignalSpy answers(&chooser, &FileChooser::answered);
         QVERIFY(chooser.ask(saveRequest()));
         QVERIFY(!chooser.ask(saveRequest()));
-        QTRY_COMPARE(portal.calls, 1);
-        const auto asked = portal.requestPath;
-        portal.requestPath = path + QStringLiteral("/request/other_app/t1");
-        portal.respond(0, {QStringLiteral("file:///elsewhere.txt")});
-        portal.requestPath = asked;
-        portal.respond(0, {QStringLiteral("file:///mine.txt")});
+        QTRY_COMPARE(portal->fileCalls().size(), 1);
+        const auto asked = last().requestPath;
+        QVERIFY(portal->respondOn(path + QStringLiteral("/request/other_app/t1"), 0, {QStringLiteral("file:///elsewhere.txt")}));
+        QVERIFY(portal->respond(0, {QStringLiteral("file:///mine.txt")}));
         QTRY_COMPARE(answers.count(), 1);
         QCOMPARE(answers.at(0).at(1).value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile("/mine.txt")});
         // The same request answered again: nothing more.
-        portal.respond(0, {QStringLiteral("file:///again.txt")});
+        QVERIFY(portal->respondOn(asked, 0, {QStringLiteral("file:///again.txt")}));
         // The next question is heard, so the stale answer has been read by then.
-        portal.script.answerNow = true;
-        portal.script.uris = {QStringLiteral("file:///next.txt")};
+        portal->answerNext(0, {QStringLiteral("file:///next.txt")});
         QVERIFY(chooser.ask(saveRequest()));
         QTRY_COMPARE(answers.count(), 2);
         QCOMPARE(answers.at(1).at(1).value<QList<QUrl>>(), QList<QUrl>{QUrl::fromLocalFile("/next.txt")});

@@ -30,13 +30,18 @@ public:
     QList<PortalStandIn::FileCall> calls;
     QList<bool> answered;
     std::optional<std::pair<uint, QStringList>> next;
+    bool ownPaths = false;
 
     bool respond(qsizetype at, uint response, const QStringList &uris)
     {
         if (at < 0 || at >= calls.size() || answered.at(at))
             return false;
         answered[at] = true;
-        auto signal = QDBusMessage::createSignal(calls.at(at).requestPath, QStringLiteral("org.freedesktop.portal.Request"),
+        return respondOn(calls.at(at).requestPath, response, uris);
+    }
+    bool respondOn(const QString &requestPath, uint response, const QStringList &uris)
+    {
+        auto signal = QDBusMessage::createSignal(requestPath, QStringLiteral("org.freedesktop.portal.Request"),
                                                  QStringLiteral("Response"));
         QVariantMap results;
         if (!uris.isEmpty())
@@ -61,7 +66,8 @@ private:
         auto sender = static_cast<PortalStandIn *>(parent())->caller().mid(1);
         sender.replace(QLatin1Char('.'), QLatin1Char('_'));
         const QString requestPath = path + QStringLiteral("/request/") + sender + QLatin1Char('/')
-                                    + options.value(QStringLiteral("handle_token")).toString();
+                                    + (ownPaths ? QStringLiteral("portal%1").arg(calls.size() + 1)
+                                                : options.value(QStringLiteral("handle_token")).toString());
         calls.append({method, parentWindow, title, options, requestPath});
         answered.append(false);
         if (next) {
@@ -98,6 +104,24 @@ QList<PortalStandIn::FileCall> PortalStandIn::fileCalls() const
 void PortalStandIn::answerNext(uint response, const QStringList &uris)
 {
     m_chooser->next = std::make_pair(response, uris);
+}
+
+bool PortalStandIn::respondOn(const QString &requestPath, uint response, const QStringList &uris)
+{
+    return m_chooser->respondOn(requestPath, response, uris);
+}
+
+void PortalStandIn::forgetFileCalls()
+{
+    m_chooser->calls.clear();
+    m_chooser->answered.clear();
+    m_chooser->next.reset();
+    m_chooser->ownPaths = false;
+}
+
+void PortalStandIn::setOwnRequestPaths(bool own)
+{
+    m_chooser->ownPaths = own;
 }
 
 bool PortalStandIn::respond(uint response, const QStringList &uris)

@@ -77,6 +77,14 @@ public:
     // Answers the newest call that has no answer yet; false when there is none or the signal
     // could not be sent.
     bool respond(uint response, const QStringList &uris = {});
+    // Sends a Response on any request object, answered before or not (another caller's, one
+    // answered already); false when the signal could not be sent.
+    bool respondOn(const QString &requestPath, uint response, const QStringList &uris = {});
+    // Forgets the calls, the answer given for the next one and the naming below.
+    void forgetFileCalls();
+    // Older portals named the request object themselves ("…/request/<caller>/portal<n>"),
+    // whatever the caller's token.
+    void setOwnRequestPaths(bool own);
 
 public Q_SLOTS:
     QDBusVariant ReadOne(const QString &ns, const QString &key);
