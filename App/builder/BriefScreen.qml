@@ -213,6 +213,13 @@ Item {
                         number: index + 1
                         onAttach: key => screen.openSheet(key)
                         onPickFiles: key => screen.openFiles(key)
+                        // The last question's Return goes nowhere: going on costs points, so
+                        // only the dock's buttons do.
+                        onNext: {
+                            const after = cards.itemAt(index + 1)
+                            if (after)
+                                after.field.forceActiveFocus(Qt.TabFocusReason)
+                        }
                     }
                 }
             }

@@ -164,11 +164,10 @@ Item {
                                  "carry(Plan my week|1)", "instead(Plan my week|image)",
                                  "followUp(Plan my week|And Sunday?)"])
             s.edit()
-            compare(home.screen, Home.Tabs) // the studio was closed before this result
-            home.show("studio", { title: "Essay", kind: "general" })
+            compare(home.screen, Home.Studio) // the studio left before this result is still held
             home.showJob("Plan my week", "")
             screenNamed("ResultScreen").back()
-            compare(home.screen, Home.Studio) // this one came from it
+            compare(home.screen, Home.Studio)
             home.studioBack()
 
             home.forget()
@@ -401,14 +400,20 @@ Item {
             compare(named(frame, "menuButton").Accessible.name, "Menu")
         }
 
-        // Back and Escape lead where the user came from, and what was typed on the screens
-        // passed on the way is still there. Each road is a list of steps; a number checks the
-        // screen reached, an object the screen and what it still holds.
+        // Back and Escape: a result goes back to the held studio, every other pushed screen to
+        // the tabs (on the tab left, with what was typed there). The studio stays held after its
+        // screen was left, so a later result still finds it; under its own result it stays made,
+        // with what was chosen on it. Each road is a list of steps; a number checks the screen
+        // reached, an object the screen and what it still holds.
         function test_roads_data() {
             const studio = h => h.show("studio", { title: "Essay", kind: "general" })
             const result = h => h.showJob("Plan my week", "Monday: rest")
             const ideas = h => h.show("ideas", { photos: ["p"] })
             const page = h => h.show("page", { studio: "essay" })
+            const brief = h => h.show("brief", { text: "A shop for my bakery" })
+            const mine = h => h.mineOpen({ id: "0B4F2A44-6C3E-4C56-9A0B-1F1B4C2D3E4F", thread: "5D7C0E12-3A4B-4C5D-8E9F-0A1B2C3D4E5F",
+                                           title: "Haiku", brief: "A haiku about rain", kind: "general",
+                                           text: "Rain on the window", model: "Claude", provider: "anthropic", date: 0 })
             const rewriter = h => {
                 h.tab = Home.Rewrite
                 const r = named(frame, "RewriteScreen")
@@ -426,10 +431,9 @@ Item {
             const chosen = () => { screenNamed("StudioScreen").target = "Claude" }
             const stillChosen = () => compare(named(frame, "StudioScreen").target, "Claude")
             const steered = () => { screenNamed("MakeScreen").steer = "shorter" }
-            const stillSteered = () => compare(named(frame, "MakeScreen").steer, "shorter")
             return [
-                { tag: "a closed studio stays closed",
-                  steps: [studio, "Escape", Home.Tabs, result, "Back", { screen: Home.Tabs, tab: Home.Create }] },
+                { tag: "a studio left for the tabs is still held for a later result",
+                  steps: [studio, "Escape", Home.Tabs, result, "Back", Home.Studio, "Back", Home.Tabs] },
                 { tag: "a result from the rewriter goes back to it, form and all",
                   steps: [rewriter, result, "Escape", { screen: Home.Tabs, tab: Home.Rewrite, kept: rewriterKept }] },
                 { tag: "a studio the rewriter opened, then its result",
@@ -438,10 +442,14 @@ Item {
                 { tag: "a result from a studio goes back to it",
                   steps: [studio, chosen, result, "Back", { screen: Home.Studio, kept: stillChosen },
                           "Back", Home.Tabs] },
-                { tag: "a result from the photo ideas goes back to them",
-                  steps: [ideas, result, "Escape", Home.Ideas, "Escape", Home.Tabs] },
-                { tag: "a studio from a page goes back to the page",
-                  steps: [page, steered, studio, "Escape", { screen: Home.Make, kept: stillSteered }, "Escape", Home.Tabs] },
+                { tag: "a result from the photo ideas goes to the tabs",
+                  steps: [ideas, result, "Escape", Home.Tabs] },
+                { tag: "a studio from a page goes to the tabs",
+                  steps: [page, steered, studio, "Escape", Home.Tabs] },
+                { tag: "a page from its questions goes to the tabs",
+                  steps: [brief, page, "Escape", Home.Tabs] },
+                { tag: "a result opened from Mine lets the studio go",
+                  steps: [studio, "Escape", mine, Home.Result, "Escape", Home.Tabs] },
             ]
         }
         function test_roads(data) {
