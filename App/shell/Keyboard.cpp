@@ -219,9 +219,10 @@ bool isLayer(const QQuickItem *item)
 
 // Where the keyboard goes when the focused item hides or is disabled: the nearest item that
 // takes keys in its layer. Nearest in the tree first (what shares the closest parent with it,
-// the next in Tab order before the one before it); with nothing that takes keys in the layer,
-// the layer itself, so its keys (Escape, Ctrl+W) still work. A layer that no longer shows
-// hands on to the one around it. Null with nothing shown anywhere around it.
+// the next in Tab order before the one before it); with nothing that takes keys in the layer
+// (a popup, an item that closes, or a focus scope such as a screen of the home stack), the
+// layer itself, so its keys (Escape, Ctrl+W) still work. A layer that no longer shows hands on
+// to the one around it. Null with nothing shown anywhere around it.
 QQuickItem *nearestTaker(QQuickItem *gone)
 {
     // What takes keys along the focus chain (a popup's stays inside it), nearest first.
@@ -246,10 +247,18 @@ QQuickItem *nearestTaker(QQuickItem *gone)
             for (QQuickItem *candidate : *list)
                 if (inside(candidate, around))
                     return candidate;
-        if (isLayer(around))
+        if (isLayer(around) || around->isFocusScope())
             return around;
     }
     return nullptr;
+}
+
+// Gives the keyboard that the item had to another. The item lets go first: a focus scope given
+// the keyboard hands it down to the item it remembers, which would be this one again.
+void handOn(QQuickItem *gone, QQuickItem *to, Qt::FocusReason reason)
+{
+    gone->setFocus(false);
+    to->forceActiveFocus(reason);
 }
 
 // Keeps the keyboard of one window on what shows: when its focused item hides or is disabled
@@ -341,7 +350,7 @@ private:
         if (focus && focus != gone && focus != m_window->contentItem() && !inside(gone, focus))
             return;
         if (QQuickItem *to = nearestTaker(gone))
-            to->forceActiveFocus(m_goneVisual ? Qt::TabFocusReason : Qt::OtherFocusReason);
+            handOn(gone, to, m_goneVisual ? Qt::TabFocusReason : Qt::OtherFocusReason);
     }
 
     static QHash<const void *, Keeper *> &all()
@@ -425,8 +434,8 @@ public:
         const bool releasing = kind == Kind::Return && type == QEvent::KeyRelease && m_pressed;
         if (focus != window->contentItem() && !shows(focus) && !releasing) {
             if (QQuickItem *to = nearestTaker(focus)) {
-                to->forceActiveFocus(Qt::OtherFocusReason);
-                focus = to;
+                handOn(focus, to, Qt::OtherFocusReason);
+                focus = window->activeFocusItem() ? window->activeFocusItem() : window->contentItem();
             }
         }
         if (focus != window->contentItem() && !shows(focus) && !releasing) {

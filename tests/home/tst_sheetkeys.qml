@@ -254,6 +254,9 @@ Item {
             const within = at => inside(at, layer) || inside(layer, at)
                                  || (which.tabs && inside(at, find(frame, i => i.objectName === "tabBar")))
             const controls = all(layer, i => i.visible && i.enabled && i.activeFocusOnTab && i.width > 0 && i.height > 0, [])
+            // The wallet has nothing to press.
+            if (controls.length === 0 && data.sheet === "wallet")
+                return
             verify(controls.length > 0, "controls found")
             let tried = 0
             for (const control of controls) {
