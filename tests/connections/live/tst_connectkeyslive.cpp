@@ -96,6 +96,11 @@ private Q_SLOTS:
         QVERIFY(presser.press(u"connectRow"_s));
         QQuickItem *page = nullptr;
         QTRY_VERIFY((page = LiveDrive::find(window->contentItem(), u"connectPage"_s)));
+        auto *menu = LiveDrive::find(window->contentItem(), u"MenuSheet"_s, LiveDrive::Seen::Any);
+        QVERIFY(menu);
+        auto *stack = menu->property("stack").value<QObject *>();
+        QVERIFY(stack);
+        QTRY_VERIFY(stack->property("depth").toInt() == 2 && !stack->property("busy").toBool());
         QQuickItem *screen = nullptr;
         QTRY_VERIFY(!page->childItems().isEmpty()
                     && (screen = page->childItems().constFirst()->property("item").value<QQuickItem *>()));
@@ -104,18 +109,24 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!hub->loading() && !hub->apps().isEmpty(), 10000);
 
         // The app, found by typing.
-        QVERIFY(presser.press(u"search"_s));
+        QQuickItem *search = LiveDrive::find(page, u"search"_s);
+        QVERIFY(search);
+        LiveDrive::click(window, search);
+        QTRY_VERIFY(search->hasActiveFocus());
         LiveDrive::type(window, u"notes"_s);
+        QTRY_COMPARE(hub->q(), u"notes"_s);
         QTRY_VERIFY_WITH_TIMEOUT(hub->apps().size() == 1 && !hub->searching(), 10000);
         QQuickItem *card = nullptr;
         QTRY_VERIFY((card = LiveDrive::find(window->contentItem(), u"app-"_s + notes)));
         LiveDrive::click(window, LiveDrive::find(card, u"row"_s));
         QTRY_COMPARE(hub->open(), notes);
 
-        // "Sign in with …", clicked: it has the keyboard.
+        // "Sign in with …".
         QQuickItem *signIn = nullptr;
         QTRY_VERIFY((signIn = LiveDrive::find(card, u"signIn"_s)));
-        QVERIFY(presser.press(u"signIn"_s));
+        QTRY_VERIFY(signIn->isEnabled());
+        // Pressed, it takes the keyboard, and is turned off while the sign-in runs.
+        LiveDrive::click(window, signIn);
         QTRY_COMPARE(hub->busy(), notes);
         auto *signInWindow = LiveDrive::find(window->contentItem(), u"signInWindow"_s);
         QVERIFY(signInWindow);
@@ -135,10 +146,6 @@ private Q_SLOTS:
         QVERIFY(LiveDrive::shoot(window, u"connect-keys-%1-connected"_s.arg(Lang::current())));
 
         // Escape: back to the menu; again: the menu closes.
-        auto *menu = LiveDrive::find(window->contentItem(), u"MenuSheet"_s, LiveDrive::Seen::Any);
-        QVERIFY(menu);
-        auto *stack = menu->property("stack").value<QObject *>();
-        QVERIFY(stack);
         QCOMPARE(stack->property("depth").toInt(), 2);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(stack->property("depth").toInt(), 1);
