@@ -150,6 +150,8 @@ Item {
 
     onJChanged: Qt.callLater(rebuild)
     onHueChanged: Qt.callLater(rebuild)
+    // The light or dark colours, taken again when the scheme changes (the legend's follow).
+    onPaletteChanged: Qt.callLater(rebuild)
     Component.onCompleted: rebuild()
 
     Lift {
