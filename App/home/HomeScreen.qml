@@ -239,9 +239,11 @@ Item {
         }
 
         Toast {
+            id: toast
             objectName: "toast"
             message: home.toast
             anchors.horizontalCenter: parent.horizontalCenter
+            titleSource: root
         }
     }
 
@@ -299,8 +301,35 @@ Item {
     }
     Connections {
         target: root.home
-        function onScreenChanged() { root.keysToTop() }
-        function onTabChanged() { root.keysToTop() }
+        function onScreenChanged() {
+            root.keysToTop()
+            if (toast.shown)
+                Qt.callLater(toast.place)
+        }
+        function onTabChanged() {
+            root.keysToTop()
+            if (toast.shown)
+                Qt.callLater(toast.place)
+        }
+    }
+
+    // The titles of the screen shown (its `titles`), which the toast keeps clear of.
+    function shownTitles() {
+        const layer = layerOf(home.screen)
+        const top = layer === tabsLayer ? tabLayerOf(home.tab) : layer
+        // The screen is a few levels down: the layer, its holder, the host, the screen.
+        const titled = (item, depth) => {
+            if (item.titles !== undefined)
+                return item
+            for (let i = 0; depth < 5 && i < item.children.length; ++i) {
+                const found = item.children[i].visible ? titled(item.children[i], depth + 1) : null
+                if (found)
+                    return found
+            }
+            return null
+        }
+        const screen = titled(top, 0)
+        return screen ? screen.titles : []
     }
 
     // The desktop's ways back: Escape, the Back key (Alt+Left) and a mouse's back button.

@@ -271,6 +271,74 @@ Item {
             tryVerify(() => !toast.visible, 4000)
         }
 
+        // A toast covers no title, on any screen: "Copied" over the result's title, "Saved"
+        // over a page's, a message over a tab's heading. Screenshots for looking at.
+        function test_toastCoversNoTitle_data() {
+            const rows = []
+            const screens = [
+                { name: "create", open: h => {} },
+                { name: "library", open: h => h.tab = Home.Library, view: "Library46Screen" },
+                { name: "rewrite", open: h => h.tab = Home.Rewrite, view: "RewriteScreen" },
+                { name: "mine", open: h => h.tab = Home.Mine, view: "MineScreen" },
+                { name: "result", open: h => h.showJob("Plan a long and careful week of rest by the sea with friends", "Monday: rest", true), view: "ResultScreen" },
+                { name: "studio", open: h => h.show("studio", { title: "A long essay about the sea and its weather" }), view: "StudioScreen" },
+                { name: "page", open: h => h.show("page", { studio: "essay" }), view: "MakeScreen" },
+                { name: "brief", open: h => h.show("brief", { text: "A shop for my bakery with a price list" }), view: "BriefScreen" },
+                { name: "ideas", open: h => h.show("ideas", { photos: [] }), view: "PhotoIdeasScreen" },
+                { name: "build", open: h => h.show("building", { title: "A bakery with a long and careful name" }), view: "BuildScreen" }
+            ]
+            for (const lang of ["en", "ar"])
+                for (const screen of screens)
+                    rows.push({ tag: screen.name + " " + lang, lang: lang, screen: screen })
+            return rows
+        }
+        function test_toastCoversNoTitle(data) {
+            const home = open(data.lang)
+            data.screen.open(home)
+            if (data.screen.view)
+                screenNamed(data.screen.view)
+            settle()
+            const toast = named(frame, "toast")
+            home.say(data.lang === "ar" ? "نُسخ" : "Copied")
+            tryVerify(() => toast.visible && toast.opacity === 1)
+            // At rest.
+            let was = -1
+            tryVerify(() => { const now = toast.y; const still = now === was; was = now; return still && now > 0 }, 3000)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/toast-" + data.screen.name + "-" + data.lang + ".png")
+            // Every title of the screen shown, as the eye finds them: bold text of 15 points or
+            // more, by the lines it draws.
+            const capsule = toast.mapToItem(frame, 0, 0)
+            const box = { left: capsule.x, right: capsule.x + toast.width, top: capsule.y, bottom: capsule.y + toast.height }
+            const titles = []
+            const walk = item => {
+                if (!item.visible || item.opacity === 0)
+                    return
+                if (item !== toast && item.font !== undefined && item.contentWidth !== undefined && item.text !== undefined
+                        && item.text !== "" && item.font.pixelSize >= 15 && item.font.weight >= Font.Bold) {
+                    const room = item.width - (item.leftPadding || 0) - (item.rightPadding || 0)
+                    const w = Math.min(item.contentWidth, room)
+                    const align = item.effectiveHorizontalAlignment
+                    const x = (item.leftPadding || 0) + (align === Text.AlignRight ? room - w : align === Text.AlignHCenter ? (room - w) / 2 : 0)
+                    const at = item.mapToItem(frame, x, item.topPadding || 0)
+                    titles.push({ text: item.text, left: at.x, right: at.x + w, top: at.y, bottom: at.y + item.contentHeight })
+                }
+                for (let i = 0; i < item.children.length; ++i)
+                    if (item.children[i] !== toast)
+                        walk(item.children[i])
+            }
+            walk(frame.screen)
+            verify(titles.length > 0, "titles found")
+            for (const t of titles)
+                verify(t.right <= box.left || t.left >= box.right || t.bottom <= box.top || t.top >= box.bottom,
+                       "the toast covers “" + t.text + "”")
+            // Where nothing is under it, it sits 8 points below the top.
+            const clear = titles.every(t => t.right <= box.left || t.left >= box.right || t.bottom <= 8 || t.top >= 8 + toast.height)
+            if (clear)
+                compare(toast.y, 8)
+        }
+
         // The sheet, the menu's rows, and the onboarding check when a sheet goes away.
         function test_sheets() {
             const home = open("en", true)
