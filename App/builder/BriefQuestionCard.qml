@@ -21,6 +21,8 @@ Item {
     // Opens the attach sheet or the document picker for this question.
     signal attach(string key)
     signal pickFiles(string key)
+    // Return in the answer field: on to the next question's field.
+    signal next()
 
     readonly property string key: question ? question.key : ""
     readonly property string kind: question ? question.kind : ""
@@ -217,6 +219,10 @@ Item {
                         bottomPadding: 4
                         Accessible.name: (card.question ? card.question.text + " " : "") + placeholderText
                         onTextChanged: if (text !== card.answer) card.brief.setAnswer(card.key, text)
+                        // An answer of a line or so, as in a form: Return goes on to the next
+                        // question; Shift+Return starts a new line.
+                        Keyboard.sends: true
+                        Keyboard.onSend: card.next()
                     }
                     PasteInto {
                         id: paste

@@ -14,6 +14,8 @@ import Tamsor.Shell
 // and say.
 Item {
     id: screen
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [screenCaption, screenTitle]
     // The brief shown.
     property Brief brief
     signal back()
@@ -123,6 +125,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 1
                         Text {
+                            id: screenCaption
                             objectName: "caption"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft
@@ -134,6 +137,7 @@ Item {
                             color: Ink.ink3
                         }
                         Text {
+                            id: screenTitle
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft
@@ -213,6 +217,13 @@ Item {
                         number: index + 1
                         onAttach: key => screen.openSheet(key)
                         onPickFiles: key => screen.openFiles(key)
+                        // The last question's Return goes nowhere: going on costs points, so
+                        // only the dock's buttons do.
+                        onNext: {
+                            const after = cards.itemAt(index + 1)
+                            if (after)
+                                after.field.forceActiveFocus(Qt.TabFocusReason)
+                        }
                     }
                 }
             }

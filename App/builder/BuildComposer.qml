@@ -6,8 +6,9 @@ import Tamsor.Service
 import Tamsor.Shell
 
 // The composer under every tab: the reading line, the file notes, the waiting attachments,
-// and the input row (attach, the message field, dictation, send or Stop). Return in the field
-// sends as the button does (Shift+Return starts a line); the screen owns the text.
+// and the input row (attach, the message field, dictation, send or Stop). Each message starts
+// paid work, so only the send button sends: Return in the field starts a new line. The screen
+// owns the text.
 Rectangle {
     id: root
     property var session
@@ -166,9 +167,6 @@ Rectangle {
                     bottomPadding: 6
                     Accessible.name: placeholderText
                     onTextChanged: if (text !== root.input) root.inputEdited(text)
-                    // Return sends; Shift+Return starts a new line.
-                    Keyboard.sends: true
-                    Keyboard.onSend: root.send()
                 }
 
                 PressButton {

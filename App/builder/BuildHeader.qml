@@ -12,6 +12,8 @@ RowLayout {
     property var session
     // The back button was pressed.
     signal back()
+    // The project's title.
+    readonly property Item titleItem: titleText
     // A short notice for the screen's toast.
     signal say(string text)
 
@@ -62,6 +64,7 @@ RowLayout {
         Layout.alignment: Qt.AlignVCenter
         spacing: 1
         Text {
+            id: titleText
             textFormat: Text.PlainText
             objectName: "title"
             width: parent.width

@@ -9,6 +9,8 @@ import Tamsor.Shell
 // every tab. It shows one build session; leaving it stops nothing (the session streams on).
 Rectangle {
     id: root
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [header.titleItem]
     // The build session shown; the screen's own state starts afresh for every session.
     property var session
     // The first message of a new build; undefined when there is none.

@@ -12,6 +12,8 @@ import Tamsor.Shell
 // sheet and hands the card on through `use`.
 Item {
     id: root
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: list.headerItem ? list.headerItem.titles : []
     // The card whose "Use it" was chosen (a lib46Card).
     signal use(var card)
 
@@ -86,6 +88,7 @@ Item {
         onMovementStarted: search.focus = false
 
         header: Item {
+            readonly property var titles: [title, total]
             width: list.width
             height: head.implicitHeight + 12
             Column {

@@ -11,6 +11,8 @@ import Tamsor.Shell
 // choices; the home screen decides what follows.
 Item {
     id: root
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [screenCaption, screenTitle]
     // The photo ideas shown (a PhotoIdeas).
     property var ideas
     signal back()
@@ -75,6 +77,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 1
                     Text {
+                        id: screenCaption
                         textFormat: Text.PlainText
                         text: Lang.t("Your photos", "صورك")
                         font.pixelSize: 12
@@ -82,6 +85,7 @@ Item {
                         color: Ink.ink3
                     }
                     Text {
+                        id: screenTitle
                         textFormat: Text.PlainText
                         text: Lang.t("What shall we make from these?", "ماذا نصنع منها؟")
                         font.pixelSize: 17

@@ -12,6 +12,8 @@ import Tamsor.Shell
 // something to show.
 Controls.ScrollView {
     id: tab
+    // The titles of the tab, which the home screen's toast never covers.
+    readonly property var titles: [greetingText, titleText]
     // The home screen's state.
     property Home home
     // Regular (wide) or compact width.
@@ -72,6 +74,7 @@ Controls.ScrollView {
 
         Item { width: 1; height: 22 }
         Text {
+            id: greetingText
             textFormat: Text.PlainText
             objectName: "greeting"
             width: column.width
@@ -84,6 +87,7 @@ Controls.ScrollView {
 
         Item { width: 1; height: 6 }
         Text {
+            id: titleText
             objectName: "title"
             width: column.width
             textFormat: Text.StyledText

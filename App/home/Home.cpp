@@ -25,9 +25,7 @@
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QQmlPropertyMap>
-#include <QScopedValueRollback>
 #include <QTimer>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <malloc.h>
@@ -127,66 +125,6 @@ Home::~Home() = default;
 
 void Home::go(Screen screen)
 {
-    if (screen == m_screen)
-        return;
-    const QVariantList before = trailScreens();
-    if (screen == Screen::Tabs) {
-        m_trail.clear();
-    } else {
-        // Forward to the screen and model a step back leads to is going back to it.
-        QObject *model = modelOf(screen);
-        const auto at = std::find_if(m_trail.begin(), m_trail.end(), [&](const Step &step) {
-            return step.screen == screen && step.model == model;
-        });
-        if (at != m_trail.end()) {
-            m_trail.erase(at, m_trail.end());
-        } else if (!m_handingOn) {
-            m_trail.append({m_screen, modelOf(m_screen)});
-            // A long chain of follow-ons keeps its nearest steps and the way home.
-            constexpr qsizetype most = 16;
-            if (m_trail.size() > most)
-                m_trail.removeAt(1);
-        }
-    }
-    // The screen first: a screen being returned to leaves the trail, and must already be the
-    // one shown when it does, or its view would be let go of (with what was typed on it).
-    const bool trailMoved = trailScreens() != before;
-    show(screen);
-    if (trailMoved)
-        Q_EMIT trailChanged();
-}
-
-QVariantList Home::trailScreens() const
-{
-    QVariantList out;
-    for (const auto &step : m_trail)
-        out << QVariant::fromValue(int(step.screen));
-    return out;
-}
-
-QObject *Home::modelOf(Screen screen) const
-{
-    switch (screen) {
-    case Screen::Tabs:
-        return nullptr;
-    case Screen::Studio:
-        return m_studio;
-    case Screen::Result:
-        return m_job;
-    case Screen::Make:
-        return m_page;
-    case Screen::Build:
-        return m_building;
-    case Screen::Brief:
-        return m_brief;
-    case Screen::Ideas:
-        return m_ideas;
-    }
-    return nullptr;
-}
-
-void Home::show(Screen screen)
-{
     const Screen left = m_screen;
     if (!assign(m_screen, screen))
         return;
@@ -210,55 +148,26 @@ void Home::show(Screen screen)
 
 void Home::back()
 {
-    if (m_screen == Screen::Tabs)
+    switch (m_screen) {
+    case Screen::Tabs:
         return;
-    const bool walked = !m_trail.isEmpty();
-    while (!m_trail.isEmpty()) {
-        const Step step = m_trail.takeLast();
-        if (step.screen == Screen::Tabs)
-            break;
-        if (!step.model)
-            continue;
-        switch (step.screen) {
-        case Screen::Studio:
-            setStudio(step.model);
-            break;
-        case Screen::Result:
-            setJob(qobject_cast<Job *>(step.model.data()));
-            break;
-        case Screen::Make:
-            setPage(step.model);
-            break;
-        case Screen::Build:
-            setBuilding(step.model);
-            break;
-        case Screen::Brief:
-            setBrief(step.model);
-            break;
-        case Screen::Ideas:
-            setIdeas(step.model);
-            break;
-        case Screen::Tabs:
-            break;
-        }
-        show(step.screen);
-        Q_EMIT trailChanged();
+    case Screen::Result:
+        // The studio stays held after its screen was left: a later result still returns to it.
+        go(m_studio ? Screen::Studio : Screen::Tabs);
+        return;
+    case Screen::Studio:
+    case Screen::Make:
+    case Screen::Build:
+    case Screen::Brief:
+    case Screen::Ideas:
+        go(Screen::Tabs);
         return;
     }
-    show(Screen::Tabs);
-    if (walked)
-        Q_EMIT trailChanged();
 }
 
 std::chrono::milliseconds Home::toastTime(const QString &message)
 {
-    if (Text::graphemeCount(message) > 40)
-        return 5000ms;
-    // Sentence endings in English and Arabic ("؟" is the Arabic question mark), and the status
-    // in parentheses that ends a failure the service gave no words for.
-    static const QString endings = QStringLiteral(".!?\u061F\u2026)");
-    const auto trimmed = message.trimmed();
-    return !trimmed.isEmpty() && endings.contains(trimmed.back()) ? 4000ms : 1800ms;
+    return Text::graphemeCount(message) > 40 ? 5000ms : 1800ms;
 }
 
 void Home::say(const QString &message)
@@ -401,12 +310,6 @@ void Home::makeBack()
 
 void Home::makeOpen(const QString &key, const QString &words)
 {
-    // The request form of a page not made yet hands its words on, as it does with attachments:
-    // the brief and the page they lead to take the form's place, and back leads to where the
-    // form was opened from. From a made page, another studio is a step of its own.
-    const bool fromForm = m_page && !m_page->property("page").value<QObject *>()
-        && !m_page->property("running").toBool() && !words.trimmed().isEmpty();
-    const QScopedValueRollback handingOn(m_handingOn, m_handingOn || fromForm);
     openStudioKey(key, words);
 }
 
@@ -417,10 +320,9 @@ void Home::makeMakeMedia(const QString &kind, const QString &words)
 
 void Home::makeAttachTo(const QString &text, const QVariantList &photos, const QVariantList &files)
 {
-    // A brief for another page in the shown page's studio; the form handed its request on.
+    // A brief for another page in the shown page's studio.
     if (!m_page)
         return;
-    const QScopedValueRollback handingOn(m_handingOn, true);
     startBrief(m_page->property("studio"), text, QVariant(), photos, files);
 }
 
@@ -436,8 +338,6 @@ void Home::briefBack()
 
 void Home::briefDone(bool skip)
 {
-    // The answered brief hands itself on to its page or build.
-    const QScopedValueRollback handingOn(m_handingOn, true);
     if (m_brief)
         finishBrief(m_brief, skip);
 }

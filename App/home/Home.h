@@ -58,9 +58,6 @@ public:
 private:
     // What fills the window; changed only by go() and back().
     Q_PROPERTY(Screen screen READ screen NOTIFY screenChanged)
-    // The screens Back leads through, nearest last (the tabs first); their views keep what was
-    // typed on them while they wait under the shown one.
-    Q_PROPERTY(QVariantList trail READ trailScreens NOTIFY trailChanged)
     // The tab shown while the screen is the tabs.
     Q_PROPERTY(Tab tab READ tab WRITE setTab NOTIFY tabChanged)
     // The studio of the studio screen; also where the result screen goes back to. Null: none.
@@ -151,13 +148,11 @@ public:
 
     // --- Screens and the toast ---
 
-    // The one way forward to another screen; the view animates it with a spring (response
-    // 0.4 s, damping fraction 1). The screen left, with its model, is where Back returns; going
-    // to the tabs starts the trail afresh, and going to a screen already on it goes back to it.
+    // The one way to another screen; the view animates it with a spring (response 0.4 s,
+    // damping fraction 1).
     Q_INVOKABLE void go(Home::Screen screen);
-    // One level back, to where the user came from with the model it showed: a result to the
-    // studio that ran it, the ideas or the page it came from, else the tabs (on the tab they
-    // left). A step whose model has gone is passed over. The tabs stay.
+    // One step back: a result to the studio when one is held, every other pushed screen to the
+    // tabs (on the tab that was left). The tabs stay.
     Q_INVOKABLE void back();
     // Shows a short message for as long as toastTime() says; each message's timer clears only
     // that message.
@@ -276,7 +271,6 @@ public:
     // --- Reading and writing the state ---
 
     [[nodiscard]] Screen screen() const { return m_screen; }
-    [[nodiscard]] QVariantList trailScreens() const;
     [[nodiscard]] Tab tab() const { return m_tab; }
     void setTab(Tab tab);
     [[nodiscard]] QObject *studio() const { return m_studio; }
@@ -361,9 +355,7 @@ public:
     // How say() waits: the app uses a timer; tests put in a clock they move by hand.
     using Wait = std::function<void(std::chrono::milliseconds, QObject *context, std::function<void()> then)>;
     void setWaitForTesting(Wait wait) { m_wait = std::move(wait); }
-    // How long a message stays: a short notice ("Copied") 1.8 s; a sentence, which is how every
-    // failure is told ("Couldn't save it."), at least 4 s so it can be read; past 40
-    // user-perceived characters 5 s.
+    // How long a message stays: 1.8 s up to 40 user-perceived characters, 5 s from 41.
     [[nodiscard]] static std::chrono::milliseconds toastTime(const QString &message);
 
     // --- What the callbacks lead to ---
@@ -422,7 +414,6 @@ public:
 
 Q_SIGNALS:
     void screenChanged();
-    void trailChanged();
     void tabChanged();
     void studioChanged();
     void jobChanged();
@@ -480,21 +471,8 @@ private:
     // The session of ours that still drives the build of this project, if any.
     [[nodiscard]] BuildSession *keptSession(const QString &project) const;
     QCoro::Task<> startTask();
-    void show(Screen screen);
-    [[nodiscard]] QObject *modelOf(Screen screen) const;
-
-    // One step of the way back: a screen and the model it showed (none for the tabs).
-    struct Step
-    {
-        Screen screen = Screen::Tabs;
-        QPointer<QObject> model;
-    };
 
     Screen m_screen = Screen::Tabs;
-    QList<Step> m_trail;
-    // A screen that hands itself on (an answered brief, a page form that went to a brief) is
-    // left off the trail: Back from what it led to goes where that screen came from.
-    bool m_handingOn = false;
     Tab m_tab = Tab::Create;
     QPointer<QObject> m_studio;
     QPointer<Job> m_job;

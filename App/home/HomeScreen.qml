@@ -24,11 +24,9 @@ Item {
 
     Component.onCompleted: home.start()
 
-    // A screen Back will return to stays made under the shown one, so what was typed or
-    // picked on it is still there; so does the selected tab while a pushed screen covers it.
-    function waiting(screen) {
-        return home.trail.indexOf(screen) >= 0
-    }
+    // The held studio stays made under a result, which Back returns to, so what was typed or
+    // picked on it is still there.
+    readonly property bool studioWaits: home.screen === Home.Result && home.studio !== null
 
     // The colour behind the screen.
     function backdrop() {
@@ -139,7 +137,7 @@ Item {
             shown: home.screen === Home.Studio
             ScreenHost {
                 anchors.fill: parent
-                wanted: (studioLayer.live || root.waiting(Home.Studio)) && home.studio !== null
+                wanted: (studioLayer.live || root.studioWaits) && home.studio !== null
                 file: "StudioHost.qml"
                 initial: ({home: root.home})
             }
@@ -153,7 +151,7 @@ Item {
             shown: home.screen === Home.Result
             ScreenHost {
                 anchors.fill: parent
-                wanted: (resultLayer.live || root.waiting(Home.Result)) && home.job !== null
+                wanted: resultLayer.live && home.job !== null
                 file: "ResultHost.qml"
                 initial: ({home: root.home})
             }
@@ -167,7 +165,7 @@ Item {
             shown: home.screen === Home.Make
             // Another page object gets a new screen with fresh state.
             Repeater {
-                model: (makeLayer.live || root.waiting(Home.Make)) && home.page ? [home.page] : []
+                model: makeLayer.live && home.page ? [home.page] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: makeLayer.width
@@ -187,7 +185,7 @@ Item {
             shown: home.screen === Home.Build
             // Another build session gets a new screen with fresh state.
             Repeater {
-                model: (buildLayer.live || root.waiting(Home.Build)) && home.building ? [home.building] : []
+                model: buildLayer.live && home.building ? [home.building] : []
                 delegate: ScreenHost {
                     required property var modelData
                     width: buildLayer.width
@@ -207,7 +205,7 @@ Item {
             shown: home.screen === Home.Brief
             ScreenHost {
                 anchors.fill: parent
-                wanted: (briefLayer.live || root.waiting(Home.Brief)) && home.brief !== null
+                wanted: briefLayer.live && home.brief !== null
                 file: "BriefHost.qml"
                 initial: ({home: root.home})
             }
@@ -221,7 +219,7 @@ Item {
             shown: home.screen === Home.Ideas
             ScreenHost {
                 anchors.fill: parent
-                wanted: (ideasLayer.live || root.waiting(Home.Ideas)) && home.ideas !== null
+                wanted: ideasLayer.live && home.ideas !== null
                 file: "IdeasHost.qml"
                 initial: ({home: root.home})
             }
@@ -241,9 +239,11 @@ Item {
         }
 
         Toast {
+            id: toast
             objectName: "toast"
             message: home.toast
             anchors.horizontalCenter: parent.horizontalCenter
+            titleSource: root
         }
     }
 
@@ -301,8 +301,35 @@ Item {
     }
     Connections {
         target: root.home
-        function onScreenChanged() { root.keysToTop() }
-        function onTabChanged() { root.keysToTop() }
+        function onScreenChanged() {
+            root.keysToTop()
+            if (toast.shown)
+                Qt.callLater(toast.place)
+        }
+        function onTabChanged() {
+            root.keysToTop()
+            if (toast.shown)
+                Qt.callLater(toast.place)
+        }
+    }
+
+    // The titles of the screen shown (its `titles`), which the toast keeps clear of.
+    function shownTitles() {
+        const layer = layerOf(home.screen)
+        const top = layer === tabsLayer ? tabLayerOf(home.tab) : layer
+        // The screen is a few levels down: the layer, its holder, the host, the screen.
+        const titled = (item, depth) => {
+            if (item.titles !== undefined)
+                return item
+            for (let i = 0; depth < 5 && i < item.children.length; ++i) {
+                const found = item.children[i].visible ? titled(item.children[i], depth + 1) : null
+                if (found)
+                    return found
+            }
+            return null
+        }
+        const screen = titled(top, 0)
+        return screen ? screen.titles : []
     }
 
     // The desktop's ways back: Escape, the Back key (Alt+Left) and a mouse's back button.

@@ -10,6 +10,8 @@ import Tamsor.Mine
 // conversation. Taps report to the home screen; "Delete" removes at once, without a question.
 Item {
     id: screen
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: list.headerItem ? list.headerItem.titles : []
     // A creation tile was tapped (its record).
     signal open(var creation)
     // A page row was tapped (the kept page).
@@ -56,6 +58,7 @@ Item {
 
         header: Column {
             id: head
+            readonly property var titles: [screenTitle]
             x: (list.width - screen.columnWidth) / 2
             width: screen.columnWidth
             spacing: 14
@@ -63,6 +66,7 @@ Item {
             onHeightChanged: Qt.callLater(list.keepTop)
 
             Text {
+                id: screenTitle
                 // The full width, so it sits on the leading side in either direction.
                 objectName: "mineTitle"
                 width: head.width

@@ -229,6 +229,23 @@ QVariantList Blocks::chartColours(const QJsonObject &block)
     return out;
 }
 
+QVariantList Blocks::chartLegend(const QJsonObject &block)
+{
+    const bool pie = text(block, QStringLiteral("chart")) == QLatin1String("pie");
+    if (!pie && seriesCount(block) < 2)
+        return {};
+    QStringList seen;
+    QVariantList out;
+    for (const auto &p : points(block)) {
+        const auto &key = pie ? p.label : p.series;
+        if (seen.contains(key))
+            continue;
+        out << QVariantMap{{QStringLiteral("text"), key}, {QStringLiteral("slot"), int(seen.size())}};
+        seen << key;
+    }
+    return out;
+}
+
 QString Blocks::chartText(const QString &text)
 {
     return text.toHtmlEscaped();

@@ -70,6 +70,11 @@ public:
     // palette slot in order of first appearance, so marks that share a label or a name share a
     // colour. A bar chart of one series is drawn in the page's hue: no marks here.
     Q_INVOKABLE static QVariantList chartColours(const QJsonObject &block);
+    // The chart's legend, each entry {text, slot}: a pie's labels, or the series names of a
+    // chart with several, each once in order of first appearance with the palette slot its
+    // marks are drawn in (slices or series that share a label or a name share an entry). Empty
+    // when the chart shows no legend (one series that is not a pie).
+    Q_INVOKABLE static QVariantList chartLegend(const QJsonObject &block);
     // Text from the page as a chart shows it: QtCharts draws axis labels, legend entries and
     // slice labels as HTML, so every label and series name goes through here to stay plain
     // (no tags, no pictures loaded, entities shown as typed).

@@ -11,6 +11,8 @@ Item {
     property var page
     property color hue
     signal back()
+    // The studio's name, the header's title.
+    readonly property Item titleItem: studioName
 
     readonly property var studio: page && page.studio ? page.studio : ({})
     readonly property int versionCount: page && page.versions ? page.versions.count : 0
@@ -47,6 +49,7 @@ Item {
             width: root.width - 36 - 40 - 34 - 20 - switcher.width - 10
             spacing: 1
             Text {
+                id: studioName
                 width: parent.width
                 text: root.studio.name || ""
                 textFormat: Text.PlainText

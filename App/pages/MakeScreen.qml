@@ -13,6 +13,8 @@ import Tamsor.Inputs
 // page starts with fresh state. Everything is reported through the signals.
 Item {
     id: root
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [header.titleItem, start.heading, versionTitle]
     // The page shown.
     property var page
     // Leave the screen.
@@ -282,6 +284,7 @@ Item {
                     NumberAnimation { target: titleSlide; property: "y"; to: 18; duration: 200; easing.type: Easing.BezierSpline; easing.bezierCurve: Motion.easeOut }
                 }
                 Text {
+                    id: versionTitle
                     objectName: "title"
                     width: parent.width
                     text: root.hasVersion ? root.version.title : ""

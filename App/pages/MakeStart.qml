@@ -53,8 +53,11 @@ Column {
     spacing: 14
 
     function focusField() { field.forceActiveFocus() }
+    // The form's heading.
+    readonly property Item heading: headingText
 
     Text {
+        id: headingText
         textFormat: Text.PlainText
         topPadding: 10
         width: parent.width

@@ -54,6 +54,8 @@ Item {
         y: parent ? parent.height - height - 16 : 0
         padding: 0
         onClosed: root.asking = false
+        // The keyboard starts in the reason, where Return starts a new line.
+        onOpened: reasonField.forceActiveFocus()
 
         T.Overlay.modal: Rectangle {
             color: Qt.rgba(0, 0, 0, Ink.dark ? 0.55 : 0.3)
@@ -122,9 +124,6 @@ Item {
                         placeholderText: root.hint
                         font.pixelSize: 15
                         Accessible.name: root.hint
-                        // Return is "Fix and run again"; Shift+Return starts a new line.
-                        Keyboard.sends: true
-                        Keyboard.onSend: root.fixAndRun()
                     }
                 }
 
@@ -162,7 +161,7 @@ Item {
                 PressButton {
                     id: fix
                     objectName: "fixAndRun"
-                    Keyboard.isDefault: true
+                    // It costs points: only a press of its own runs it, never Return.
                     enabled: !root.busy
                     width: parent.width
                     height: 54

@@ -10,6 +10,8 @@ Item {
 
     // The back button was pressed.
     signal back()
+    // The title's text.
+    readonly property Item titleItem: titleText
 
     implicitHeight: row.implicitHeight + 8
 
@@ -25,6 +27,7 @@ Item {
             onClicked: header.back()
         }
         Text {
+            id: titleText
             textFormat: Text.PlainText
             objectName: "title"
             Layout.fillWidth: true

@@ -13,6 +13,8 @@ import Tamsor.Result
 // not to the job: putting another job on a screen that stays up keeps it.
 Item {
     id: root
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [screenHeader.titleItem]
 
     // The job shown; owned by the home root.
     property Job job
@@ -149,6 +151,7 @@ Item {
                 }
 
                 ResultHeader {
+                    id: screenHeader
                     objectName: "header"
                     width: column.width
                     title: root.job ? root.job.shownTitle : ""

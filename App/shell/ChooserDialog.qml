@@ -244,6 +244,8 @@ T.Popup {
             id: column
             anchors.fill: parent
             spacing: 12
+            // Behind "Replace it?" nothing takes a click or a key (nor a place in the Tab order).
+            enabled: !root.asking
 
             Text {
                 objectName: "chooserTitle"

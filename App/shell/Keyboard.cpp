@@ -1,6 +1,7 @@
 #include "Keyboard.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QList>
@@ -195,6 +196,178 @@ void tabFrom(QQuickItem *from, bool forward)
     }
 }
 
+// An item the keyboard can be given: one that shows, acts and takes Tab (a control or a field).
+bool takesKeys(const QQuickItem *item)
+{
+    return item && item->isVisible() && item->isEnabled() && item->activeFocusOnTab();
+}
+
+// Whether the item still shows and acts.
+bool shows(const QQuickItem *item)
+{
+    return item && item->isVisible() && item->isEnabled();
+}
+
+// A layer's own item: one that says it closes, or a popup's.
+bool isLayer(const QQuickItem *item)
+{
+    if (isPopupItem(item))
+        return true;
+    const Keyboard *keys = Keyboard::of(item);
+    return keys && keys->closes();
+}
+
+// Where the keyboard goes when the focused item hides or is disabled: the nearest item that
+// takes keys in its layer. Nearest in the tree first (what shares the closest parent with it,
+// the next in Tab order before the one before it); with nothing that takes keys in the layer
+// (a popup, an item that closes, or a focus scope such as a screen of the home stack), the
+// layer itself, so its keys (Escape, Ctrl+W) still work. A layer that no longer shows hands on
+// to the one around it. Null with nothing shown anywhere around it.
+QQuickItem *nearestTaker(QQuickItem *gone)
+{
+    // What takes keys along the focus chain (a popup's stays inside it), nearest first.
+    constexpr int reach = 400;
+    QList<QQuickItem *> after;
+    QList<QQuickItem *> before;
+    for (const bool forward : {true, false}) {
+        auto &found = forward ? after : before;
+        QQuickItem *at = gone;
+        for (int step = 0; step < reach; ++step) {
+            at = at->nextItemInFocusChain(forward);
+            if (!at || at == gone || (!found.isEmpty() && at == found.first()))
+                break;
+            if (takesKeys(at) && !found.contains(at))
+                found << at;
+        }
+    }
+    for (QQuickItem *around = gone->parentItem(); around; around = around->parentItem()) {
+        if (!shows(around))
+            continue;
+        for (const auto *list : {&after, &before})
+            for (QQuickItem *candidate : *list)
+                if (inside(candidate, around))
+                    return candidate;
+        if (isLayer(around) || around->isFocusScope())
+            return around;
+    }
+    return nullptr;
+}
+
+// Gives the keyboard that the item had to another. The item lets go first: a focus scope given
+// the keyboard hands it down to the item it remembers, which would be this one again.
+void handOn(QQuickItem *gone, QQuickItem *to, Qt::FocusReason reason)
+{
+    gone->setFocus(false);
+    to->forceActiveFocus(reason);
+}
+
+// Keeps the keyboard of one window on what shows: when its focused item hides or is disabled
+// (a button that gives way to what it started, a row that goes, a control turned off while it
+// works), the focus moves to the nearest item that takes keys in its layer. The move waits for
+// the change that hid the item to finish, so a screen or popup that hands the keyboard on
+// itself decides first; a key that comes before it makes it at once.
+class Keeper : public QObject
+{
+public:
+    explicit Keeper(QQuickWindow *window)
+        : QObject(window)
+        , m_window(window)
+        , m_key(window)
+    {
+        all().insert(m_key, this);
+        // Later, never from inside the window's own teardown.
+        connect(window, &QQuickWindow::activeFocusItemChanged, this, &Keeper::follow, Qt::QueuedConnection);
+        follow();
+    }
+    ~Keeper() override { all().remove(m_key); }
+
+    // The window's keeper, once it has shown.
+    static Keeper *of(const QQuickWindow *window) { return all().value(window); }
+
+    // The focus followed and a pending move made, now (a key is coming).
+    void catchUp()
+    {
+        follow();
+        settle();
+    }
+
+private:
+    void follow()
+    {
+        if (m_item)
+            disconnect(m_item, nullptr, this, nullptr);
+        const QPointer<QQuickItem> before = m_item;
+        const bool beforeVisual = m_visual;
+        QQuickItem *now = m_window->activeFocusItem();
+        m_item = now;
+        m_visual = now && now->property("visualFocus").toBool();
+        // A disabled item gives the focus to the scope around it, which still remembers it.
+        QQuickItem *meant = now ? now : m_window->contentItem();
+        for (int depth = 0; depth < 200 && meant && meant->isFocusScope() && meant->scopedFocusItem(); ++depth)
+            meant = meant->scopedFocusItem();
+        if (meant && meant != now && !shows(meant))
+            schedule(meant, meant == before && beforeVisual);
+        if (!now || now == m_window->contentItem())
+            return;
+        connect(now, &QQuickItem::visibleChanged, this, &Keeper::changed);
+        connect(now, &QQuickItem::enabledChanged, this, &Keeper::changed);
+        if (!shows(now))
+            schedule(now, m_visual);
+    }
+
+    void changed()
+    {
+        if (m_item && !shows(m_item))
+            schedule(m_item, m_visual);
+    }
+
+    void schedule(QQuickItem *gone, bool visual)
+    {
+        m_gone = gone;
+        m_goneVisual = visual;
+        if (m_pending)
+            return;
+        m_pending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pending = false;
+                settle();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // A pending move, made now.
+    void settle()
+    {
+        const QPointer<QQuickItem> gone = m_gone;
+        m_gone = nullptr;
+        if (!gone || shows(gone))
+            return;
+        // Unless something else took the keyboard meanwhile: it is still on the item, or on a
+        // scope around it, or nowhere.
+        QQuickItem *focus = m_window->activeFocusItem();
+        if (focus && focus != gone && focus != m_window->contentItem() && !inside(gone, focus))
+            return;
+        if (QQuickItem *to = nearestTaker(gone))
+            handOn(gone, to, m_goneVisual ? Qt::TabFocusReason : Qt::OtherFocusReason);
+    }
+
+    static QHash<const void *, Keeper *> &all()
+    {
+        static QHash<const void *, Keeper *> keepers;
+        return keepers;
+    }
+
+    QQuickWindow *m_window;
+    const void *m_key;
+    QPointer<QQuickItem> m_item;
+    bool m_visual = false;
+    QPointer<QQuickItem> m_gone;
+    bool m_goneVisual = false;
+    bool m_pending = false;
+};
+
 // Hands a key to the focused item and its parents below the scope, as the window would, and
 // says whether one of them took it.
 bool takenBelow(QQuickItem *focus, const QQuickItem *scope, QKeyEvent *key)
@@ -225,6 +398,12 @@ public:
     bool eventFilter(QObject *receiver, QEvent *event) override
     {
         const auto type = event->type();
+        if (type == QEvent::Show) {
+            // Every window keeps its keyboard on what shows.
+            if (auto *shown = qobject_cast<QQuickWindow *>(receiver); shown && !Keeper::of(shown))
+                new Keeper(shown);
+            return false;
+        }
         if (type != QEvent::ShortcutOverride && type != QEvent::KeyPress && type != QEvent::KeyRelease)
             return false;
         auto *window = qobject_cast<QQuickWindow *>(receiver);
@@ -234,6 +413,9 @@ public:
         const Kind kind = kindOf(key);
         if (m_delivering)
             return false;
+        // A focused item that hid or was disabled has handed the keyboard on before any key.
+        if (Keeper *keeper = Keeper::of(window))
+            keeper->catchUp();
         QQuickItem *focus = window->activeFocusItem();
         if (!focus)
             focus = window->contentItem();
@@ -246,10 +428,17 @@ public:
             if (QQuickItem *now = window->activeFocusItem())
                 focus = now;
         }
-        // A focused item that no longer shows or acts (a screen that was left, a closed popup)
-        // takes nothing: the window's shortcuts still decide, and Tab goes on to what shows.
+        // A focused item that no longer shows or acts, with nothing shown around it to take the
+        // keyboard, takes nothing: the window's shortcuts still decide, and Tab goes on to what
+        // shows.
         const bool releasing = kind == Kind::Return && type == QEvent::KeyRelease && m_pressed;
-        if (focus != window->contentItem() && (!focus->isVisible() || !focus->isEnabled()) && !releasing) {
+        if (focus != window->contentItem() && !shows(focus) && !releasing) {
+            if (QQuickItem *to = nearestTaker(focus)) {
+                handOn(focus, to, Qt::OtherFocusReason);
+                focus = window->activeFocusItem() ? window->activeFocusItem() : window->contentItem();
+            }
+        }
+        if (focus != window->contentItem() && !shows(focus) && !releasing) {
             if (type == QEvent::ShortcutOverride) {
                 key->ignore();
                 return true;

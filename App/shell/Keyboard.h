@@ -10,8 +10,11 @@
 //   sheet), as they do inside a popup. From a text field they move on too (a field never types
 //   a tab), unless the field says it is an editor that takes tabs: there Ctrl+Tab moves on.
 // - Keys reach only what is on top: with a modal popup open, a focus left behind it goes into
-//   the popup first; a focused item that is hidden or disabled (a screen that was left, a
-//   closed popup) takes no key, and Tab goes on from it to what shows.
+//   the popup first.
+// - When the focused item hides or is disabled, the keyboard moves to the nearest item that
+//   takes keys in its layer (the layer itself when nothing in it does), once the change that
+//   hid it is over, so what hands the keyboard on by itself (a screen, a popup) goes first.
+//   With nothing shown around it, a hidden focus takes no key and Tab goes on to what shows.
 // Roles are given in QML through the attached `Keyboard`:
 //   PressButton { Keyboard.isDefault: true }            the default button of its scope
 //   Column { Keyboard.scope: true }                     a small form with a default of its own

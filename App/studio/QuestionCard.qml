@@ -33,6 +33,9 @@ Item {
 
     readonly property bool answerable: chosen.length > 0 || ownText.trim() !== ""
 
+    // The keyboard goes to the own-answer field.
+    function takeKeys() { field.forceActiveFocus() }
+
     implicitHeight: row.implicitHeight
     Accessible.role: Accessible.Grouping
     Accessible.name: question ? question.text : ""

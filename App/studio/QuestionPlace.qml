@@ -24,6 +24,8 @@ Item {
             card.question = q
             return
         }
+        // An answer given from the keyboard leads the keyboard on to the next question.
+        const hadKeys = card !== null && holds(card)
         if (card) {
             card.parent.leave()
             card = null
@@ -34,6 +36,14 @@ Item {
         card = delegate.createObject(holder, { question: q })
         holder.card = card
         holder.enter()
+        if (hadKeys && card.takeKeys)
+            card.takeKeys()
+    }
+    function holds(item) {
+        for (let at = place.Window.activeFocusItem; at; at = at.parent)
+            if (at === item)
+                return true
+        return false
     }
 
     Component {

@@ -12,6 +12,8 @@ import Tamsor.Studio
 // run it here with that AI, or rewrite another. It reports through runHere and say.
 Item {
     id: screen
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [screenTitle]
     // Run the rewritten prompt: the prompt, a kind or undefined, a model id or undefined.
     signal runHere(string prompt, var kind, var model)
     signal say(string message)
@@ -82,6 +84,7 @@ Item {
                 spacing: 14
 
                 Text {
+                    id: screenTitle
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignLeft

@@ -14,6 +14,8 @@ import Tamsor.Studio
 // home screen brings the screen up. It reports through back, run and say.
 Item {
     id: screen
+    // The titles of the screen, which the home screen's toast never covers.
+    readonly property var titles: [screenCaption, studioTitle]
     // The studio shown.
     property Studio studio
     signal back()
@@ -234,6 +236,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 1
                         Text {
+                            id: screenCaption
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft
@@ -243,6 +246,7 @@ Item {
                             color: Ink.ink3
                         }
                         Text {
+                            id: studioTitle
                             objectName: "studioTitle"
                             Layout.fillWidth: true
                             horizontalAlignment: Text.AlignLeft

@@ -204,6 +204,33 @@ Item {
             verify(chip(look, "Calm").chosen && chip(look, "Luxurious").chosen && !chip(look, "Bold").chosen)
         }
 
+        // An answer of a line or so, as in a form: Return in it types no line break and goes on
+        // to the next question's answer; on the last one it does nothing (going on costs
+        // points: only the dock's buttons do). Shift+Return starts a new line.
+        function test_returnInAnAnswer() {
+            const brief = asked()
+            const screen = open(brief)
+            const fields = [0, 1, 2, 3].map(n => card(screen, n).field)
+            fields[0].forceActiveFocus()
+            keyClick("a")
+            keyClick(Qt.Key_Return)
+            compare(brief.answers.look, "a")
+            verify(fields[1].activeFocus, "Return went on to the next answer")
+            keyClick("b")
+            keyClick(Qt.Key_Return, Qt.ShiftModifier)
+            keyClick("c")
+            compare(brief.answers.who, "b\nc")
+            keyClick(Qt.Key_Enter, Qt.KeypadModifier)
+            verify(fields[2].activeFocus)
+            keyClick(Qt.Key_Return)
+            verify(fields[3].activeFocus)
+            keyClick("d")
+            keyClick(Qt.Key_Return)
+            compare(brief.answers.size, "d")
+            verify(fields[3].activeFocus)
+            compare(frame.dones, [])
+        }
+
         function test_kinds_data() {
             return [
                 { tag: "chips", n: 0, chips: true, buttons: false, placeholder: "Or type your own" },

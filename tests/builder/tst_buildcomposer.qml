@@ -121,16 +121,17 @@ Item {
             compare(BuildTest.requests("build").length, data.input.trim() === "" ? 0 : 1)
         }
 
-        // As in every field that sends: Return and keypad Enter send, Shift+Return starts a new
-        // line.
-        function test_returnSends_data() {
+        // Each message starts paid work, so only the button sends: Return, keypad Enter and
+        // Shift+Return start a new line, as in any text of several lines; the button then sends
+        // the text once.
+        function test_onlyTheButtonSends_data() {
             return [
-                { tag: "Return", key: Qt.Key_Return, mods: Qt.NoModifier, sent: 1 },
-                { tag: "keypad Enter", key: Qt.Key_Enter, mods: Qt.KeypadModifier, sent: 1 },
-                { tag: "Shift+Return", key: Qt.Key_Return, mods: Qt.ShiftModifier, sent: 0 }
+                { tag: "Return", key: Qt.Key_Return, mods: Qt.NoModifier },
+                { tag: "keypad Enter", key: Qt.Key_Enter, mods: Qt.KeypadModifier },
+                { tag: "Shift+Return", key: Qt.Key_Return, mods: Qt.ShiftModifier }
             ]
         }
-        function test_returnSends(data) {
+        function test_onlyTheButtonSends(data) {
             BuildTest.script([{ path: "api/ai", query: { action: "build" }, events: [{ event: "done", data: {} }] }])
             const session = BuildTest.make("p1", "T", undefined)
             const screen = open(session)
@@ -138,13 +139,12 @@ Item {
             screen.composer.field.forceActiveFocus()
             screen.composer.field.cursorPosition = screen.composer.field.length
             keyClick(data.key, data.mods)
-            if (data.sent) {
-                tryVerify(() => BuildTest.requests("build").length === 1, 3000, "one message sent")
-                compare(BuildTest.requests("build")[0].body.text, "Hello")
-            } else {
-                compare(screen.input, "Hello\n") // a line break went into the text
-                compare(BuildTest.requests("build").length, 0)
-            }
+            compare(screen.input, "Hello\n") // a line break went into the text
+            verify(screen.composer.field.activeFocus)
+            mouseClick(named(screen, "send"))
+            tryVerify(() => BuildTest.requests("build").length === 1, 3000, "one message sent")
+            compare(BuildTest.requests("build")[0].body.text, "Hello")
+            compare(screen.input, "")
         }
 
         function test_stopWhileRunning() {

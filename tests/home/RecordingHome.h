@@ -76,10 +76,12 @@ public:
             go(Screen::Ideas);
         }
     }
-    // A job on the result screen.
-    Q_INVOKABLE void showJob(const QString &brief, const QString &text)
+    // A job on the result screen; titled as the router titles a request, when asked.
+    Q_INVOKABLE void showJob(const QString &brief, const QString &text, bool titled = false)
     {
         auto *job = new Job(brief);
+        if (titled)
+            job->setTitle(brief.left(60));
         job->take(QStringLiteral("text"), QJsonObject{{QStringLiteral("t"), text}});
         job->take(QStringLiteral("answered"), QJsonObject());
         setJob(job);

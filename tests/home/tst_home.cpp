@@ -189,32 +189,43 @@ private Q_SLOTS:
         QCOMPARE(home.profile(), QStringLiteral("me"));
     }
 
-    // back() and the back callbacks, from every screen: reached from the tabs with a studio
-    // still held (closed earlier), or from the studio screen itself.
+    // back() and the back callbacks, from every screen: a result goes to the studio when one is
+    // held (whether the user came from it or left it earlier for the tabs), every other pushed
+    // screen to the tabs, wherever it was reached from.
     void backFromEveryScreen_data()
     {
         QTest::addColumn<Screen>("from");
+        QTest::addColumn<bool>("held");
         QTest::addColumn<bool>("viaStudio");
         QTest::addColumn<Screen>("to");
-        for (bool via : {false, true}) {
-            const char *tag = via ? "from the studio" : "from the tabs, a studio held";
-            QTest::addRow("tabs, %s", tag) << Screen::Tabs << via << Screen::Tabs;
-            QTest::addRow("result, %s", tag) << Screen::Result << via << (via ? Screen::Studio : Screen::Tabs);
-            QTest::addRow("make, %s", tag) << Screen::Make << via << (via ? Screen::Studio : Screen::Tabs);
-            QTest::addRow("build, %s", tag) << Screen::Build << via << (via ? Screen::Studio : Screen::Tabs);
-            QTest::addRow("brief, %s", tag) << Screen::Brief << via << (via ? Screen::Studio : Screen::Tabs);
-            QTest::addRow("ideas, %s", tag) << Screen::Ideas << via << (via ? Screen::Studio : Screen::Tabs);
+        const struct
+        {
+            const char *tag;
+            bool held;
+            bool via;
+        } ways[] = {{"no studio", false, false}, {"from the tabs, a studio held", true, false}, {"from the studio", true, true}};
+        for (const auto &way : ways) {
+            QTest::addRow("tabs, %s", way.tag) << Screen::Tabs << way.held << way.via << Screen::Tabs;
+            QTest::addRow("result, %s", way.tag) << Screen::Result << way.held << way.via
+                                                 << (way.held ? Screen::Studio : Screen::Tabs);
+            QTest::addRow("make, %s", way.tag) << Screen::Make << way.held << way.via << Screen::Tabs;
+            QTest::addRow("build, %s", way.tag) << Screen::Build << way.held << way.via << Screen::Tabs;
+            QTest::addRow("brief, %s", way.tag) << Screen::Brief << way.held << way.via << Screen::Tabs;
+            QTest::addRow("ideas, %s", way.tag) << Screen::Ideas << way.held << way.via << Screen::Tabs;
         }
-        QTest::addRow("studio") << Screen::Studio << false << Screen::Tabs;
+        QTest::addRow("studio") << Screen::Studio << true << false << Screen::Tabs;
     }
     void backFromEveryScreen()
     {
         QFETCH(Screen, from);
+        QFETCH(bool, held);
         QFETCH(bool, viaStudio);
         QFETCH(Screen, to);
 
         Home home;
-        home.setStudio(model(&home, {{"title", "Essay"}}));
+        QPointer<QObject> studio;
+        if (held)
+            home.setStudio(studio = model(&home, {{"title", "Essay"}}));
         const auto reach = [&] {
             home.go(Screen::Tabs);
             if (viaStudio)
@@ -227,6 +238,8 @@ private Q_SLOTS:
         home.back();
         QCOMPARE(home.screen(), to);
         QCOMPARE(changes.count(), from == to ? 0 : 1);
+        // Going back lets no studio go.
+        QCOMPARE(home.studio(), studio.data());
 
         // Each pushed screen's own back callback has the same effect as the step back.
         if (from == Screen::Tabs)
@@ -249,11 +262,11 @@ private Q_SLOTS:
         }
     }
 
-    // An answered brief hands itself on: back from the page or build it led to goes where the
-    // questions came from, and so does back from questions a page's request form led to. Each
-    // road: the words of each step ("form" opens a page studio's request form from the tabs, "ask" sends it
-    // words that lead to questions, "done" answers them, "back" steps back), then the screen.
-    void backFromWhatQuestionsLedTo_data()
+    // Back after a road of several screens: the table decides, not the road. Each road: the
+    // words of each step ("form" opens a page studio's request form from the tabs, "ask" sends
+    // it words that lead to questions, "done" answers them, "chip" takes a finished page's
+    // next-studio chip, "back" steps back), then the screen.
+    void backAfterARoad_data()
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QList<Screen>>("screens");
@@ -265,8 +278,9 @@ private Q_SLOTS:
              {Screen::Make, Screen::Brief, Screen::Make, Screen::Tabs});
         road("back from a request form's questions", "form ask:words back", {Screen::Make, Screen::Brief, Screen::Tabs});
         road("a build from its questions", "ask:build done back", {Screen::Brief, Screen::Build, Screen::Tabs});
+        road("a page's next-studio chip", "page chip back", {Screen::Make, Screen::Brief, Screen::Tabs});
     }
-    void backFromWhatQuestionsLedTo()
+    void backAfterARoad()
     {
         QFETCH(QStringList, steps);
         QFETCH(QList<Screen>, screens);
@@ -274,8 +288,12 @@ private Q_SLOTS:
         Briefing home;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             const auto &step = steps.at(i);
-            if (step == QLatin1String("form")) {
-                home.setPage(model(&home, {{"running", false}}));
+            if (step == QLatin1String("form") || step == QLatin1String("page")) {
+                // A form before the first version, or a page already made.
+                auto *page = model(&home, {{"running", false}});
+                if (step == QLatin1String("page"))
+                    page->setProperty("page", QVariant::fromValue<QObject *>(model(&home, {})));
+                home.setPage(page);
                 home.go(Screen::Make);
             } else if (step.startsWith(QLatin1String("ask:"))) {
                 const auto words = step.mid(4);
@@ -283,6 +301,8 @@ private Q_SLOTS:
                     home.makeOpen(QStringLiteral("essay"), words);
                 else
                     home.openStudioKey(QStringLiteral("essay"), words);
+            } else if (step == QLatin1String("chip")) {
+                home.makeOpen(QStringLiteral("essay"), QStringLiteral("words"));
             } else if (step == QLatin1String("done")) {
                 home.briefDone(false);
             } else {
@@ -342,16 +362,17 @@ private Q_SLOTS:
         QTest::newRow("41 toned emoji") << QString::fromUtf8("👍🏽").repeated(41) << qint64(5000);
         QTest::newRow("40 Arabic with marks") << QString::fromUtf8("بِ").repeated(40) << qint64(1800);
         QTest::newRow("41 Arabic with marks") << QString::fromUtf8("بِ").repeated(41) << qint64(5000);
-        // A failure is told as a sentence and stays long enough to be read; a bare notice of
-        // success stays short.
+        // Only the length counts, whatever the message ends with.
         QTest::newRow("notice") << QStringLiteral("Saved") << qint64(1800);
         QTest::newRow("Arabic notice") << QString::fromUtf8("نُسخ") << qint64(1800);
-        QTest::newRow("short failure") << QStringLiteral("Couldn't save it.") << qint64(4000);
-        QTest::newRow("Arabic failure") << QString::fromUtf8("تعذّر الحفظ.") << qint64(4000);
-        QTest::newRow("Arabic question") << QString::fromUtf8("أين الملف؟") << qint64(4000);
-        QTest::newRow("question") << QStringLiteral("Saved where?") << qint64(4000);
-        QTest::newRow("failure with a status") << QStringLiteral("Error (503)") << qint64(4000);
-        QTest::newRow("trailing space") << QStringLiteral("Couldn't open it. ") << qint64(4000);
+        QTest::newRow("short failure") << QStringLiteral("Couldn't save it.") << qint64(1800);
+        QTest::newRow("Arabic failure") << QString::fromUtf8("تعذّر الحفظ.") << qint64(1800);
+        QTest::newRow("Arabic question") << QString::fromUtf8("أين الملف؟") << qint64(1800);
+        QTest::newRow("question") << QStringLiteral("Saved where?") << qint64(1800);
+        QTest::newRow("failure with a status") << QStringLiteral("Error (503)") << qint64(1800);
+        QTest::newRow("sentence of 40") << QStringLiteral("The file couldn't be saved there, sorry.") << qint64(1800);
+        QTest::newRow("sentence of 41") << QStringLiteral("The file couldn't be saved there, sorry!!") << qint64(5000);
+        QTest::newRow("trailing spaces count") << (QString(39, u'a') + QStringLiteral(". ")) << qint64(5000);
         QTest::newRow("long failure") << QStringLiteral("No app on this computer opens PDF files, sorry.") << qint64(5000);
     }
     void toastTime()

@@ -164,11 +164,10 @@ Item {
                                  "carry(Plan my week|1)", "instead(Plan my week|image)",
                                  "followUp(Plan my week|And Sunday?)"])
             s.edit()
-            compare(home.screen, Home.Tabs) // the studio was closed before this result
-            home.show("studio", { title: "Essay", kind: "general" })
+            compare(home.screen, Home.Studio) // the studio left before this result is still held
             home.showJob("Plan my week", "")
             screenNamed("ResultScreen").back()
-            compare(home.screen, Home.Studio) // this one came from it
+            compare(home.screen, Home.Studio)
             home.studioBack()
 
             home.forget()
@@ -270,6 +269,74 @@ Item {
             tryVerify(() => toast.visible && toast.y === 8)
             compare(toast.text, "Prompt copied")
             tryVerify(() => !toast.visible, 4000)
+        }
+
+        // A toast covers no title, on any screen: "Copied" over the result's title, "Saved"
+        // over a page's, a message over a tab's heading. Screenshots for looking at.
+        function test_toastCoversNoTitle_data() {
+            const rows = []
+            const screens = [
+                { name: "create", open: h => {} },
+                { name: "library", open: h => h.tab = Home.Library, view: "Library46Screen" },
+                { name: "rewrite", open: h => h.tab = Home.Rewrite, view: "RewriteScreen" },
+                { name: "mine", open: h => h.tab = Home.Mine, view: "MineScreen" },
+                { name: "result", open: h => h.showJob("Plan a long and careful week of rest by the sea with friends", "Monday: rest", true), view: "ResultScreen" },
+                { name: "studio", open: h => h.show("studio", { title: "A long essay about the sea and its weather" }), view: "StudioScreen" },
+                { name: "page", open: h => h.show("page", { studio: "essay" }), view: "MakeScreen" },
+                { name: "brief", open: h => h.show("brief", { text: "A shop for my bakery with a price list" }), view: "BriefScreen" },
+                { name: "ideas", open: h => h.show("ideas", { photos: [] }), view: "PhotoIdeasScreen" },
+                { name: "build", open: h => h.show("building", { title: "A bakery with a long and careful name" }), view: "BuildScreen" }
+            ]
+            for (const lang of ["en", "ar"])
+                for (const screen of screens)
+                    rows.push({ tag: screen.name + " " + lang, lang: lang, screen: screen })
+            return rows
+        }
+        function test_toastCoversNoTitle(data) {
+            const home = open(data.lang)
+            data.screen.open(home)
+            if (data.screen.view)
+                screenNamed(data.screen.view)
+            settle()
+            const toast = named(frame, "toast")
+            home.say(data.lang === "ar" ? "نُسخ" : "Copied")
+            tryVerify(() => toast.visible && toast.opacity === 1)
+            // At rest.
+            let was = -1
+            tryVerify(() => { const now = toast.y; const still = now === was; was = now; return still && now > 0 }, 3000)
+            const shots = HomeTestKit.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/toast-" + data.screen.name + "-" + data.lang + ".png")
+            // Every title of the screen shown, as the eye finds them: bold text of 15 points or
+            // more, by the lines it draws.
+            const capsule = toast.mapToItem(frame, 0, 0)
+            const box = { left: capsule.x, right: capsule.x + toast.width, top: capsule.y, bottom: capsule.y + toast.height }
+            const titles = []
+            const walk = item => {
+                if (!item.visible || item.opacity === 0)
+                    return
+                if (item !== toast && item.font !== undefined && item.contentWidth !== undefined && item.text !== undefined
+                        && item.text !== "" && item.font.pixelSize >= 15 && item.font.weight >= Font.Bold) {
+                    const room = item.width - (item.leftPadding || 0) - (item.rightPadding || 0)
+                    const w = Math.min(item.contentWidth, room)
+                    const align = item.effectiveHorizontalAlignment
+                    const x = (item.leftPadding || 0) + (align === Text.AlignRight ? room - w : align === Text.AlignHCenter ? (room - w) / 2 : 0)
+                    const at = item.mapToItem(frame, x, item.topPadding || 0)
+                    titles.push({ text: item.text, left: at.x, right: at.x + w, top: at.y, bottom: at.y + item.contentHeight })
+                }
+                for (let i = 0; i < item.children.length; ++i)
+                    if (item.children[i] !== toast)
+                        walk(item.children[i])
+            }
+            walk(frame.screen)
+            verify(titles.length > 0, "titles found")
+            for (const t of titles)
+                verify(t.right <= box.left || t.left >= box.right || t.bottom <= box.top || t.top >= box.bottom,
+                       "the toast covers “" + t.text + "”")
+            // Where nothing is under it, it sits 8 points below the top.
+            const clear = titles.every(t => t.right <= box.left || t.left >= box.right || t.bottom <= 8 || t.top >= 8 + toast.height)
+            if (clear)
+                compare(toast.y, 8)
         }
 
         // The sheet, the menu's rows, and the onboarding check when a sheet goes away.
@@ -401,14 +468,20 @@ Item {
             compare(named(frame, "menuButton").Accessible.name, "Menu")
         }
 
-        // Back and Escape lead where the user came from, and what was typed on the screens
-        // passed on the way is still there. Each road is a list of steps; a number checks the
-        // screen reached, an object the screen and what it still holds.
+        // Back and Escape: a result goes back to the held studio, every other pushed screen to
+        // the tabs (on the tab left, with what was typed there). The studio stays held after its
+        // screen was left, so a later result still finds it; under its own result it stays made,
+        // with what was chosen on it. Each road is a list of steps; a number checks the screen
+        // reached, an object the screen and what it still holds.
         function test_roads_data() {
             const studio = h => h.show("studio", { title: "Essay", kind: "general" })
             const result = h => h.showJob("Plan my week", "Monday: rest")
             const ideas = h => h.show("ideas", { photos: ["p"] })
             const page = h => h.show("page", { studio: "essay" })
+            const brief = h => h.show("brief", { text: "A shop for my bakery" })
+            const mine = h => h.mineOpen({ id: "0B4F2A44-6C3E-4C56-9A0B-1F1B4C2D3E4F", thread: "5D7C0E12-3A4B-4C5D-8E9F-0A1B2C3D4E5F",
+                                           title: "Haiku", brief: "A haiku about rain", kind: "general",
+                                           text: "Rain on the window", model: "Claude", provider: "anthropic", date: 0 })
             const rewriter = h => {
                 h.tab = Home.Rewrite
                 const r = named(frame, "RewriteScreen")
@@ -426,10 +499,9 @@ Item {
             const chosen = () => { screenNamed("StudioScreen").target = "Claude" }
             const stillChosen = () => compare(named(frame, "StudioScreen").target, "Claude")
             const steered = () => { screenNamed("MakeScreen").steer = "shorter" }
-            const stillSteered = () => compare(named(frame, "MakeScreen").steer, "shorter")
             return [
-                { tag: "a closed studio stays closed",
-                  steps: [studio, "Escape", Home.Tabs, result, "Back", { screen: Home.Tabs, tab: Home.Create }] },
+                { tag: "a studio left for the tabs is still held for a later result",
+                  steps: [studio, "Escape", Home.Tabs, result, "Back", Home.Studio, "Back", Home.Tabs] },
                 { tag: "a result from the rewriter goes back to it, form and all",
                   steps: [rewriter, result, "Escape", { screen: Home.Tabs, tab: Home.Rewrite, kept: rewriterKept }] },
                 { tag: "a studio the rewriter opened, then its result",
@@ -438,10 +510,14 @@ Item {
                 { tag: "a result from a studio goes back to it",
                   steps: [studio, chosen, result, "Back", { screen: Home.Studio, kept: stillChosen },
                           "Back", Home.Tabs] },
-                { tag: "a result from the photo ideas goes back to them",
-                  steps: [ideas, result, "Escape", Home.Ideas, "Escape", Home.Tabs] },
-                { tag: "a studio from a page goes back to the page",
-                  steps: [page, steered, studio, "Escape", { screen: Home.Make, kept: stillSteered }, "Escape", Home.Tabs] },
+                { tag: "a result from the photo ideas goes to the tabs",
+                  steps: [ideas, result, "Escape", Home.Tabs] },
+                { tag: "a studio from a page goes to the tabs",
+                  steps: [page, steered, studio, "Escape", Home.Tabs] },
+                { tag: "a page from its questions goes to the tabs",
+                  steps: [brief, page, "Escape", Home.Tabs] },
+                { tag: "a result opened from Mine lets the studio go",
+                  steps: [studio, "Escape", mine, Home.Result, "Escape", Home.Tabs] },
             ]
         }
         function test_roads(data) {

@@ -204,6 +204,91 @@ Item {
             compare(home.typing, "Plan")
         }
 
+        // Every control of every sheet, cover and pushed screen, and of the tabs, given the
+        // keyboard and then hidden or turned off, as a control that gives way to what it
+        // started is (a sign-in button once signed in, a send button while its message waits):
+        // the keyboard goes on at once to something that shows and acts in the same layer, and
+        // Escape then still closes that layer.
+        readonly property var screens: ({
+            result: { open: h => h.showJob("Plan my week", "Monday: rest"), view: "ResultScreen", layer: "resultLayer" },
+            studio: { open: h => h.show("studio", { title: "Essay" }), view: "StudioScreen", layer: "studioLayer" },
+            page: { open: h => h.show("page", { studio: "essay" }), view: "MakeScreen", layer: "makeLayer" },
+            brief: { open: h => h.show("brief", { text: "A shop for my bakery" }), view: "BriefScreen", layer: "briefLayer" },
+            ideas: { open: h => h.show("ideas", { photos: [] }), view: "PhotoIdeasScreen", layer: "ideasLayer" },
+            build: { open: h => h.show("building", { title: "Bakery" }), view: "BuildScreen", layer: "buildLayer" },
+            create: { open: h => {}, view: "composerField", layer: "tabsLayer", tabs: true },
+            library: { open: h => h.tab = Home.Library, view: "Library46Screen", layer: "tabsLayer", tabs: true },
+            rewrite: { open: h => h.tab = Home.Rewrite, view: "RewriteScreen", layer: "tabsLayer", tabs: true },
+            mine: { open: h => h.tab = Home.Mine, view: "MineScreen", layer: "tabsLayer", tabs: true }
+        })
+        function test_controlsThatHide_data() {
+            const rows = []
+            for (const how of ["hidden", "disabled"]) {
+                for (const name of Object.keys(sheets))
+                    rows.push({ tag: name + " " + how, sheet: name, how: how })
+                for (const name of Object.keys(screens))
+                    rows.push({ tag: name + " " + how, screen: name, how: how })
+            }
+            return rows
+        }
+        function test_controlsThatHide(data) {
+            let layer = null
+            let view = null
+            let which = null
+            if (data.sheet) {
+                which = sheets[data.sheet]
+                view = open("en", which)
+                layer = view
+            } else {
+                which = screens[data.screen]
+                Store.lang = "en"
+                HomeTestKit.setting("setupDone", true)
+                frame = createTemporaryObject(screenMaker, window)
+                waitForRendering(frame)
+                which.open(frame.home)
+                view = shown(which.view)
+                settle(view)
+                layer = find(frame, i => i.objectName === which.layer)
+            }
+            const home = frame.home
+            const within = at => inside(at, layer) || inside(layer, at)
+                                 || (which.tabs && inside(at, find(frame, i => i.objectName === "tabBar")))
+            const controls = all(layer, i => i.visible && i.enabled && i.activeFocusOnTab && i.width > 0 && i.height > 0, [])
+            // The wallet has nothing to press.
+            if (controls.length === 0 && data.sheet === "wallet")
+                return
+            verify(controls.length > 0, "controls found")
+            let tried = 0
+            for (const control of controls) {
+                // An earlier step may have hidden it with what holds it.
+                if (!control.visible || !control.enabled)
+                    continue
+                control.forceActiveFocus(Qt.TabFocusReason)
+                if (!control.activeFocus)
+                    continue
+                ++tried
+                const name = control.objectName || control.Accessible.name || String(control)
+                if (data.how === "hidden")
+                    control.visible = false
+                else
+                    control.enabled = false
+                let at = null
+                tryVerify(() => (at = view.Window.activeFocusItem) !== null && at !== control && at.visible && at.enabled,
+                          2000, "the keyboard left " + name + " for something shown")
+                verify(within(at), name + " handed the keyboard out of its layer, to " + (at.objectName || at))
+                control.visible = true
+                control.enabled = true
+            }
+            verify(tried > 0, "controls tried")
+            if (which.tabs || which.stays)
+                return
+            keyClick(Qt.Key_Escape)
+            if (data.sheet)
+                tryVerify(() => which.closed(home), 2000, "Escape closed it")
+            else
+                tryCompare(home, "screen", Home.Tabs)
+        }
+
         function test_keys_data() {
             const rows = []
             for (const lang of ["en", "ar"])

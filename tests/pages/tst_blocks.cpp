@@ -141,6 +141,46 @@ private Q_SLOTS:
         QCOMPARE(drawn, marks);
     }
 
+    // The legend lists each label of a pie, or each series name of a chart with several,
+    // once, in the colour its marks share; one series that is not a pie has none.
+    void chartLegend_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("pie, a label twice") << R"({"chart":"pie","labels":["Rent","Food","Rent"],"series":[{"values":[5,3,2]}]})"_ba
+                                            << QStringList{"Rent 0", "Food 1"};
+        QTest::newRow("pie, two series over the same labels")
+            << R"({"chart":"pie","labels":["a","b"],"series":[{"name":"x","values":[1,2]},{"name":"y","values":[3,4]}]})"_ba
+            << QStringList{"a 0", "b 1"};
+        QTest::newRow("pie, one slice") << R"({"chart":"pie","labels":["All"],"series":[{"values":[1]}]})"_ba
+                                        << QStringList{"All 0"};
+        QTest::newRow("pie, a label with no value") << R"({"chart":"pie","labels":["a","b"],"series":[{"values":[1]}]})"_ba
+                                                    << QStringList{"a 0"};
+        QTest::newRow("bars, a series name twice")
+            << R"({"chart":"bar","labels":["a"],"series":[{"name":"x","values":[1]},{"name":"y","values":[2]},{"name":"x","values":[3]}]})"_ba
+            << QStringList{"x 0", "y 1"};
+        QTest::newRow("lines") << R"({"chart":"line","labels":["a","b"],"series":[{"name":"B","values":[1,2]},{"name":"A","values":[2,1]}]})"_ba
+                               << QStringList{"B 0", "A 1"};
+        QTest::newRow("one line") << R"({"chart":"line","labels":["a"],"series":[{"name":"A","values":[1]}]})"_ba << QStringList{};
+        QTest::newRow("two unnamed series are one") << R"({"chart":"bar","labels":["a"],"series":[{"values":[1]},{"values":[2]}]})"_ba
+                                                    << QStringList{};
+        QTest::newRow("a named and an unnamed series")
+            << R"({"chart":"line","labels":["a"],"series":[{"name":"x","values":[1]},{"values":[2]}]})"_ba
+            << QStringList{"x 0", " 1"};
+        QTest::newRow("no series") << R"({"chart":"pie","labels":["a"]})"_ba << QStringList{};
+    }
+    void chartLegend()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QStringList, entries);
+        QStringList shown;
+        for (const auto &entry : Blocks::chartLegend(QJsonDocument::fromJson(json).object())) {
+            const auto m = entry.toMap();
+            shown << m.value("text").toString() + QLatin1Char(' ') + QString::number(m.value("slot").toInt());
+        }
+        QCOMPARE(shown, entries);
+    }
+
     // Which way a block reads: code and charts left to right, the tests card with the
     // interface, text from its first strong letter.
     void direction_data()

@@ -172,6 +172,49 @@ Item {
         }
     }
 
+    // A sheet holding a declared layer (a screen pushed in it) whose controls can hide or be
+    // turned off while they have the keyboard: a row of three, a button further out in the
+    // layer, and a button of the sheet outside the layer.
+    Component {
+        id: hidingControls
+        Item {
+            id: stage
+            anchors.fill: parent
+            property var log: []
+            function note(what) { log = log.concat([what]) }
+            property alias sheet: sheet
+            property alias pushed: pushed
+            T.Popup {
+                id: sheet
+                objectName: "sheet"
+                parent: T.Overlay.overlay
+                modal: true
+                focus: true
+                width: 400; height: 300
+                onClosed: stage.note("sheet closed")
+                contentItem: Column {
+                    PressButton { objectName: "sheetButton"; width: 40; height: 20 }
+                    Rectangle {
+                        id: pushed
+                        objectName: "pushed"
+                        width: 300; height: 200
+                        Keyboard.closes: true
+                        Keyboard.onClose: stage.note("pushed closed")
+                        Column {
+                            Row {
+                                PressButton { objectName: "first"; width: 40; height: 20; onClicked: stage.note("first") }
+                                PressButton { objectName: "middle"; width: 40; height: 20; onClicked: stage.note("middle") }
+                                PressButton { objectName: "last"; width: 40; height: 20; onClicked: stage.note("last") }
+                            }
+                            Text { text: "Words between" }
+                            PressButton { objectName: "further"; width: 40; height: 20; onClicked: stage.note("further") }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     // Outside every layer, with a way back of the window's own, as a pushed screen has: what
     // the focus can be on there.
     Component {
@@ -398,36 +441,104 @@ Item {
             }
         }
 
-        // A focused item that no longer shows or acts takes no key: Space and Return press
-        // nothing, Escape is the window's again, and Tab goes on to what shows.
+        // A focused item that hides or is turned off hands the keyboard to what shows beside it,
+        // at once: every key then acts there, and Escape is the window's again.
         function test_focusLeftBehind_data() {
             const rows = []
             for (const how of ["hidden", "disabled"]) {
-                rows.push({ tag: how + " Space", how: how, key: Qt.Key_Space, log: [], back: 0 })
-                rows.push({ tag: how + " Return", how: how, key: Qt.Key_Return, log: [], back: 0 })
+                rows.push({ tag: how + " Space", how: how, key: Qt.Key_Space, log: ["shown"], back: 0 })
+                rows.push({ tag: how + " Return", how: how, key: Qt.Key_Return, log: ["shown"], back: 0 })
                 rows.push({ tag: how + " Escape", how: how, key: Qt.Key_Escape, log: [], back: 1 })
                 rows.push({ tag: how + " Ctrl+W", how: how, key: Qt.Key_W, mods: Qt.ControlModifier, log: [], back: 1 })
-                rows.push({ tag: how + " Tab", how: how, key: Qt.Key_Tab, log: [], back: 0, to: "shownButton" })
+                rows.push({ tag: how + " Tab", how: how, key: Qt.Key_Tab, log: [], back: 0 })
+                rows.push({ tag: how + ", no key", how: how, log: [], back: 0 })
             }
             return rows
         }
         function test_focusLeftBehind(data) {
             const stage = createTemporaryObject(leftScreen, top)
             const left = find(stage, "leftButton")
+            const shown = find(stage, "shownButton")
             left.forceActiveFocus()
             if (data.how === "hidden")
                 stage.gone.visible = false
             else
                 stage.gone.enabled = false
-            keyClick(data.key, data.mods || Qt.NoModifier)
+            if (data.key === undefined)
+                tryVerify(() => shown.activeFocus, 2000, "the keyboard moved on by itself")
+            else
+                keyClick(data.key, data.mods || Qt.NoModifier)
             compare(stage.log, data.log)
             compare(stage.back, data.back)
-            if (data.to)
-                compare(stage.Window.activeFocusItem, find(stage, data.to))
-            // What shows still takes keys.
-            find(stage, "shownButton").forceActiveFocus()
+            verify(shown.activeFocus)
+            // Shown again, the item does not take the keyboard back.
+            stage.gone.visible = true
+            stage.gone.enabled = true
+            verify(shown.activeFocus)
+        }
+
+        // In a layer, the keyboard goes to the nearest control of the same layer: the next one
+        // beside it, else the one before it, else further out in the layer, and with nothing
+        // left the layer itself, so Escape still closes that layer (never the sheet around it).
+        // Each step hides or turns off the focused control; "to" is where the keyboard goes.
+        function test_hidingInALayer_data() {
+            const rows = []
+            for (const how of ["hidden", "disabled"])
+                rows.push({ tag: how, how: how, steps: [
+                    { from: "middle", to: "last" },
+                    { from: "last", to: "first" },
+                    { from: "first", to: "further" },
+                    { from: "further", to: "pushed" } ] })
+            return rows
+        }
+        function test_hidingInALayer(data) {
+            const stage = createTemporaryObject(hidingControls, top)
+            stage.sheet.open()
+            tryVerify(() => stage.sheet.opened)
+            const named = name => find(stage.Window.contentItem, name)
+            named(data.steps[0].from).forceActiveFocus()
+            for (const step of data.steps) {
+                const from = named(step.from)
+                verify(from.activeFocus, step.from + " has the keyboard")
+                if (data.how === "hidden")
+                    from.visible = false
+                else
+                    from.enabled = false
+                tryVerify(() => named(step.to).activeFocus, 2000, step.from + " handed the keyboard to " + step.to)
+            }
+            verify(!named("sheetButton").activeFocus)
+            keyClick(Qt.Key_Escape)
+            compare(stage.log, ["pushed closed"])
+            verify(stage.sheet.opened)
+        }
+
+        // The keyboard shows where it went when it was shown where it left (Tab came there),
+        // so Return is never pressed on a control the user cannot see has it.
+        function test_handOnKeepsTheRing() {
+            const stage = createTemporaryObject(hidingControls, top)
+            stage.sheet.open()
+            tryVerify(() => stage.sheet.opened)
+            const named = name => find(stage.Window.contentItem, name)
+            named("first").forceActiveFocus(Qt.TabFocusReason)
+            verify(named("first").visualFocus)
+            named("first").visible = false
+            tryVerify(() => named("middle").activeFocus)
+            verify(named("middle").visualFocus)
+        }
+
+        // What takes the keyboard by itself when a control hides (a screen handing it to its
+        // next field) keeps it.
+        function test_aHandOverOfItsOwnStands() {
+            const stage = createTemporaryObject(hidingControls, top)
+            stage.sheet.open()
+            tryVerify(() => stage.sheet.opened)
+            const named = name => find(stage.Window.contentItem, name)
+            named("first").forceActiveFocus()
+            named("first").visible = false
+            named("further").forceActiveFocus()
             keyClick(Qt.Key_Space)
-            compare(stage.log, data.log.concat(["shown"]))
+            compare(stage.log, ["further"])
+            verify(named("further").activeFocus)
         }
 
         // With a modal sheet open, a focus left behind it goes into the sheet at the first key:

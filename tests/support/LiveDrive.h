@@ -76,6 +76,15 @@ inline QQuickItem *find(QQuickItem *item, const QString &name, Seen seen = Seen:
     return nullptr;
 }
 
+// Whether the item is `outer` or lies inside it.
+inline bool inside(const QQuickItem *item, const QQuickItem *outer)
+{
+    for (const QQuickItem *at = item; at; at = at->parentItem())
+        if (at == outer)
+            return true;
+    return false;
+}
+
 // The item's centre in the window.
 inline QPoint centre(const QQuickItem *item)
 {

@@ -91,4 +91,34 @@ inline QQuickWindow *shown(QQmlApplicationEngine &engine)
     return detail::shown(engine);
 }
 
+// The home screen in a window of the given type ("ApplicationWindow", as the app's, or a plain
+// "Window"), 900 by 1000, mirrored for Arabic; its `home` property is the screen's state.
+[[nodiscard]] inline QQuickWindow *openHome(QQmlApplicationEngine &engine, const char *type = "ApplicationWindow")
+{
+    const QByteArray qml = QByteArray("import QtQuick\n"
+                                      "import QtQuick.Controls\n"
+                                      "import QtQuick.Window\n"
+                                      "import Tamsor.Home\n"
+                                      "import Tamsor.Service\n"
+                                      "import Tamsor.Shell\n")
+        + type
+        + " {\n"
+          "    readonly property Home home: screen.home\n"
+          "    width: 900\n"
+          "    height: 1000\n"
+          "    visible: true\n"
+          "    color: Ink.paper\n"
+          "    Item {\n"
+          "        anchors.fill: parent\n"
+          "        LayoutMirroring.enabled: Lang.arabic\n"
+          "        LayoutMirroring.childrenInherit: true\n"
+          "        HomeScreen {\n"
+          "            id: screen\n"
+          "            anchors.fill: parent\n"
+          "        }\n"
+          "    }\n"
+          "}\n";
+    return openData(engine, qml);
+}
+
 } // namespace LiveRoad

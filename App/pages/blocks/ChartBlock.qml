@@ -5,10 +5,11 @@ import Tamsor.Pages
 
 // "chart": bars, a smooth line with dots, or a ring of slices, with a legend for a pie or for
 // several series and the unit under it. Colours go by label for a pie's slices and by series
-// name otherwise (Blocks.chartColours), so one label or name never takes two colours. Charts
-// are always laid out left to right. QtCharts draws square bar corners and square slice ends,
-// and draws labels, legend entries and slice labels as HTML: every text from the page reaches it
-// through Blocks.chartText. This file is loaded only when a page shows a chart.
+// name otherwise (Blocks.chartColours), so one label or name never takes two colours, and the
+// legend (Blocks.chartLegend, drawn here as plain text) lists each once. Charts are always laid
+// out left to right. QtCharts draws square bar corners and square slice ends, and draws labels
+// as HTML: every text from the page reaches it through Blocks.chartText. This file is loaded only
+// when a page shows a chart.
 Item {
     id: root
     property var j: ({})
@@ -65,14 +66,22 @@ Item {
         }
         if (kind === "line") {
             for (const c of colours) {
-                // A smooth line through its points, the points drawn as dots on it.
+                // A smooth line through its points, and a dot on each point (a line's own
+                // points are drawn no wider than the line: they would not show).
                 const line = chart.createSeries(ChartView.SeriesTypeSpline, Blocks.chartText(c.key), axisX, axisY)
                 line.width = 3
                 line.color = colorAt(c.slot)
-                line.pointsVisible = true
+                const dots = chart.createSeries(ChartView.SeriesTypeScatter, Blocks.chartText(c.key), axisX, axisY)
+                dots.markerShape = ScatterSeries.MarkerShapeCircle
+                dots.markerSize = 9
+                dots.color = colorAt(c.slot)
+                dots.borderColor = colorAt(c.slot)
+                dots.borderWidth = 0
                 for (const p of points)
-                    if (p.series === c.key)
+                    if (p.series === c.key) {
                         line.append(p.order, p.value)
+                        dots.append(p.order, p.value)
+                    }
             }
         } else if (multi) {
             const bars = chart.createSeries(ChartView.SeriesTypeBar, "", axisX, axisY)
@@ -141,6 +150,8 @@ Item {
 
     onJChanged: Qt.callLater(rebuild)
     onHueChanged: Qt.callLater(rebuild)
+    // The light or dark colours, taken again when the scheme changes (the legend's follow).
+    onPaletteChanged: Qt.callLater(rebuild)
     Component.onCompleted: rebuild()
 
     Lift {
@@ -158,21 +169,60 @@ Item {
         y: 14
         width: root.width - 28
         spacing: 8
-        ChartView {
-            id: chart
-            objectName: "chart"
+        // The chart with its legend under it, 230 points high for a pie and 210 for the others.
+        Item {
+            id: plot
             width: parent.width
             height: root.kind === "pie" ? 230 : 210
-            antialiasing: true
-            backgroundColor: "transparent"
-            backgroundRoundness: 0
-            plotAreaColor: "transparent"
-            margins { top: 0; bottom: 0; left: 0; right: 0 }
-            legend.visible: root.kind === "pie" || root.multi
-            legend.labelColor: Ink.ink2
-            legend.alignment: Qt.AlignBottom
-            Accessible.role: Accessible.Chart
-            Accessible.name: Blocks.text(root.j, "title")
+            ChartView {
+                id: chart
+                objectName: "chart"
+                width: parent.width
+                height: plot.height - (legend.visible ? legend.height + 6 : 0)
+                antialiasing: true
+                backgroundColor: "transparent"
+                backgroundRoundness: 0
+                plotAreaColor: "transparent"
+                margins { top: 0; bottom: 0; left: 0; right: 0 }
+                // The chart's own legend would list a pie's label once per slice: ours is below.
+                legend.visible: false
+                Accessible.role: Accessible.Chart
+                Accessible.name: Blocks.text(root.j, "title")
+            }
+            // The legend, for a pie or several series: each label or series name once, with the
+            // colour its marks share.
+            Flow {
+                id: legend
+                objectName: "legend"
+                anchors.bottom: parent.bottom
+                width: parent.width
+                visible: legendEntries.count > 0
+                spacing: 12
+                Repeater {
+                    id: legendEntries
+                    model: root.kind === "pie" || root.multi ? Blocks.chartLegend(root.j) : []
+                    Row {
+                        required property var modelData
+                        objectName: "legendEntry"
+                        spacing: 5
+                        Rectangle {
+                            objectName: "legendDot"
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: 8
+                            height: 8
+                            radius: 4
+                            color: root.colorAt(modelData.slot)
+                        }
+                        Text {
+                            objectName: "legendText"
+                            text: modelData.text
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: Ink.ink2
+                        }
+                    }
+                }
+            }
         }
         Text {
             objectName: "unit"

@@ -33,29 +33,6 @@ QQuickItem *find(QQuickItem *item, const QString &name)
 }
 
 using LiveDrive::reveal;
-
-const char *kWindow = "\n"
-    "import QtQuick\n"
-    "import QtQuick.Window\n"
-    "import Tamsor.Home\n"
-    "import Tamsor.Service\n"
-    "import Tamsor.Shell\n"
-    "Window {\n"
-    "    readonly property Home home: screen.home\n"
-    "    width: 900\n"
-    "    height: 1000\n"
-    "    visible: true\n"
-    "    color: Ink.paper\n"
-    "    Item {\n"
-    "        anchors.fill: parent\n"
-    "        LayoutMirroring.enabled: Lang.arabic\n"
-    "        LayoutMirroring.childrenInherit: true\n"
-    "        HomeScreen {\n"
-    "            id: screen\n"
-    "            anchors.fill: parent\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
 } // namespace
 
 class TestOnboardingLive : public QObject
@@ -119,7 +96,7 @@ private Q_SLOTS:
         TamsorAIApp::applyLanguage();
         QVERIFY(!Settings::contains(u"setupDone"_s)); // a first launch
         m_engine = new QQmlApplicationEngine(this);
-        m_window = LiveRoad::openData(*m_engine, kWindow);
+        m_window = LiveRoad::openHome(*m_engine, "Window");
         QVERIFY(m_window);
     }
 

@@ -22,41 +22,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const char *kWindow = "\n"
-    "import QtQuick\n"
-    "import QtQuick.Controls\n"
-    "import Tamsor.Home\n"
-    "import Tamsor.Service\n"
-    "import Tamsor.Shell\n"
-    "ApplicationWindow {\n"
-    "    readonly property Home home: screen.home\n"
-    "    width: 900\n"
-    "    height: 1000\n"
-    "    visible: true\n"
-    "    color: Ink.paper\n"
-    "    Item {\n"
-    "        anchors.fill: parent\n"
-    "        LayoutMirroring.enabled: Lang.arabic\n"
-    "        LayoutMirroring.childrenInherit: true\n"
-    "        HomeScreen {\n"
-    "            id: screen\n"
-    "            anchors.fill: parent\n"
-    "        }\n"
-    "    }\n"
-    "}\n";
-
 QQuickItem *anyNamed(QQuickItem *item, const QString &name)
 {
     return LiveDrive::find(item, name, LiveDrive::Seen::Any);
 }
 
-bool inside(const QQuickItem *item, const QQuickItem *outer)
-{
-    for (const QQuickItem *at = item; at; at = at->parentItem())
-        if (at == outer)
-            return true;
-    return false;
-}
+using LiveDrive::inside;
 
 } // namespace
 
@@ -83,7 +54,7 @@ private Q_SLOTS:
     void keysAfterUseItActOnTheStudio()
     {
         QQmlApplicationEngine engine;
-        auto *window = LiveRoad::openData(engine, kWindow);
+        auto *window = LiveRoad::openHome(engine);
         QVERIFY(window);
         auto *home = window->property("home").value<Home *>();
         QVERIFY(home);

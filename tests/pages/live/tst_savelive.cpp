@@ -152,10 +152,18 @@ private Q_SLOTS:
         QVERIFY2(press(QStringLiteral("keepFile")), "keepFile");
         QTRY_VERIFY(!visible(QStringLiteral("replaceQuestion")));
         QCOMPARE(bytesOf(saved), QByteArray("kept until replaced"));
-        // ... and accepted replaces it.
+        // ... and accepted replaces it. Tab and Shift+Tab go round the question's two buttons
+        // only, never to the dialog hidden behind it.
         QTest::keyClick(window, Qt::Key_Return);
         QTRY_VERIFY(visible(QStringLiteral("replaceQuestion")));
         QCOMPARE(savedToasts, 1);
+        for (const auto key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Backtab, Qt::Key_Backtab}) {
+            QTest::keyClick(window, key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            const QQuickItem *at = window->activeFocusItem();
+            QVERIFY(at);
+            QVERIFY2(at->objectName() == QLatin1String("keepFile") || at->objectName() == QLatin1String("replaceFile"),
+                     qPrintable(QStringLiteral("Tab reached ") + at->objectName()));
+        }
         // The first "Saved" has gone, so the next one shows anew.
         QTRY_VERIFY_WITH_TIMEOUT(!home->toast(), 10'000);
         QVERIFY2(press(QStringLiteral("replaceFile")), "replaceFile");

@@ -221,8 +221,10 @@ Item {
             compare(set.at(1).label, "B &amp; C")
             tryVerify(() => (pie = findChild(view(1), "chart")) && pie.count === 1)
             compare(pie.series(0).at(0).label, "&lt;i&gt;Rent&lt;/i&gt;")
-            tryVerify(() => (line = findChild(view(2), "chart")) && line.count === 1)
+            // A line and its dots.
+            tryVerify(() => (line = findChild(view(2), "chart")) && line.count === 2)
             compare(line.series(0).name, "&lt;u&gt;x&lt;/u&gt;")
+            compare(line.series(1).name, "&lt;u&gt;x&lt;/u&gt;")
         }
 
         // One label, one colour: a pie's slices go by label, bar sets and lines by series name;
@@ -248,9 +250,12 @@ Item {
             compare(sets.at(0).at(0), 6)
             compare(sets.at(0).at(1), 8)
             verify(Qt.colorEqual(sets.at(1).color, Ink.mint))
-            tryVerify(() => (lines = findChild(view(2), "chart")) && lines.count === 2)
+            // Each line with its dots, in one colour.
+            tryVerify(() => (lines = findChild(view(2), "chart")) && lines.count === 4)
             verify(Qt.colorEqual(lines.series(0).color, "#6D5BD0"))
-            verify(Qt.colorEqual(lines.series(1).color, Ink.mint))
+            verify(Qt.colorEqual(lines.series(1).color, "#6D5BD0"))
+            verify(Qt.colorEqual(lines.series(2).color, Ink.mint))
+            verify(Qt.colorEqual(lines.series(3).color, Ink.mint))
             if (shotsDir !== "") {
                 root.height = 900
                 wait(300)

@@ -120,10 +120,44 @@ Item {
             keyClick(data.key, data.mods)
             verify(!field.activeFocus, "the focus moved on")
             compare(text(), "a")
-            field.forceActiveFocus()
-            keyClick(Qt.Key_Return)
-            compare(sent.count, 1)
-            compare(sent.signalArguments[0][0], "a")
+            compare(sent.count, 0)
+        }
+
+        // The sheet opens with the keyboard in its reason. "Fix and run again" costs points and
+        // has no key: Return, keypad Enter and Shift+Return start a new line in the reason, and
+        // Return anywhere else in the sheet (a chip, the sheet itself) runs nothing; only a press
+        // of the button does.
+        function test_sheetKeys_data() {
+            return [
+                { tag: "Return", key: Qt.Key_Return, mods: Qt.NoModifier },
+                { tag: "keypad Enter", key: Qt.Key_Enter, mods: Qt.KeypadModifier },
+                { tag: "Shift+Return", key: Qt.Key_Return, mods: Qt.ShiftModifier }
+            ]
+        }
+        function test_sheetKeys(data) {
+            const s = createTemporaryObject(sheetComponent, window, { asking: true })
+            const fixed = spy(s, "notRight")
+            tryVerify(() => s.shown)
+            tryVerify(() => s.field.activeFocus, 2000, "the keyboard is in the reason")
+            keyClick("a")
+            keyClick(data.key, data.mods)
+            keyClick("b")
+            compare(s.reason, "a\nb")
+            compare(fixed.count, 0)
+            verify(s.shown)
+            // On a chip, Return picks the chip and sends nothing.
+            const chip = s.chips.itemAt(0)
+            chip.forceActiveFocus()
+            keyClick(data.key, data.mods)
+            compare(fixed.count, 0)
+            // With the sheet itself focused, Return has no button to press.
+            s.fixButton.parent.forceActiveFocus()
+            keyClick(data.key, data.mods)
+            compare(fixed.count, 0)
+            verify(s.shown)
+            // The button runs it.
+            mouseClick(s.fixButton)
+            compare(fixed.count, 1)
         }
 
         function test_sheetReasons_data() {

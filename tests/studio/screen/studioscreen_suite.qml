@@ -204,6 +204,37 @@ Item {
             compare(named(card(), "ownField").text, "")
         }
 
+        // An answer given with Return leads the keyboard on to the next question's own answer,
+        // so the questions can be answered one after another from the keyboard; the last one
+        // answered leaves the keyboard on the studio screen.
+        function test_returnLeadsToTheNextAnswer() {
+            const studio = open("a fox", [studioRule(answer)])
+            laidOut(studio)
+            const first = named(card(), "ownField")
+            first.forceActiveFocus()
+            keyClick("d")
+            keyClick("u")
+            keyClick("s")
+            keyClick("k")
+            keyClick(Qt.Key_Return)
+            compare(studio.lines[1].answer, "dusk")
+            tryVerify(() => card() && card().question.key === "mood")
+            const next = named(card(), "ownField")
+            verify(next !== first)
+            verify(next.activeFocus, "the keyboard is in the next answer")
+            keyClick("w")
+            compare(next.text, "w")
+            keyClick(Qt.Key_Return)
+            compare(studio.lines[2].answer, "w")
+            // Nothing left to ask: the keyboard stays on the screen, never on something left.
+            let at = null
+            tryVerify(() => (at = screen.Window.activeFocusItem) !== null && at.visible && at.enabled, 3000)
+            let on = false
+            for (let item = at; item; item = item.parent)
+                on = on || item === screen
+            verify(on, "the keyboard is on the studio screen")
+        }
+
         function test_toggling() {
             const studio = open("a fox", [studioRule(answer)])
             laidOut(studio)
