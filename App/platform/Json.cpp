@@ -554,7 +554,7 @@ private:
 
 // Damaged bytes after the whole records: reading starts afresh at every brace that can begin a
 // record (the records before the damage are what that would find too).
-void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take)
+void recover(QByteArrayView bytes, const std::function<void(QByteArrayView, QJsonObject &&)> &take)
 {
     qsizetype i = 0;
     Closings closings(bytes, Closings::Starts::Objects);
@@ -582,7 +582,7 @@ void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &ta
         QJsonParseError failed{};
         auto one = QJsonDocument::fromJson(raw(bytes.sliced(i, end - i)), &failed);
         if (failed.error == QJsonParseError::NoError && one.isObject()) {
-            take(one.object());
+            take(bytes.sliced(i, end - i), one.object());
             i = end;
             continue;
         }
@@ -621,65 +621,13 @@ bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> 
     if (whole.read(bytes, 0) && whole.end())
         return true;
     if (const auto at = whole.damaged())
-        recover(bytes.sliced(*at), take);
+        recover(bytes.sliced(*at), [&take](QByteArrayView, QJsonObject &&o) { take(std::move(o)); });
     return false;
 }
 
-StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take)
+void recoverRecords(QByteArrayView bytes, const std::function<void(QByteArrayView)> &take)
 {
-    StoredRead out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    out.opened = true;
-    out.size = file.size();
-    // A whole file is read a piece at a time, holding only the record being read; damaged bytes
-    // are read whole (up to the bound) from where the damage begins.
-    constexpr qint64 piece = 1 << 20;
-    const qint64 bound = std::min(most, out.size);
-    // Reads up to n more bytes of the file onto the end of `into`; how many came.
-    const auto readOn = [&file](QByteArray &into, qint64 n) -> qint64 {
-        const qsizetype at = into.size();
-        into.resize(at + n);
-        const qint64 got = std::max<qint64>(file.read(into.data() + at, n), 0);
-        into.resize(at + got);
-        return got;
-    };
-    WholeArray whole(take);
-    QByteArray held;
-    qint64 base = 0;
-    qint64 read = 0;
-    bool damaged = false;
-    while (read < bound) {
-        const qint64 spent = whole.keep() - base;
-        if (spent > 0) {
-            held.remove(0, spent);
-            base += spent;
-        }
-        // A record longer than a few pieces: the rest is read at once rather than grown into.
-        const qint64 got = readOn(held, held.size() > 4 * piece ? bound - read : std::min(piece, bound - read));
-        if (got == 0)
-            break;
-        read += got;
-        if (!whole.read(held, base)) {
-            damaged = true;
-            break;
-        }
-    }
-    out.cut = out.size > most;
-    if (!damaged && whole.end()) {
-        out.whole = !out.cut;
-        return out;
-    }
-    const auto at = whole.damaged();
-    if (!at)
-        return out;
-    QByteArray rest = std::move(held);
-    rest.remove(0, *at - base);
-    if (read < bound)
-        readOn(rest, bound - read);
-    recover(rest, take);
-    return out;
+    recover(bytes, [&take](QByteArrayView record, QJsonObject &&) { take(record); });
 }
 
 Records records(QByteArrayView bytes)

@@ -53,17 +53,9 @@ struct Records
 // Hands each record to `take` as it is read, so that no more than one is held as a document;
 // true when the bytes were one array of objects and nothing was skipped.
 bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take);
-// The same from one of our stored files, read up to `most` bytes (a larger file is `cut`, what
-// lies beyond never read) and a piece at a time: of a whole file no more than the record being
-// read is held. `whole` is false when the file was damaged, cut or could not be opened.
-struct StoredRead
-{
-    bool opened = false;
-    bool whole = false;
-    bool cut = false;
-    qint64 size = 0; // the file's size
-};
-StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take);
+// The records found in damaged bytes: every JSON object that reads on its own where a record
+// could begin, in order (see `records`).
+void recoverRecords(QByteArrayView bytes, const std::function<void(QByteArrayView record)> &take);
 // All records at once. A cut file keeps the records before the cut; garbage inside or between records costs only
 // the records it touches: reading starts again at the next "{" after it. Damaged bytes are read
 // in time and memory in proportion to their size, whatever brackets they open.
