@@ -61,15 +61,20 @@ bool absent(const QJsonObject &o, const QString &key)
     return v.isUndefined() || v.isNull();
 }
 
-bool readOptString(const QJsonObject &o, const QString &key, std::optional<QString> &out)
+// A string into a field of another type (an optional, a stored text).
+template<typename T>
+bool readStringInto(const QJsonObject &o, const QString &key, T &out)
 {
-    if (absent(o, key))
-        return true;
     QString s;
     if (!readString(o, key, s))
         return false;
     out = s;
     return true;
+}
+
+bool readOptString(const QJsonObject &o, const QString &key, std::optional<QString> &out)
+{
+    return absent(o, key) || readStringInto(o, key, out);
 }
 
 bool readOptInt(const QJsonObject &o, const QString &key, std::optional<int> &out)
@@ -228,11 +233,7 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o, const QHash<QSt
             out = *it;
             return true;
         }
-        QString s;
-        if (!readString(o, key, s))
-            return false;
-        out = s;
-        return true;
+        return readStringInto(o, key, out);
     };
     if (!readUuid(o, kId, c.id) || !readUuid(o, kThread, c.thread) || !readString(o, kTitle, c.title)
         || !readText(kBrief, c.brief) || !readString(o, kKind, c.kind) || !readText(kText, c.text)
@@ -243,14 +244,11 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o, const QHash<QSt
     if (!date.isDouble() || !RefDate::toDateTime(date.toDouble()).isValid())
         return std::nullopt;
     c.date = date.toDouble();
-    if (lying.contains(kPrompt)) {
-        c.prompt = lying.value(kPrompt);
-    } else {
-        std::optional<QString> prompt;
-        if (!readOptString(o, kPrompt, prompt))
+    if (lying.contains(kPrompt) || !absent(o, kPrompt)) {
+        StoredText prompt;
+        if (!readText(kPrompt, prompt))
             return std::nullopt;
-        if (prompt)
-            c.prompt = *prompt;
+        c.prompt = prompt;
     }
     if (!readOptString(o, kFile, c.file)
         || !readOptString(o, kMediaKind, c.mediaKind) || !readOptString(o, kWhy, c.why)
@@ -285,15 +283,7 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o, const QHash<QSt
 
 QByteArray Creation::encodeList(const QList<Creation> &list)
 {
-    Stored::Plan plan;
-    plan.add("[");
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (i)
-            plan.add(",");
-        list.at(i).write(plan);
-    }
-    plan.add("]");
-    return plan.bytes();
+    return Stored::array(list, {}, {}).bytes();
 }
 
 std::optional<QList<Creation>> Creation::decodeList(const QByteArray &bytes)

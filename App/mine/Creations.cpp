@@ -149,20 +149,8 @@ void Creations::load()
 void Creations::save()
 {
     m_unsaved = false;
-    if (m_held) {
-        if (Files::setAside(pathOf(kIndex)) == Files::Aside::Failed)
-            return;
-        m_held = false;
-    }
-    Stored::Plan plan;
-    plan.add("[");
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (i)
-            plan.add(",");
-        m_items.at(i).write(plan);
-    }
-    Stored::finish(plan, m_items.isEmpty(), m_unread, m_rest);
-    Stored::settle(Stored::write(pathOf(kIndex), plan));
+    if (Stored::mayWrite(pathOf(kIndex), m_held))
+        Stored::settle(Stored::write(pathOf(kIndex), Stored::array(m_items, m_unread, m_rest)));
 }
 
 void Creations::saveOrDefer()

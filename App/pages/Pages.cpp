@@ -147,20 +147,10 @@ void Pages::remove(const SavedPage &saved, bool quietly)
 
 void Pages::save()
 {
-    if (m_held) {
-        if (Files::setAside(m_path) == Files::Aside::Failed)
-            return;
-        m_held = false;
-    }
+    if (!Stored::mayWrite(m_path, m_held))
+        return;
     // The plan names where each long value lies; the writer copies them from there.
-    Stored::Plan plan;
-    plan.add("[");
-    for (qsizetype i = 0; i < m_items.size(); ++i) {
-        if (i)
-            plan.add(",");
-        m_items.at(i).write(plan);
-    }
-    Stored::finish(plan, m_items.isEmpty(), m_unread, m_rest);
+    auto plan = Stored::array(m_items, m_unread, m_rest);
     const auto generation = ++*m_latest;
     // The store outlives its writer's work (it waits for it when it goes), and a settling that
     // arrives after it went is dropped with it.

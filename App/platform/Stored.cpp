@@ -1,5 +1,6 @@
 #include "Stored.h"
 
+#include "Files.h"
 #include "Json.h"
 #include "Text.h"
 
@@ -586,176 +587,6 @@ QHash<QString, Span> Record::longStrings(const QStringList &keys) const
     return out;
 }
 
-namespace {
-
-// Reads the array of a store's records as its bytes come, handing each record over once it has
-// closed. Stops at the first thing that is not a whole record in its place (damage), or at the
-// first record past the bounds (the rest).
-class Scan
-{
-public:
-    Scan(const Bounds &bounds, const std::function<Took(const Record &)> &take, Read &out)
-        : m_bounds(bounds), m_take(take), m_out(out)
-    {
-    }
-
-    // Reads on through bytes: the file from `base`, holding at least everything from keep() on.
-    void read(QByteArrayView bytes, qint64 base)
-    {
-        const char *b = bytes.data();
-        const qint64 end = base + bytes.size();
-        while (m_at < end && going()) {
-            const char c = b[m_at - base];
-            switch (m_state) {
-            case Start:
-                if (c == '[') {
-                    m_state = First;
-                    m_opened = true;
-                } else if (!blank(c)) {
-                    damage(m_at);
-                }
-                break;
-            case First:
-            case Next:
-                if (c == '{') {
-                    if (m_records >= m_bounds.records || m_at >= m_bounds.bytes) {
-                        m_out.rest = StoredRaw(Span{m_out.source, m_at, m_out.size - m_at});
-                        m_state = Rest;
-                        return;
-                    }
-                    m_state = InRecord;
-                    m_start = m_at;
-                    m_depth = 1;
-                    m_inString = m_escaped = m_skipping = false;
-                } else if (c == ']' && m_state == First) {
-                    m_state = Done;
-                } else if (!blank(c)) {
-                    damage(m_at);
-                }
-                break;
-            case InRecord: {
-                // The bytes of a string go by in one run up to its quote or backslash.
-                if (m_inString && !m_escaped) {
-                    const char *p = b + (m_at - base);
-                    const char *stop = b + (end - base);
-                    while (p < stop && *p != '"' && *p != '\\')
-                        ++p;
-                    m_at = base + (p - b);
-                    if (!m_skipping && m_at - m_start > m_bounds.record)
-                        m_skipping = true;
-                    if (p == stop)
-                        continue;
-                }
-                const char d = b[m_at - base];
-                if (m_escaped) {
-                    m_escaped = false;
-                } else if (m_inString) {
-                    if (d == '\\')
-                        m_escaped = true;
-                    else
-                        m_inString = false; // d is the closing quote
-                } else if (d == '"') {
-                    m_inString = true;
-                } else if (d == '{' || d == '[') {
-                    ++m_depth;
-                } else if ((d == '}' || d == ']') && --m_depth == 0) {
-                    closed(bytes, base);
-                }
-                if (m_state == InRecord && !m_skipping && m_at + 1 - m_start > m_bounds.record)
-                    m_skipping = true;
-                break;
-            }
-            case After:
-                if (c == ',')
-                    m_state = Next;
-                else if (c == ']')
-                    m_state = Done;
-                else if (!blank(c))
-                    damage(m_at);
-                break;
-            case Done:
-                if (!blank(c))
-                    damage(m_at);
-                break;
-            case Rest:
-            case Damaged:
-                break;
-            }
-            if (m_state != Damaged)
-                ++m_at;
-        }
-    }
-
-    [[nodiscard]] bool going() const { return m_state != Rest && m_state != Damaged; }
-    // Where the bytes still needed begin.
-    [[nodiscard]] qint64 keep() const { return m_state == InRecord && !m_skipping ? m_start : m_at; }
-
-    // The file ended; true when it was whole (or its rest was left to be kept as it is).
-    bool end(qint64 size)
-    {
-        if (m_state == Done || m_state == Rest)
-            return true;
-        if (m_state == Start && size == 0)
-            return true;
-        if (m_state != Damaged)
-            damage(keep());
-        return false;
-    }
-
-    // Where the damage begins, once met; nothing when no array was ever opened.
-    [[nodiscard]] std::optional<qint64> damaged() const
-    {
-        return m_opened ? std::optional<qint64>(m_damaged) : std::nullopt;
-    }
-
-private:
-    enum State { Start, First, Next, InRecord, After, Done, Rest, Damaged };
-
-    void damage(qint64 at)
-    {
-        m_state = Damaged;
-        m_damaged = at;
-    }
-
-    void closed(QByteArrayView bytes, qint64 base)
-    {
-        const qint64 size = m_at + 1 - m_start;
-        if (m_skipping) {
-            m_out.unread.append(StoredRaw(Span{m_out.source, m_start, size}));
-        } else {
-            const Record record{bytes.sliced(m_start - base, size), m_start, m_out.source};
-            switch (m_take(record)) {
-            case Took::Item:
-                break;
-            case Took::Unread:
-                m_out.unread.append(StoredRaw(Span{m_out.source, m_start, size}));
-                break;
-            case Took::Broken:
-                damage(m_start);
-                return;
-            }
-        }
-        ++m_records;
-        m_state = After;
-    }
-
-    const Bounds &m_bounds;
-    const std::function<Took(const Record &)> &m_take;
-    Read &m_out;
-    State m_state = Start;
-    qint64 m_at = 0;
-    qint64 m_start = 0;
-    qint64 m_damaged = 0;
-    qsizetype m_records = 0;
-    int m_depth = 0;
-    bool m_inString = false;
-    bool m_escaped = false;
-    bool m_skipping = false;
-    bool m_opened = false;
-};
-
-} // namespace
-
 Read read(const QString &path, const Bounds &bounds, const std::function<Took(const Record &)> &take)
 {
     Read out;
@@ -774,7 +605,11 @@ Read read(const QString &path, const Bounds &bounds, const std::function<Took(co
     const int fd = out.source->fd();
 
     constexpr qint64 piece = 1 << 20;
-    Scan scan(bounds, take, out);
+    const auto source = out.source;
+    Json::ArrayScan scan({bounds.records, bounds.bytes, bounds.record},
+                         {[&take, &source](QByteArrayView bytes, qint64 at) { return take(Record{bytes, at, source}); },
+                          [&out](qint64 at, qint64 size) { out.unread.append(StoredRaw(Span{out.source, at, size})); },
+                          [&out](qint64 at) { out.rest = StoredRaw(Span{out.source, at, out.size - at}); }});
     QByteArray held;
     qint64 base = 0; // the file offset of held's first byte
     qint64 next = 0; // the next byte of the file to read
@@ -827,6 +662,13 @@ Read read(const QString &path, const Bounds &bounds, const std::function<Took(co
             take(Record{record, base + (record.data() - rest.data()), out.source});
     });
     return out;
+}
+
+bool mayWrite(const QString &path, bool &held)
+{
+    if (held && Files::setAside(path) != Files::Aside::Failed)
+        held = false;
+    return !held;
 }
 
 void finish(Plan &plan, bool none, const QList<StoredRaw> &unread, const std::optional<StoredRaw> &rest)

@@ -14,6 +14,8 @@
 // A write copies the values that lie in files from there (nothing long is encoded again), and
 // afterwards every value it wrote lies in the new file. Values are used on the main thread; a
 // plan can be written on any thread.
+#include "Json.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -229,11 +231,7 @@ struct Bounds
 };
 
 // How a store took one record.
-enum class Took {
-    Item, // read as one of its own
-    Unread, // a JSON object that it does not read (kept as it is)
-    Broken, // not a JSON object: the bytes are damaged
-};
+using Took = Json::Took;
 
 // Reads the store's file at path record by record, handing each to `take` as it is read (no
 // more than the record being read is held). Records that `take` leaves unread, and those past
@@ -244,6 +242,26 @@ Read read(const QString &path, const Bounds &bounds, const std::function<Took(co
 // Ends the array of a store's records after those it holds (`none`: it holds none): the
 // records not read and the rest as they were, then "]" unless the rest brings its own.
 void finish(Plan &plan, bool none, const QList<StoredRaw> &unread, const std::optional<StoredRaw> &rest);
+
+// A store's file: "[", its records (each written by its own `write(Plan &)`), then what it
+// keeps as it was.
+template<typename Items>
+[[nodiscard]] Plan array(const Items &items, const QList<StoredRaw> &unread, const std::optional<StoredRaw> &rest)
+{
+    Plan plan;
+    plan.add("[");
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (i)
+            plan.add(",");
+        items.at(i).write(plan);
+    }
+    finish(plan, items.isEmpty(), unread, rest);
+    return plan;
+}
+
+// Whether a store may write its file now: one that met damage and could keep no copy of it yet
+// (`held`) tries the copy again first, and stays held while none can be made.
+[[nodiscard]] bool mayWrite(const QString &path, bool &held);
 
 } // namespace Stored
 

@@ -118,6 +118,11 @@ std::optional<PendingWork> PendingWork::fromJson(const QJsonObject &o)
     return w;
 }
 
+void PendingWork::write(Stored::Plan &plan) const
+{
+    plan.add(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+}
+
 PendingJobs &PendingJobs::shared()
 {
     static PendingJobs list(Files::dataDir());
@@ -203,22 +208,8 @@ void PendingJobs::save()
 {
     if (!m_owner)
         return;
-    // A damaged file is written over only once a copy of it is kept.
-    if (m_held) {
-        if (Files::setAside(m_path) == Files::Aside::Failed)
-            return;
-        m_held = false;
-    }
-    Stored::Plan plan;
-    plan.add("[");
-    bool none = true;
-    for (const auto &work : std::as_const(m_items)) {
-        if (!none)
-            plan.add(",");
-        plan.add(QJsonDocument(work.toJson()).toJson(QJsonDocument::Compact));
-        none = false;
-    }
-    Stored::finish(plan, none, m_unread, m_rest);
-    // A failed write keeps the change in memory; the next save catches the file up.
-    Stored::settle(Stored::write(m_path, plan));
+    // A damaged file is written over only once a copy of it is kept. A failed write keeps the
+    // change in memory; the next save catches the file up.
+    if (Stored::mayWrite(m_path, m_held))
+        Stored::settle(Stored::write(m_path, Stored::array(m_items, m_unread, m_rest)));
 }

@@ -3,13 +3,13 @@
 // piece records itself before its request goes out and removes itself when it has finished,
 // so that the next launch can follow the job's event log and pick it up. Kept in
 // "pending.json" in the app's data folder; main thread only.
+#include "Stored.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUuid>
-#include "Stored.h"
-
 #include <memory>
 #include <optional>
 
@@ -38,6 +38,8 @@ struct PendingWork
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing when a required key is missing, a value has the wrong type or the kind is unknown.
     [[nodiscard]] static std::optional<PendingWork> fromJson(const QJsonObject &object);
+    // The stored record, compact, as the file holds it.
+    void write(Stored::Plan &plan) const;
 };
 
 class PendingJobs

@@ -3,39 +3,12 @@
 // long texts whole wherever they lie), and the file written back from what was read (records
 // not read kept as they are) reads whole with the same creations and the same records unread.
 #include "Creation.h"
-#include "Fuzz.h"
+#include "FuzzStore.h"
 #include "Json.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 namespace {
-
-struct Index
-{
-    QList<Creation> items;
-    Stored::Read read;
-};
-
-// Bounds small enough that fuzzed files meet them; a file written back is read whole.
-const Stored::Bounds small{64, 1 << 16, 1 << 30, 1 << 16};
-const Stored::Bounds large{1 << 20, 1 << 30, 1 << 30, 1 << 16};
-
-Index open(const QString &path, const Stored::Bounds &bounds)
-{
-    Index out;
-    out.read = Stored::read(path, bounds, [&out](const Stored::Record &record) {
-        std::optional<Creation> c;
-        const auto took = Creation::read(record, c);
-        Fuzz::check(took == Stored::Took::Item || !c, "a record not taken gives a creation");
-        if (c)
-            out.items.append(*c);
-        return took;
-    });
-    return out;
-}
 
 QByteArray bytesOf(const QList<Stored::StoredRaw> &raws)
 {
@@ -50,15 +23,10 @@ QByteArray bytesOf(const QList<Stored::StoredRaw> &raws)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Fuzz::app();
-    static QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("index.json"));
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return 0;
-        file.write(reinterpret_cast<const char *>(data), qint64(size));
-    }
-    const Index first = open(path, small);
+    const QString path = FuzzStore::file(QStringLiteral("index.json"), data, size);
+    if (path.isEmpty())
+        return 0;
+    const auto first = FuzzStore::open<Creation>(path, FuzzStore::small);
     for (const auto &c : first.items) {
         const auto again = Creation::fromJson(c.toJson());
         Fuzz::check(again.has_value(), "a creation read does not read back");
@@ -73,21 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
 
     // Written back as the store writes it (into a file of its own: the texts lie in the first).
-    Stored::Plan plan;
-    plan.add("[");
-    for (qsizetype i = 0; i < first.items.size(); ++i) {
-        if (i)
-            plan.add(",");
-        first.items.at(i).write(plan);
-    }
-    Stored::finish(plan, first.items.isEmpty(), first.read.unread, first.read.rest);
-    const QString back = dir.filePath(QStringLiteral("back.json"));
-    const auto written = Stored::write(back, plan);
-    Fuzz::check(written.ok, "the index could not be written back");
-    const Index second = open(back, large);
+    const auto plan = Stored::array(first.items, first.read.unread, first.read.rest);
+    const QString back = QDir(FuzzStore::folder()).filePath(QStringLiteral("back.json"));
+    Fuzz::check(Stored::write(back, plan).ok, "the index could not be written back");
+    const auto second = FuzzStore::open<Creation>(back, FuzzStore::large);
     if (first.read.rest) {
         // The rest comes last, as it was; what was read comes first, as it was read.
-        Fuzz::check(Stored::Plan(plan).bytes().endsWith(bytesOf({*first.read.rest})), "the rest is not kept as it was");
+        Fuzz::check(plan.bytes().endsWith(bytesOf({*first.read.rest})), "the rest is not kept as it was");
         Fuzz::check(second.items.mid(0, first.items.size()) == first.items, "the index written back reads differently");
     } else {
         Fuzz::check(second.items == first.items, "the index written back reads differently");

@@ -75,7 +75,7 @@ def data_dir(home):
     return path
 
 
-class App:
+class App(la.App):
     """The app on a scratch home, in the drive's session bus (the keyring's token is shared)."""
 
     def __init__(self, build, home, label, wrap=()):
@@ -86,56 +86,21 @@ class App:
                    XDG_CACHE_HOME=home + "/cache", XDG_RUNTIME_DIR=home + "/runtime",
                    QT_QPA_PLATFORM="xcb", TAMSOR_FOCUS_LOG="1")
         env.pop("QT_QUICK_BACKEND", None)
-        self.program = os.path.join(build, "App/tamsor-ai")
+        program = os.path.join(build, "App/tamsor-ai")
         self.started = time.monotonic()
-        self.proc = Process(list(wrap) + [self.program], os.path.join(home, label + ".log"), env)
+        self.proc = Process(list(wrap) + [program], os.path.join(home, label + ".log"), env)
         self.window = wait_for("the window", self.find_window, 600, 0.1)
-        self.pid = self.proc.p.pid if not wrap else wait_for("the app's process", self.app_pid, 60)
+        self.pid = self.proc.p.pid if not wrap else wait_for("the app's process", lambda: self.app_pid(program), 60)
         geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", self.window],
                                   capture_output=True, text=True, check=True).stdout
         g = dict(line.split("=") for line in geometry.split())
         self.x, self.y, self.w, self.h = int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
         subprocess.run(["xdotool", "mousemove", str(self.x + 12), str(self.y + self.h - 12)], check=True)
 
-    def app_pid(self):
-        for entry in os.listdir("/proc"):
-            if entry.isdigit():
-                try:
-                    if os.getsid(int(entry)) == self.proc.p.pid and os.readlink("/proc/%s/exe" % entry) == self.program:
-                        return int(entry)
-                except OSError:
-                    pass
-        return None
-
-    def find_window(self):
-        if not self.proc.alive():
-            raise Failed("the app ended:\n" + self.proc.text()[-3000:])
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Tamsor$"],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
-
-    def focused(self, name):
-        return ("focus %s\n" % name) in self.proc.text()
-
-    def focus(self):
-        said = re.findall(r"^focus (.*)$", self.proc.text(), re.M)
-        return said[-1] if said else None
-
     def home(self, bound=120):
         """Seconds from launch to the composer taking the keys."""
         wait_for("the home screen", lambda: self.focus() == "composerField", bound, 0.02)
         return time.monotonic() - self.started
-
-    def keys(self, *keys):
-        subprocess.run(["xdotool", "key"] + list(keys), check=True)
-
-    def type(self, text, delay=30):
-        subprocess.run(["xdotool", "type", "--delay", str(delay), text], check=True)
-
-    def snap(self, out, name):
-        path = os.path.join(out, name + ".png")
-        subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (self.w, self.h, self.x, self.y), path])
-        print("shot", path, flush=True)
 
     def quit(self):
         self.keys("ctrl+q")
