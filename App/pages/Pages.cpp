@@ -164,6 +164,14 @@ void Pages::save()
     });
 }
 
+void Pages::clear()
+{
+    m_unread.clear();
+    m_rest.reset();
+    setItems({});
+    save();
+}
+
 void Pages::flush()
 {
     m_writer.waitForDone();

@@ -52,6 +52,9 @@ public:
     Q_INVOKABLE void remove(const SavedPage &saved, bool quietly = false);
     // Writes the list to the file (on the writer; failures are silent).
     void save();
+    // Another account's turn: the list and what the file kept unread go, and the file is saved
+    // (the account switch has set the file aside first).
+    void clear();
     // Waits until every save asked so far is on disk.
     void flush();
     [[nodiscard]] QString path() const { return m_path; }

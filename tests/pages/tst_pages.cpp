@@ -423,6 +423,22 @@ private Q_SLOTS:
         QCOMPARE(again.items().mid(1), all);
     }
 
+    // Another account's turn empties the file whole, entries it kept unread too (the account
+    // switch has set the file aside first).
+    void clearLeavesNothingOfTheAccount()
+    {
+        const QByteArray foreign = R"({"id":"nope","kind":"a newer kind"})";
+        writeFile(file(), "[" + saved("one", 2).encoded() + "," + foreign + "]");
+        Pages pages(file());
+        QCOMPARE(titles(pages), QStringList{"one"});
+        pages.save();
+        pages.flush();
+        QVERIFY(readFile(file()).contains(foreign));
+        pages.clear();
+        pages.flush();
+        QCOMPARE(readFile(file()), QByteArray("[]"));
+    }
+
     // The shared store reads the data folder once; a relaunch reads what was written.
     void sharedStore()
     {
