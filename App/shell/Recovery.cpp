@@ -44,9 +44,8 @@ QString Recovery::sentence()
                                   "فتركنا الملف كما هو. لن تُحفظ التغييرات عليه حتى تتوفر مساحة لنسخة: وفّر بعض "
                                   "المساحة ثم افتح تامسور من جديد."));
     return tr2(QStringLiteral("Some of what Tamsor saved on this computer couldn't be read. A copy of the file was kept "
-                              "in Tamsor's data folder."),
-               QStringLiteral("تعذّرت قراءة بعض ما حفظه تامسور على هذا الحاسوب. احتفظنا بنسخة من الملف في مجلد "
-                              "بيانات تامسور."));
+                              "beside it."),
+               QStringLiteral("تعذّرت قراءة بعض ما حفظه تامسور على هذا الحاسوب. احتفظنا بنسخة من الملف بجانبه."));
 }
 
 void Recovery::resetForTesting()

@@ -424,7 +424,7 @@ private Q_SLOTS:
         QFETCH(Files::Aside, second);
         QFETCH(bool, toldAgain);
         const QString copied = QStringLiteral(
-            "Some of what Tamsor saved on this computer couldn't be read. A copy of the file was kept in Tamsor's data folder.");
+            "Some of what Tamsor saved on this computer couldn't be read. A copy of the file was kept beside it.");
         const QString uncopied = QStringLiteral(
             "Some of what Tamsor saved on this computer couldn't be read, and no copy of it could be kept, so the file "
             "was left as it is. Until there's room for a copy, changes to it aren't saved: free up some space and open "

@@ -5,6 +5,7 @@
 #include "Origin.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "StoreDamage.h"
 #include "Text.h"
 
 #include <QCoro/QCoroSignal>
@@ -433,6 +434,7 @@ private Q_SLOTS:
         QFETCH(QString, damage);
         QFETCH(QStringList, kept);
         QFETCH(bool, aside);
+        StoreDamage::shared().resetForTesting();
         Settings::store().clear();
         Settings::set(QStringLiteral("a.lang"), QStringLiteral("ar"));
         Settings::set(QStringLiteral("b.count"), qint64(7));
@@ -465,6 +467,9 @@ private Q_SLOTS:
                 read << key;
         read.sort();
         QCOMPARE(read, kept);
+        // The user is told, and that the copy was kept.
+        QCOMPARE(StoreDamage::shared().take(), aside);
+        QVERIFY(!StoreDamage::shared().uncopied());
         if (kept.contains(QStringLiteral("b.count")))
             QCOMPARE(Settings::integer(QStringLiteral("b.count")), std::optional<qint64>(7));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Ids.h"
 #include "PendingJobs.h"
+#include "StoreDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +181,7 @@ private Q_SLOTS:
     {
         QFETCH(QJsonValue, bad);
         const bool kept = bad.isObject();
+        StoreDamage::shared().resetForTesting();
         QTemporaryDir dir;
         const double now = RefDate::now();
         const auto good1 = Ids::fresh();
@@ -202,6 +204,8 @@ private Q_SLOTS:
             QCOMPARE(QJsonDocument::fromJson(after).array().at(2),
                      QJsonDocument::fromJson(QJsonDocument(QJsonArray{bad}).toJson()).array().at(0));
         QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("pending.json.bad-*")}).size(), kept ? 0 : 1);
+        // Damage is told; a record kept as it is is no damage.
+        QCOMPARE(StoreDamage::shared().take(), !kept);
     }
 
     // Long briefs are kept whole and every run resumes: forty runs of a million characters each
