@@ -357,19 +357,28 @@ void Creations::removeRecord(const QVariant &value)
         remove(*creation, false);
 }
 
+namespace {
+// A text as far as a view shows it: the start a long one keeps once it lies in the index, also
+// while it is still held whole (a view's copy would keep it whole in memory).
+QString shown(const StoredText &text)
+{
+    return text.lies() ? text.head() : Text::prefixGraphemes(text.head(), Stored::headGraphemes);
+}
+} // namespace
+
 QVariantMap Creations::record(const Creation &c)
 {
     QVariantMap map{{QStringLiteral("id"), Ids::stored(c.id)},
                     {QStringLiteral("thread"), Ids::stored(c.thread)},
                     {QStringLiteral("title"), c.title},
-                    {QStringLiteral("brief"), c.brief.head()},
+                    {QStringLiteral("brief"), shown(c.brief)},
                     {QStringLiteral("kind"), c.kind},
-                    {QStringLiteral("text"), c.text.head()},
+                    {QStringLiteral("text"), shown(c.text)},
                     {QStringLiteral("model"), c.model},
                     {QStringLiteral("provider"), c.provider},
                     {QStringLiteral("date"), c.date}};
     if (c.prompt)
-        map.insert(QStringLiteral("prompt"), c.prompt->head());
+        map.insert(QStringLiteral("prompt"), shown(*c.prompt));
     if (c.file) {
         map.insert(QStringLiteral("file"), *c.file);
         map.insert(QStringLiteral("url"), fileUrl(*c.file));
@@ -421,7 +430,7 @@ QVariant CreationThreads::data(const QModelIndex &index, int role) const
     case ThreadRole:
         return Ids::stored(group.first().thread);
     case TitleRole:
-        return Text::shownTitle(group.first().title, group.first().brief.head(), 60);
+        return Text::shownTitle(group.first().title, shown(group.first().brief), 60);
     case DateRole:
         return group.last().date;
     case CreationsRole: {
