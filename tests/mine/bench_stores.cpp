@@ -122,6 +122,24 @@ QList<Shape> shapes()
              writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
          },
          openCreations},
+        {"creations-100mib-keep", "100 MiB creations index opened, then one creation kept (the whole file written again)",
+         [data] {
+             QByteArray b = "[";
+             for (int i = 0; b.size() < 100 * 1024 * 1024; ++i)
+                 b += (i ? "," : "") + creation(i, 10000);
+             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
+         },
+         [] {
+             auto &store = Creations::shared();
+             Creation c = store.items().first();
+             c.id = Ids::fresh();
+             c.date += 1;
+             QElapsedTimer t;
+             t.start();
+             store.put(c);
+             std::printf("  (the write: %lld ms)\n", static_cast<long long>(t.elapsed()));
+             return qsizetype(store.count());
+         }},
         {"creations-1m-records", "creations index of one million small records",
          [data] {
              QByteArray b = "[";
