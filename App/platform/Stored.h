@@ -83,7 +83,6 @@ public:
 
     [[nodiscard]] bool lies() const;
     [[nodiscard]] std::optional<Span> span() const;
-    [[nodiscard]] bool isNull() const { return !m_node; }
     [[nodiscard]] const std::shared_ptr<Node> &node() const { return m_node; }
 
 protected:

@@ -395,7 +395,8 @@ def drive_pending(args, scratch, service):
             index = read_index(home)
         except (OSError, ValueError):
             return None
-        return index if len(index) >= 40 else None
+        # (The account's synced library may come in too: the forty are what is waited for.)
+        return index if set(briefs) <= {c["id"] for c in index} else None
     index = wait_for("forty creations", kept, 600, 0.5)
     followed = {r["path"].split("id=")[1].split("&")[0].upper() for r in service.requests()[asked:]
                 if "action=job_events" in r["path"] and "id=" in r["path"]}
@@ -403,6 +404,12 @@ def drive_pending(args, scratch, service):
     app.snap(args.out, "pending-resumed")
     app.quit()
     whole = sum(1 for c in index if briefs.get(c["id"]) == c["brief"])
+    for c in index:
+        if c["id"] in briefs and briefs[c["id"]] != c["brief"]:
+            expected = briefs.get(c["id"], "")
+            at = next((k for k in range(min(len(expected), len(c["brief"]))) if expected[k] != c["brief"][k]), None)
+            print("  %s: brief of %d characters, %d expected, first difference at %s" % (
+                c["id"], len(c["brief"]), len(expected), at), flush=True)
     with open(os.path.join(data, "pending.json")) as f:
         left = json.load(f)
     print("followed %d of 40 logs; %d creations with their brief whole; %d left pending" % (
