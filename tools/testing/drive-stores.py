@@ -172,6 +172,12 @@ def drive_figures(args, scratch, service):
             settled(app.pid, "at home", quiet=2.0)
             rss = rss_mb(app.pid)
             app.snap(args.out, "figures-%s" % name)
+            # The Mine tab lists what is kept.
+            app.click(0.87, 0.955)
+            wait_for("the Mine tab", lambda: "screen Tabs" in app.proc.text() or app.focus() != "composerField", 30, 0.1)
+            settled(app.pid, "on the Mine tab", quiet=2.0)
+            rss_mine = rss_mb(app.pid)
+            app.snap(args.out, "figures-%s-mine" % name)
             app.quit()
             kept = None
             if kind == "index":
@@ -182,8 +188,8 @@ def drive_figures(args, scratch, service):
             with open(os.path.join(home, "config/tamsor/tamsor-ai.json")) as f:
                 members = len(json.load(f))
             figures.setdefault(name, []).append((took, rss))
-            print("%-14s home %.2f s  rss %.0f MB  items %s/%s  settings members %d" % (
-                name, took, rss, kept, count or "-", members), flush=True)
+            print("%-14s home %.2f s  rss %.0f MB (Mine tab %.0f MB)  items %s/%s  settings members %d" % (
+                name, took, rss, rss_mine, kept, count or "-", members), flush=True)
     base = min(r for _, r in figures["empty"])
     for name, runs in figures.items():
         print("%-14s best home %.2f s, rss %.0f MB (+%.0f over empty)" % (
