@@ -58,6 +58,15 @@ QByteArray creation(int i, int size)
         + R"("text":")" + QByteArray(size, 'w') + R"(","thread":")" + uuid + R"(","title":"t"})";
 }
 
+// An index of ordinary records of 10 KB, up to `megabytes` MiB.
+void writeOrdinaryIndex(int megabytes)
+{
+    QByteArray b = "[";
+    for (int i = 0; b.size() < qsizetype(megabytes) * 1024 * 1024; ++i)
+        b += (i ? "," : "") + creation(i, 10000);
+    writeFile(QDir(Files::dataDir()).filePath(QStringLiteral("index.json")), b + "]");
+}
+
 struct Shape
 {
     const char *name;
@@ -101,12 +110,7 @@ QList<Shape> shapes()
          [data] { writeFile(QDir(data()).filePath(QStringLiteral("pending.json")), "[" + QByteArray(300000, '{')); },
          openPending},
         {"creations-148mb", "148 MB creations index (15,000 records of 10 KB)",
-         [data] {
-             QByteArray b = "[";
-             for (int i = 0; b.size() < 148 * 1024 * 1024; ++i)
-                 b += (i ? "," : "") + creation(i, 10000);
-             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
-         },
+         [] { writeOrdinaryIndex(148); },
          openCreations},
         {"creations-one-148mb-answer", "148 MB creations index: the newest answer is 148 MB",
          [data] {
@@ -115,20 +119,10 @@ QList<Shape> shapes()
          },
          openCreations},
         {"creations-100mib", "100 MiB creations index (10,000 ordinary records of 10 KB): ten years of use",
-         [data] {
-             QByteArray b = "[";
-             for (int i = 0; b.size() < 100 * 1024 * 1024; ++i)
-                 b += (i ? "," : "") + creation(i, 10000);
-             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
-         },
+         [] { writeOrdinaryIndex(100); },
          openCreations},
         {"creations-100mib-keep", "100 MiB creations index opened, then one creation kept (the whole file written again)",
-         [data] {
-             QByteArray b = "[";
-             for (int i = 0; b.size() < 100 * 1024 * 1024; ++i)
-                 b += (i ? "," : "") + creation(i, 10000);
-             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
-         },
+         [] { writeOrdinaryIndex(100); },
          [] {
              auto &store = Creations::shared();
              Creation c = store.items().first();
