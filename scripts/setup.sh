@@ -63,6 +63,8 @@ packages=(
   desktop-file-utils appstream
   # pgrep in the self-update's tests
   procps
+  # a full disk for the stores' tests: a small tmpfs mounted in a namespace of the test's own
+  util-linux mount
   # the local stand-in service
   python3
 )

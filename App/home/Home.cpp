@@ -7,7 +7,9 @@
 #include "Catalogue.h"
 #include "Creation.h"
 #include "Creations.h"
+#include "Ids.h"
 #include "JobRunner.h"
+#include "Json.h"
 #include "Lang.h"
 #include "PickUp.h"
 #include "Recovery.h"
@@ -384,8 +386,11 @@ void Home::mineOpen(const QVariant &creation)
     auto record = value.value<QJsonObject>();
     if (value.metaType().id() == QMetaType::QVariantMap)
         record = QJsonObject::fromVariantMap(value.toMap());
-    if (const auto kept = Creation::fromJson(record))
+    // The store's own copy by the id: a view's record holds long texts only as far as a tile shows.
+    if (const auto kept = Creations::shared().find(Ids::parse(Json::str(record, QLatin1StringView("id")))))
         openCreation(*kept);
+    else if (const auto given = Creation::fromJson(record))
+        openCreation(*given);
 }
 
 void Home::mineOpenPage(const QVariant &saved)
@@ -522,9 +527,16 @@ void Home::edgeDragEnded(QPointF translation, QPointF velocity)
 // --- What the callbacks lead to (the least, until the router and runner stand) ---
 
 namespace {
+// A text kept in the index whole; as far as it is held only when its file cannot be read.
+QString whole(const StoredText &text)
+{
+    return text.whole().value_or(text.head());
+}
+
 Job::Kept keptOf(const Creation &c)
 {
-    Job::Kept kept{c.id, c.thread, c.title, c.brief, c.kind, c.prompt, c.text, c.file, c.mediaKind,
+    const auto prompt = c.prompt ? std::optional<QString>(whole(*c.prompt)) : std::nullopt;
+    Job::Kept kept{c.id, c.thread, c.title, whole(c.brief), c.kind, prompt, whole(c.text), c.file, c.mediaKind,
                    c.model, c.provider, c.score, c.why, {}, c.points, c.joined.value_or(false)};
     for (const auto &check : c.checks.value_or(QList<Creation::Check>()))
         kept.checks.append({check.ok, check.text});

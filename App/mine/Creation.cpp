@@ -61,15 +61,20 @@ bool absent(const QJsonObject &o, const QString &key)
     return v.isUndefined() || v.isNull();
 }
 
-bool readOptString(const QJsonObject &o, const QString &key, std::optional<QString> &out)
+// A string into a field of another type (an optional, a stored text).
+template<typename T>
+bool readStringInto(const QJsonObject &o, const QString &key, T &out)
 {
-    if (absent(o, key))
-        return true;
     QString s;
     if (!readString(o, key, s))
         return false;
     out = s;
     return true;
+}
+
+bool readOptString(const QJsonObject &o, const QString &key, std::optional<QString> &out)
+{
+    return absent(o, key) || readStringInto(o, key, out);
 }
 
 bool readOptInt(const QJsonObject &o, const QString &key, std::optional<int> &out)
@@ -90,24 +95,37 @@ QDateTime Creation::dateTime() const
     return RefDate::toDateTime(date);
 }
 
-Creation Creation::bounded() const
+Stored::Took Creation::read(const Stored::Record &record, std::optional<Creation> &out)
 {
-    Creation out = *this;
-    for (QString *text : {&out.text, &out.brief})
-        if (text->size() > textMost)
-            *text = Text::prefixUtf16(*text, textMost);
-    if (out.prompt && out.prompt->size() > textMost)
-        out.prompt = Text::prefixUtf16(*out.prompt, textMost);
-    return out;
+    out.reset();
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(QByteArray::fromRawData(record.bytes.data(), record.bytes.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return Stored::Took::Broken;
+    QHash<QString, StoredText> lying;
+    qint64 held = record.bytes.size();
+    const auto spans = record.longStrings({kBrief, kText, kPrompt});
+    for (auto it = spans.cbegin(); it != spans.cend(); ++it) {
+        const auto head = Stored::headOf(*it);
+        if (!head)
+            return Stored::Took::Unread;
+        lying.insert(it.key(), StoredText::lying(*it, *head));
+        held -= it->size;
+    }
+    if (held > Stored::recordHeldMost)
+        return Stored::Took::Unread;
+    out = fromJson(doc.object(), lying);
+    return out ? Stored::Took::Item : Stored::Took::Unread;
 }
 
 QJsonObject Creation::toJson() const
 {
+    const auto whole = [](const StoredText &t) { return t.whole().value_or(t.head()); };
     QJsonObject o{{kId, Ids::stored(id)},   {kThread, Ids::stored(thread)}, {kTitle, title},
-                  {kBrief, brief},          {kKind, kind},                  {kText, text},
+                  {kBrief, whole(brief)},   {kKind, kind},                  {kText, whole(text)},
                   {kModel, model},          {kProvider, provider},          {kDate, date}};
     if (prompt)
-        o.insert(kPrompt, *prompt);
+        o.insert(kPrompt, whole(*prompt));
     if (file)
         o.insert(kFile, *file);
     if (mediaKind)
@@ -129,11 +147,96 @@ QJsonObject Creation::toJson() const
     return o;
 }
 
-std::optional<Creation> Creation::fromJson(const QJsonObject &o)
+namespace {
+// A JSON value written as the platform's writer writes it.
+QByteArray scalar(const QJsonValue &v)
+{
+    const auto bytes = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+    return bytes.mid(1, bytes.size() - 2);
+}
+} // namespace
+
+void Creation::write(Stored::Plan &plan) const
+{
+    // The keys in the order the platform's writer sorts them, so that the index reads as it did
+    // when it was written that way.
+    bool first = true;
+    const auto key = [&plan, &first](const QString &name) {
+        plan.add(first ? "{" : ",");
+        first = false;
+        plan.add(Stored::literal(name));
+        plan.add(":");
+    };
+    const auto value = [&plan](const QJsonValue &v) { plan.add(scalar(v)); };
+    key(kBrief);
+    plan.add(brief);
+    if (checks) {
+        key(kChecks);
+        QJsonArray list;
+        for (const auto &c : *checks)
+            list.append(QJsonObject{{kOk, c.ok}, {kText, c.text}});
+        plan.add(QJsonDocument(list).toJson(QJsonDocument::Compact));
+    }
+    key(kDate);
+    value(date);
+    if (file) {
+        key(kFile);
+        value(*file);
+    }
+    key(kId);
+    value(Ids::stored(id));
+    if (joined) {
+        key(kJoined);
+        value(*joined);
+    }
+    key(kKind);
+    value(kind);
+    if (mediaKind) {
+        key(kMediaKind);
+        value(*mediaKind);
+    }
+    key(kModel);
+    value(model);
+    if (points) {
+        key(kPoints);
+        value(*points);
+    }
+    if (prompt) {
+        key(kPrompt);
+        plan.add(*prompt);
+    }
+    key(kProvider);
+    value(provider);
+    if (score) {
+        key(kScore);
+        value(*score);
+    }
+    key(kText);
+    plan.add(text);
+    key(kThread);
+    value(Ids::stored(thread));
+    key(kTitle);
+    value(title);
+    if (why) {
+        key(kWhy);
+        value(*why);
+    }
+    plan.add("}");
+}
+
+std::optional<Creation> Creation::fromJson(const QJsonObject &o, const QHash<QString, StoredText> &lying)
 {
     Creation c;
+    // A text lying in the file stands for its key; the others are read here.
+    const auto readText = [&o, &lying](const QString &key, StoredText &out) {
+        if (const auto it = lying.constFind(key); it != lying.cend()) {
+            out = *it;
+            return true;
+        }
+        return readStringInto(o, key, out);
+    };
     if (!readUuid(o, kId, c.id) || !readUuid(o, kThread, c.thread) || !readString(o, kTitle, c.title)
-        || !readString(o, kBrief, c.brief) || !readString(o, kKind, c.kind) || !readString(o, kText, c.text)
+        || !readText(kBrief, c.brief) || !readString(o, kKind, c.kind) || !readText(kText, c.text)
         || !readString(o, kModel, c.model) || !readString(o, kProvider, c.provider))
         return std::nullopt;
     const auto date = o.value(kDate);
@@ -141,7 +244,13 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o)
     if (!date.isDouble() || !RefDate::toDateTime(date.toDouble()).isValid())
         return std::nullopt;
     c.date = date.toDouble();
-    if (!readOptString(o, kPrompt, c.prompt) || !readOptString(o, kFile, c.file)
+    if (lying.contains(kPrompt) || !absent(o, kPrompt)) {
+        StoredText prompt;
+        if (!readText(kPrompt, prompt))
+            return std::nullopt;
+        c.prompt = prompt;
+    }
+    if (!readOptString(o, kFile, c.file)
         || !readOptString(o, kMediaKind, c.mediaKind) || !readOptString(o, kWhy, c.why)
         || !readOptInt(o, kScore, c.score) || !readOptInt(o, kPoints, c.points))
         return std::nullopt;
@@ -174,10 +283,7 @@ std::optional<Creation> Creation::fromJson(const QJsonObject &o)
 
 QByteArray Creation::encodeList(const QList<Creation> &list)
 {
-    QJsonArray array;
-    for (const auto &c : list)
-        array.append(c.toJson());
-    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+    return Stored::array(list, {}, {}).bytes();
 }
 
 std::optional<QList<Creation>> Creation::decodeList(const QByteArray &bytes)

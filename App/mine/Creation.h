@@ -6,6 +6,12 @@
 //
 // The job model sits below this library and never sees this record: the home screen hands it
 // a `Job::Kept` made from one.
+//
+// What the user asked, the prompt and the answer are kept whole at any length: a long one read
+// from the index stays where it lies in the file and is read when it is opened or sent
+// (`StoredText`), only its start held for the Mine screen.
+#include "Stored.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
@@ -28,10 +34,10 @@ struct Creation
     QUuid id;
     QUuid thread; // the conversation it belongs to
     QString title;
-    QString brief; // what the user asked
+    StoredText brief; // what the user asked
     QString kind; // the route's kind
-    std::optional<QString> prompt;
-    QString text; // the answer
+    std::optional<StoredText> prompt;
+    StoredText text; // the answer
     std::optional<QString> file; // name of the media copy inside the data folder
     std::optional<QString> mediaKind; // "image", "video", "audio", ...
     QString model; // display name of the model that answered
@@ -47,16 +53,21 @@ struct Creation
 
     [[nodiscard]] QDateTime dateTime() const;
 
-    // The most a kept text (the answer, what was asked, the prompt) holds, in UTF-16 units:
-    // far beyond any real answer or brief, it keeps one record from filling the index.
-    static constexpr qsizetype textMost = 1'000'000;
-    // The record with each of those texts cut to textMost.
-    [[nodiscard]] Creation bounded() const;
-
+    // The record as the index holds it; the texts read whole (a text that cannot be read is
+    // given as far as it is held).
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing when a required key is missing or any known key has the wrong type (a null
-    // optional counts as absent). Unknown keys are ignored.
-    [[nodiscard]] static std::optional<Creation> fromJson(const QJsonObject &object);
+    // optional counts as absent). Unknown keys are ignored. `lying` gives the long texts of the
+    // record where they lie (their keys in the object are then not read).
+    [[nodiscard]] static std::optional<Creation> fromJson(const QJsonObject &object,
+                                                          const QHash<QString, StoredText> &lying = {});
+    // A record of the index as the store reads it: the creation (its long texts left where
+    // they lie), else Unread for an object that is not a creation (or too large to hold) and
+    // Broken for bytes that are no JSON object.
+    [[nodiscard]] static Stored::Took read(const Stored::Record &record, std::optional<Creation> &out);
+    // The record's JSON as the index holds it (compact, keys in order), its long texts copied
+    // from where they lie.
+    void write(Stored::Plan &plan) const;
 
     // The index file: a compact JSON array in list order.
     [[nodiscard]] static QByteArray encodeList(const QList<Creation> &list);

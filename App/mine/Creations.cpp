@@ -7,7 +7,6 @@
 #include "Recovery.h"
 #include "Route.h"
 #include "Seams.h"
-#include "Settings.h"
 #include "Text.h"
 #include "Workers.h"
 
@@ -97,9 +96,9 @@ void Creations::reopenForTesting()
     instance() = nullptr;
 }
 
-Creations::Bounds &Creations::bounds()
+Stored::Bounds &Creations::bounds()
 {
-    static Bounds b;
+    static Stored::Bounds b;
     return b;
 }
 
@@ -121,77 +120,37 @@ QUrl Creations::fileUrl(const QString &name)
 
 void Creations::load()
 {
-    // Record by record: damaged bytes cost only the records they touch.
-    bool damaged = false;
-    const auto read = Json::eachStoredRecord(pathOf(kIndex), bounds().file, [this, &damaged](QJsonObject &&object) {
-        auto creation = Creation::fromJson(object);
-        if (!creation) {
-            damaged = true;
-            return;
+    // Record by record: damaged bytes cost only the records they touch, and what is not read
+    // stays in the file.
+    const auto read = Stored::read(pathOf(kIndex), bounds(), [this](const Stored::Record &record) {
+        std::optional<Creation> creation;
+        const auto took = Creation::read(record, creation);
+        if (creation) {
+            // A media name that would reach outside the folder is never used.
+            if (creation->file && !plainName(*creation->file))
+                creation->file.reset();
+            m_items.append(std::move(*creation));
         }
-        // A media name that would reach outside the folder is never used.
-        if (creation->file && !plainName(*creation->file))
-            creation->file.reset();
-        m_items.append(std::move(*creation));
+        return took;
     });
-    if ((damaged || !read.whole) && read.size > 0) {
-        // Set the damaged file aside once, write back what was read, and let the next pull
-        // bring the whole library back from the service.
-        Files::setAside(pathOf(kIndex));
-        Recovery::storeDamaged();
-        save();
+    m_unread = read.unread;
+    m_rest = read.rest;
+    if (read.damaged) {
+        // The damaged file is kept aside once, and what was read written back at once; with no
+        // copy, the file stays as it is. The next pull brings back what is on the service.
+        const auto aside = Files::setAside(pathOf(kIndex));
+        Recovery::storeDamaged(aside);
+        m_held = aside == Files::Aside::Failed;
+        if (!m_held)
+            save();
     }
 }
 
 void Creations::save()
 {
     m_unsaved = false;
-    // The records are written into the file's bytes at once; where each ends is noted, so that
-    // a list past the bound can leave some out without encoding it again.
-    QByteArray bytes = "[";
-    QList<qsizetype> ends;
-    ends.reserve(m_items.size());
-    for (const auto &c : std::as_const(m_items)) {
-        if (!ends.isEmpty())
-            bytes += ',';
-        bytes += QJsonDocument(c.toJson()).toJson(QJsonDocument::Compact);
-        ends << bytes.size();
-    }
-    bytes += ']';
-    if (bytes.size() > bounds().kept) {
-        // The oldest creations that have reached the service make room; one whose only copy
-        // is here stays.
-        const bool allQueued = Settings::boolean(QString::fromLatin1(Settings::syncQueuedAll)).value_or(false);
-        const auto waiting = MineSyncSeam::pending();
-        qint64 total = bytes.size();
-        QList<bool> left(m_items.size(), false);
-        for (qsizetype i = m_items.size() - 1; i >= 0 && total > bounds().kept; --i) {
-            if (!allQueued || waiting.contains(m_items.at(i).id))
-                continue;
-            left[i] = true;
-            total -= ends.at(i) - (i ? ends.at(i - 1) : 1);
-        }
-        if (left.contains(true)) {
-            QByteArray kept = "[";
-            QList<Creation> items;
-            for (qsizetype i = 0; i < m_items.size(); ++i) {
-                if (left.at(i)) {
-                    deleteFile(m_items.at(i).file);
-                    continue;
-                }
-                if (!items.isEmpty())
-                    kept += ',';
-                const qsizetype from = i ? ends.at(i - 1) + 1 : 1;
-                kept += QByteArrayView(bytes).sliced(from, ends.at(i) - from);
-                items << m_items.at(i);
-            }
-            kept += ']';
-            bytes = std::move(kept);
-            m_items = std::move(items);
-            changedList();
-        }
-    }
-    Files::writeAtomic(pathOf(kIndex), bytes);
+    if (Stored::mayWrite(pathOf(kIndex), m_held))
+        Stored::settle(Stored::write(pathOf(kIndex), Stored::array(m_items, m_unread, m_rest)));
 }
 
 void Creations::saveOrDefer()
@@ -227,6 +186,14 @@ void Creations::setItems(const QList<Creation> &items)
         return;
     m_items = items;
     changedList();
+}
+
+std::optional<Creation> Creations::find(const QUuid &id) const
+{
+    const auto it = std::find_if(m_items.cbegin(), m_items.cend(), [&](const Creation &c) { return c.id == id; });
+    if (it == m_items.cend())
+        return std::nullopt;
+    return *it;
 }
 
 bool Creations::holds(const QUuid &id) const
@@ -319,7 +286,7 @@ QCoro::Task<> Creations::keepAfterCopy(Creation c, QString source, QString name)
 
 void Creations::add(const Creation &c)
 {
-    m_items.prepend(c.bounded());
+    m_items.prepend(c);
     changedList();
     save();
     MineSyncSeam::changed(c.id);
@@ -342,7 +309,7 @@ void Creations::put(const Creation &creation)
 {
     m_items.removeIf([&](const Creation &c) { return c.id == creation.id; });
     auto at = std::find_if(m_items.begin(), m_items.end(), [&](const Creation &c) { return c.date < creation.date; });
-    m_items.insert(at, creation.bounded());
+    m_items.insert(at, creation);
     changedList();
     saveOrDefer();
 }
@@ -353,6 +320,8 @@ void Creations::replaceAll(const QList<Creation> &list)
     for (const auto &c : std::as_const(m_items))
         deleteFile(c.file);
     m_items = list;
+    m_unread.clear();
+    m_rest.reset();
     changedList();
     save();
 }
@@ -380,15 +349,56 @@ void Creations::removeRecord(const QVariant &value)
     QJsonObject object;
     if (value.canConvert<QVariantMap>())
         object = QJsonObject::fromVariantMap(value.toMap());
-    if (const auto creation = Creation::fromJson(object))
+    // The store's own copy by the id: the record a view holds has long texts cut to their start.
+    const auto kept = find(Ids::parse(Json::str(object, QLatin1StringView("id"))));
+    if (kept)
+        remove(*kept, false);
+    else if (const auto creation = Creation::fromJson(object))
         remove(*creation, false);
 }
 
-QVariantMap Creations::record(const Creation &creation)
+namespace {
+// A text as far as a view shows it: the start a long one keeps once it lies in the index, also
+// while it is still held whole (a view's copy would keep it whole in memory).
+QString shown(const StoredText &text)
 {
-    auto map = creation.toJson().toVariantMap();
-    if (creation.file)
-        map.insert(QStringLiteral("url"), fileUrl(*creation.file));
+    return text.lies() ? text.head() : Text::prefixGraphemes(text.head(), Stored::headGraphemes);
+}
+} // namespace
+
+QVariantMap Creations::record(const Creation &c)
+{
+    QVariantMap map{{QStringLiteral("id"), Ids::stored(c.id)},
+                    {QStringLiteral("thread"), Ids::stored(c.thread)},
+                    {QStringLiteral("title"), c.title},
+                    {QStringLiteral("brief"), shown(c.brief)},
+                    {QStringLiteral("kind"), c.kind},
+                    {QStringLiteral("text"), shown(c.text)},
+                    {QStringLiteral("model"), c.model},
+                    {QStringLiteral("provider"), c.provider},
+                    {QStringLiteral("date"), c.date}};
+    if (c.prompt)
+        map.insert(QStringLiteral("prompt"), shown(*c.prompt));
+    if (c.file) {
+        map.insert(QStringLiteral("file"), *c.file);
+        map.insert(QStringLiteral("url"), fileUrl(*c.file));
+    }
+    if (c.mediaKind)
+        map.insert(QStringLiteral("mediaKind"), *c.mediaKind);
+    if (c.score)
+        map.insert(QStringLiteral("score"), *c.score);
+    if (c.why)
+        map.insert(QStringLiteral("why"), *c.why);
+    if (c.checks) {
+        QVariantList checks;
+        for (const auto &check : *c.checks)
+            checks.append(QVariantMap{{QStringLiteral("ok"), check.ok}, {QStringLiteral("text"), check.text}});
+        map.insert(QStringLiteral("checks"), checks);
+    }
+    if (c.points)
+        map.insert(QStringLiteral("points"), *c.points);
+    if (c.joined)
+        map.insert(QStringLiteral("joined"), *c.joined);
     return map;
 }
 
@@ -420,7 +430,7 @@ QVariant CreationThreads::data(const QModelIndex &index, int role) const
     case ThreadRole:
         return Ids::stored(group.first().thread);
     case TitleRole:
-        return Text::shownTitle(group.first().title, group.first().brief, 60);
+        return Text::shownTitle(group.first().title, shown(group.first().brief), 60);
     case DateRole:
         return group.last().date;
     case CreationsRole: {

@@ -5,7 +5,8 @@
 // is read once, then the list in memory is the truth and every change rewrites the file.
 //
 // Main thread only. Nothing here throws or reports a failure: a file that cannot be read,
-// written, copied or deleted is passed over where it happens.
+// written, copied or deleted is passed over where it happens. Nothing kept is ever cut or left
+// out to fit a bound: see `bounds()`.
 #include "Creation.h"
 
 #include <QAbstractListModel>
@@ -40,17 +41,10 @@ public:
     static Creations &shared();
     static Creations *create(QQmlEngine *engine, QJSEngine *);
 
-    struct Bounds
-    {
-        // "index.json" is read up to this size: what lies beyond (never a library of real use)
-        // is set aside like damage, and the newest creations before it are kept.
-        qint64 file = 32LL * 1024 * 1024;
-        // What the store writes stays under this: past it, the oldest creations that have
-        // reached the service are left to the service (their media copies go too).
-        qint64 kept = 24LL * 1024 * 1024;
-    };
-    // The bounds in force (tests shrink them).
-    static Bounds &bounds();
+    // How much of "index.json" is read: ten times a large library. Records past it stay in the
+    // file as they are (written back after those read), as do records this store cannot read;
+    // long texts stay where they lie in the file until they are shown or sent.
+    static Stored::Bounds &bounds();
 
     // The app's data folder (created on first use), where "index.json" and the media live.
     [[nodiscard]] static QString dir();
@@ -61,6 +55,8 @@ public:
     [[nodiscard]] static QUrl fileUrl(const QString &name);
 
     [[nodiscard]] const QList<Creation> &items() const { return m_items; }
+    // The creation with this id, if there is one.
+    [[nodiscard]] std::optional<Creation> find(const QUuid &id) const;
     // Replaces the list; neither saves nor reports. An equal list notifies nobody.
     void setItems(const QList<Creation> &items);
     [[nodiscard]] int count() const { return int(m_items.size()); }
@@ -78,13 +74,15 @@ public:
     void remove(const Creation &creation, bool quietly);
     // Replaces or inserts the creation by date (equal dates stay ahead of it) and saves.
     void put(const Creation &creation);
-    // Deletes the media of every current item, takes the new list and saves.
+    // Deletes the media of every current item, takes the new list and saves: the whole file is
+    // replaced, records left unread in it too (an account switch has set the file aside first).
     void replaceAll(const QList<Creation> &list);
     // Creations grouped by thread: groups in order of their newest creation, each group
     // oldest first (stable for equal dates).
     [[nodiscard]] QList<QList<Creation>> threads() const;
 
-    // The screen's "Delete": removes the creation given as its record, not quietly.
+    // The screen's "Delete": removes the creation given as its record (found by its id), not
+    // quietly.
     Q_INVOKABLE void removeRecord(const QVariant &record);
 
     // While one lives, put() and quiet removals change the list at once but write the file only
@@ -97,7 +95,8 @@ public:
         Batch &operator=(const Batch &) = delete;
     };
 
-    // A creation as QML sees it: the stored record plus "url" when it has a media copy.
+    // A creation as QML sees it: the stored record plus "url" when it has a media copy; a long
+    // text as far as it is held (a tile shows its start; opening finds the whole by the id).
     [[nodiscard]] static QVariantMap record(const Creation &creation);
 
     // Tests: forget the instance so the next shared() reads "index.json" again (a relaunch).
@@ -120,6 +119,11 @@ private:
     QCoro::Task<> keepAfterCopy(Creation c, QString source, QString name);
 
     QList<Creation> m_items;
+    // What the file holds beyond the list: records not read, and the rest past the bounds.
+    QList<Stored::StoredRaw> m_unread;
+    std::optional<Stored::StoredRaw> m_rest;
+    // The file held damage and no copy of it could be kept yet: it is not written over.
+    bool m_held = false;
     int m_batches = 0;
     bool m_unsaved = false;
     mutable std::optional<QVariantList> m_qmlItems;

@@ -282,8 +282,7 @@ bool MineSync::switchAccount(const QString &previousOwner)
         moved << *c.file;
     }
     Creations::shared().replaceAll({});
-    Pages::shared().setItems({});
-    Pages::shared().save();
+    Pages::shared().clear();
     Settings::remove(kSince);
     Settings::remove(kPending);
     Settings::remove(kDeleted);

@@ -73,8 +73,9 @@ public:
     [[nodiscard]] static bool uploadHeader(const QString &name, const QString &value);
     // Where media may be sent to or fetched from: https, or http on this machine only.
     [[nodiscard]] static bool mediaAddress(const QUrl &url);
-    // The record of a creation as pushed ("data" and all), given its media descriptors.
-    [[nodiscard]] static QJsonObject record(const Creation &creation, const QJsonArray &media);
+    // The record of a creation as pushed ("data" and all), given its media descriptors, its
+    // texts whole; nothing when a text kept in the index could not be read (nothing cut is sent).
+    [[nodiscard]] static std::optional<QJsonObject> record(const Creation &creation, const QJsonArray &media);
     // A stored date as pushed: ISO 8601 in UTC, whole seconds, "Z".
     [[nodiscard]] static QString madeAt(const QDateTime &when);
     // A pulled "made_at": with fractions or without; none when neither reads.

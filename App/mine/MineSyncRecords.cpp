@@ -30,7 +30,7 @@
 namespace {
 
 const QString kSince = QStringLiteral("mine.since"), kPending = QStringLiteral("mine.pending"),
-              kDeleted = QStringLiteral("mine.deleted");
+              kDeleted = QStringLiteral("mine.deleted"), kPulledWhole = QStringLiteral("mine.pulledWhole");
 
 QString dataPath(const QString &name)
 {
@@ -147,15 +147,20 @@ std::optional<QDateTime> MineSync::readMadeAt(const QString &text)
     return when;
 }
 
-QJsonObject MineSync::record(const Creation &c, const QJsonArray &media)
+std::optional<QJsonObject> MineSync::record(const Creation &c, const QJsonArray &media)
 {
+    const auto brief = c.brief.whole();
+    const auto text = c.text.whole();
+    const auto prompt = c.prompt ? c.prompt->whole() : std::optional<QString>();
+    if (!brief || !text || (c.prompt && !prompt))
+        return std::nullopt;
     QJsonArray checks;
     for (const auto &check : c.checks.value_or(QList<Creation::Check>{}))
         checks.append(QJsonObject{{"ok", check.ok}, {"text", check.text}});
-    QJsonObject data{{"brief", c.brief}, {"kind", c.kind}, {"text", c.text}, {"model", c.model},
+    QJsonObject data{{"brief", *brief}, {"kind", c.kind}, {"text", *text}, {"model", c.model},
                      {"provider", c.provider}, {"thread", Ids::wire(c.thread)}, {"checks", checks}};
-    if (c.prompt)
-        data.insert("prompt", *c.prompt);
+    if (prompt)
+        data.insert("prompt", *prompt);
     if (c.why)
         data.insert("why", *c.why);
     if (c.score)
@@ -166,8 +171,8 @@ QJsonObject MineSync::record(const Creation &c, const QJsonArray &media)
         data.insert("joined", *c.joined);
     if (c.mediaKind)
         data.insert("mediaKind", *c.mediaKind);
-    return {{"id", Ids::wire(c.id)}, {"type", "job"}, {"title", c.title},
-            {"made_at", madeAt(c.dateTime())}, {"data", data}, {"media", media}};
+    return QJsonObject{{"id", Ids::wire(c.id)}, {"type", "job"}, {"title", c.title},
+                       {"made_at", madeAt(c.dateTime())}, {"data", data}, {"media", media}};
 }
 
 // --- Push ---
@@ -183,19 +188,26 @@ QCoro::Task<> MineSync::push(QString id)
             const QJsonObject descriptor = co_await upload(dataPath(*creation.file), id, 0, creation.mediaKind);
             media.append(descriptor);
         }
-        const QJsonObject body = record(creation, media);
-        co_await API::shared().call(QStringLiteral("api/ai?action=mine_put"), QStringLiteral("POST"), body);
+        const auto body = record(creation, media);
+        // A text that cannot be read now is not sent cut: the item stays queued.
+        if (!body)
+            throw API::Transport(QNetworkReply::UnknownContentError, QStringLiteral("a kept text could not be read"));
+        co_await API::shared().call(QStringLiteral("api/ai?action=mine_put"), QStringLiteral("POST"), *body);
         co_return;
     }
     if (const auto page = Pages::shared().find(Ids::parse(id))) {
+        const auto stored = page->versions.whole();
+        const auto text = page->text.whole();
+        if (!stored || !text)
+            throw API::Transport(QNetworkReply::UnknownContentError, QStringLiteral("a kept page could not be read"));
         QJsonParseError error{};
-        const auto doc = QJsonDocument::fromJson(page->versions, &error);
+        const auto doc = QJsonDocument::fromJson(*stored, &error);
         QJsonValue versions = QJsonArray();
         if (error.error == QJsonParseError::NoError && doc.isArray())
             versions = doc.array();
         else if (error.error == QJsonParseError::NoError && doc.isObject())
             versions = doc.object();
-        const QJsonObject data{{"studio", page->studio}, {"text", page->text}, {"versions", versions}};
+        const QJsonObject data{{"studio", page->studio}, {"text", *text}, {"versions", versions}};
         const QJsonObject body{{"id", id},       {"type", "page"}, {"title", page->title},
                                {"made_at", madeAt(page->date)}, {"data", data}, {"media", QJsonArray()}};
         co_await API::shared().call(QStringLiteral("api/ai?action=mine_put"), QStringLiteral("POST"), body);
@@ -263,6 +275,11 @@ QCoro::Task<> MineSync::pull()
     openStores();
     const quint64 resets = Recovery::resets();
     QString cursor = Settings::string(kSince).value_or(QString());
+    // Earlier versions left the oldest synced items of a large library to the service, and a
+    // pull from a cursor never brings them back: one pull from the beginning does, once.
+    const bool whole = !Settings::boolean(kPulledWhole).value_or(false);
+    if (whole)
+        cursor.clear();
     for (int made = 1; made <= 20; ++made) {
         const QString path = QStringLiteral("api/ai?action=mine_list&since=") + escapeCursor(cursor);
         QJsonObject answer;
@@ -309,6 +326,8 @@ QCoro::Task<> MineSync::pull()
         co_return;
     }
     Settings::set(kSince, cursor);
+    if (whole)
+        Settings::set(kPulledWhole, true);
     Settings::sync();
 }
 

@@ -2,12 +2,13 @@
 // The kept pages: one shared list of SavedPage records, newest first, mirrored in
 // "pages.json" in the data folder. Main thread only; the file is written whole after every
 // change, on a writer thread of the store's own (the newest list wins, and it is written out
-// before the app quits). A damaged file loses only its damaged entries, and is first kept
-// aside as "pages.json.bad-<time>".
+// before the app quits). Nothing kept is cut or left out to fit a bound: entries past the read
+// bounds, and entries this store cannot read, stay in the file as they are. A damaged file is
+// kept aside as "pages.json.bad-<time>" before it is written again, and is not written over
+// while no copy can be made.
 #include "SavedPage.h"
 #include "StudioInfo.h"
 
-#include <QHash>
 #include <QObject>
 #include <QQmlEngine>
 #include <QThreadPool>
@@ -41,8 +42,8 @@ public:
     [[nodiscard]] std::optional<SavedPage> find(const QUuid &id) const;
 
     // A page that has finished a version goes to the front with all its versions, is saved and
-    // is reported to sync as changed. At most 200 are kept, pages still waiting to be pushed
-    // aside: those are never dropped.
+    // is reported to sync as changed. None is dropped to make room: an older page may be the
+    // only copy there is (never sent, or refused by the service).
     void keep(const Page &page);
     // A record sync brings: placed by date, not reported; saved unless the caller saves once
     // after a whole list of them.
@@ -51,6 +52,9 @@ public:
     Q_INVOKABLE void remove(const SavedPage &saved, bool quietly = false);
     // Writes the list to the file (on the writer; failures are silent).
     void save();
+    // Another account's turn: the list and what the file kept unread go, and the file is saved
+    // (the account switch has set the file aside first).
+    void clear();
     // Waits until every save asked so far is on disk.
     void flush();
     [[nodiscard]] QString path() const { return m_path; }
@@ -58,32 +62,21 @@ public:
     // A live page rebuilt from a kept one, its last version current (the caller owns it).
     [[nodiscard]] static Page *page(const SavedPage &saved, const StudioInfo &studio, QObject *parent = nullptr);
 
-    static constexpr int limit = 200;
-    struct Bounds
-    {
-        // "pages.json" is read up to this size: what lies beyond is set aside like damage, and
-        // the newest pages before it are kept.
-        qint64 file = 64LL * 1024 * 1024;
-        // What the store writes stays under this: past it, the oldest pages that have reached
-        // the service are left to the service.
-        qint64 kept = 32LL * 1024 * 1024;
-    };
-    // The bounds in force (tests shrink them).
-    static Bounds &bounds();
+    // How much of "pages.json" is read: ten times a large store. What lies past it stays in the
+    // file as it is (tests shrink it).
+    static Stored::Bounds &bounds();
 
 Q_SIGNALS:
     void itemsChanged();
 
 private:
-    // The encoded entry of a record, made once per record.
-    QByteArray entry(const SavedPage &saved);
-
     QString m_path;
     QList<SavedPage> m_items;
-    // Entries already encoded, by id, with the record they were made from.
-    QHash<QUuid, std::pair<SavedPage, QByteArray>> m_encoded;
-    // The file held what could not be read: kept aside before the first save replaces it.
-    bool m_damaged = false;
+    // What the file holds beyond the list: entries not read, and the rest past the bounds.
+    QList<Stored::StoredRaw> m_unread;
+    std::optional<Stored::StoredRaw> m_rest;
+    // The file held damage and no copy of it could be kept yet: it is not written over.
+    bool m_held = false;
     QThreadPool m_writer;
     std::shared_ptr<std::atomic<quint64>> m_latest = std::make_shared<std::atomic<quint64>>(0);
 };

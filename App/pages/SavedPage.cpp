@@ -18,7 +18,7 @@ QByteArray scalar(const QJsonValue &v)
 
 } // namespace
 
-std::optional<SavedPage> SavedPage::fromJson(const QJsonObject &o)
+std::optional<SavedPage> SavedPage::fromJson(const QJsonObject &o, const QHash<QString, Stored::Span> &lying)
 {
     const auto id = o.value(QLatin1String("id"));
     const auto studio = o.value(QLatin1String("studio"));
@@ -33,38 +33,79 @@ std::optional<SavedPage> SavedPage::fromJson(const QJsonObject &o)
     page.id = Ids::parse(id.toString());
     if (page.id.isNull())
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(versions.toString().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
+    if (const auto it = lying.constFind(QStringLiteral("versions")); it != lying.cend()) {
+        // Checked as Base64 where it lies, then left there.
+        const QByteArray literal = it->source ? it->source->read(it->at, it->size) : QByteArray();
+        if (literal.size() < 2)
+            return std::nullopt;
+        QByteArray inner = literal.mid(1, literal.size() - 2);
+        if (inner.contains('\\'))
+            inner = Stored::unliteral(literal).value_or(QStringLiteral("\\")).toLatin1();
+        if (!QByteArray::fromBase64Encoding(inner, QByteArray::AbortOnBase64DecodingErrors))
+            return std::nullopt;
+        page.versions = StoredBytes::lying(*it);
+    } else {
+        const auto decoded = QByteArray::fromBase64Encoding(versions.toString().toLatin1(),
+                                                            QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded)
+            return std::nullopt;
+        page.versions = *decoded;
+    }
+    if (const auto it = lying.constFind(QStringLiteral("text")); it != lying.cend()) {
+        const auto head = Stored::headOf(*it);
+        if (!head)
+            return std::nullopt;
+        page.text = StoredText::lying(*it, *head);
+    } else {
+        page.text = text.toString();
+    }
     page.studio = studio.toString();
-    page.text = text.toString();
     page.title = title.toString();
     page.date = RefDate::toDateTime(date.toDouble());
     if (!page.date.isValid())
         return std::nullopt;
-    page.versions = *decoded;
     return page;
+}
+
+Stored::Took SavedPage::read(const Stored::Record &record, std::optional<SavedPage> &out)
+{
+    out.reset();
+    QJsonParseError error{};
+    const auto doc = QJsonDocument::fromJson(QByteArray::fromRawData(record.bytes.data(), record.bytes.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return Stored::Took::Broken;
+    const auto lying = record.longStrings({QStringLiteral("text"), QStringLiteral("versions")});
+    qint64 held = record.bytes.size();
+    for (const auto &span : lying)
+        held -= span.size;
+    if (held > Stored::recordHeldMost)
+        return Stored::Took::Unread;
+    out = fromJson(doc.object(), lying);
+    return out ? Stored::Took::Item : Stored::Took::Unread;
+}
+
+void SavedPage::write(Stored::Plan &plan) const
+{
+    plan.add("{\"id\":\"");
+    plan.add(Ids::stored(id).toLatin1());
+    plan.add("\",\"studio\":");
+    plan.add(scalar(studio));
+    plan.add(",\"text\":");
+    plan.add(text);
+    plan.add(",\"title\":");
+    plan.add(scalar(title));
+    plan.add(",\"date\":");
+    plan.add(scalar(RefDate::fromDateTime(date)));
+    plan.add(",\"versions\":");
+    plan.add(versions);
+    plan.add("}");
 }
 
 QByteArray SavedPage::encoded() const
 {
-    QByteArray out;
-    out.reserve(versions.size() * 4 / 3 + text.size() * 2 + title.size() * 2 + 160);
-    out += "{\"id\":\"";
-    out += Ids::stored(id).toLatin1();
-    out += "\",\"studio\":";
-    out += scalar(studio);
-    out += ",\"text\":";
-    out += scalar(text);
-    out += ",\"title\":";
-    out += scalar(title);
-    out += ",\"date\":";
-    out += scalar(RefDate::fromDateTime(date));
-    out += ",\"versions\":\"";
-    out += versions.toBase64();
-    out += "\"}";
-    return out;
+    Stored::Plan plan;
+    write(plan);
+    return plan.bytes();
 }
 
 namespace VersionsRecord {

@@ -44,20 +44,67 @@ bool writeAtomic(const QString &path, const QByteArray &bytes, bool privateFile)
     return file.commit();
 }
 
-bool setAside(const QString &path)
+namespace {
+
+// Whether two files hold the same bytes (two names of one file do).
+bool sameBytes(const QString &a, const QString &b)
 {
+    struct stat sa{}, sb{};
+    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
+        return false;
+    if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    if (sa.st_size != sb.st_size)
+        return false;
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 piece = 1 << 20;
+    for (;;) {
+        const QByteArray x = fa.read(piece), y = fb.read(piece);
+        if (x != y)
+            return false;
+        if (x.isEmpty())
+            return fa.atEnd() && fb.atEnd();
+    }
+}
+
+} // namespace
+
+Aside setAside(const QString &path)
+{
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    // The same damage met again (the store could not be written back since): its copy stands.
+    for (const auto &old : dir.entryList({info.fileName() + QStringLiteral(".bad-*")}, QDir::Files | QDir::Hidden)) {
+        if (!old.endsWith(QLatin1String(".part")) && sameBytes(path, dir.filePath(old)))
+            return Aside::AlreadyKept;
+    }
     const auto stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString target = path + QStringLiteral(".bad-") + stamp;
+    QString target;
+    for (int n = 0; n < 100; ++n) {
+        target = path + QStringLiteral(".bad-") + stamp + (n ? QStringLiteral("-%1").arg(n) : QString());
+        struct stat st{};
+        if (::lstat(QFile::encodeName(target).constData(), &st) == 0)
+            continue;
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) == 0)
+            return Aside::Kept;
+        if (errno != EEXIST)
+            break;
+    }
+    // No hard link here (or none allowed): a copy, written beside the target and renamed.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(path, part))
-        return false;
+    if (!QFile::copy(path, part)) {
+        QFile::remove(part);
+        return Aside::Failed;
+    }
     QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(part);
-        return false;
+        return Aside::Failed;
     }
-    return true;
+    return Aside::Kept;
 }
 
 namespace {

@@ -9,9 +9,17 @@ namespace Files {
 bool writeAtomic(const QString &path, const QByteArray &bytes, bool privateFile = true);
 // Reads a whole file; empty when it is missing or unreadable.
 [[nodiscard]] QByteArray read(const QString &path);
-// Keeps a stored file that could not be read whole beside it, as "<path>.bad-<time>" (user
-// only), copied on disk: a file too large to read is kept whole too. False when no copy was made.
-bool setAside(const QString &path);
+// How a stored file that could not be read whole was kept aside.
+enum class Aside {
+    Kept, // now, as "<path>.bad-<time>"
+    AlreadyKept, // a copy with the same bytes was kept before (the same damage, met again)
+    Failed, // no copy could be made: the file must not be replaced
+};
+// Keeps a stored file beside itself as "<path>.bad-<time>" (user only), byte for byte, unless a
+// copy with the same bytes is there already. A hard link where the file system allows one (it
+// needs no room, and the atomic write that replaces the store later leaves it the old bytes),
+// else a copy on disk.
+Aside setAside(const QString &path);
 // A whole file the user picked, read only when it is a regular file (a link to one is
 // followed): a directory, a pipe or a device is refused before a byte is read, so nothing
 // blocks. Reading stops one byte past largest, so a file that grows meanwhile is still refused.

@@ -433,128 +433,142 @@ Members members(QByteArrayView bytes)
 
 namespace {
 
-// One array of records read as its bytes come: each record is read as soon as it has closed, and
-// nothing before it is needed any more. Reading stops at the first thing that is not a whole
-// record in its place: from there on the bytes are damaged.
-class WholeArray
+} // namespace
+
+ArrayScan::ArrayScan(const Bounds &bounds, Events events) : m_bounds(bounds), m_events(std::move(events)) {}
+
+void ArrayScan::read(QByteArrayView bytes, qint64 base)
 {
-public:
-    explicit WholeArray(const std::function<void(QJsonObject &&)> &take) : m_take(take) {}
-
-    // Reads on through `bytes`: the stream from `base` to as far as it has come, holding at
-    // least everything from keep() on. False once damage was met.
-    bool read(QByteArrayView bytes, qint64 base)
-    {
-        const qint64 end = base + bytes.size();
-        for (; m_at < end && m_state != Damaged; ++m_at) {
-            const char c = bytes[m_at - base];
-            switch (m_state) {
-            case Start:
-                if (c == '[') {
-                    m_state = First;
-                    m_opened = true;
-                }
-                else if (!blank(c))
-                    damage(m_at);
-                break;
-            case First:
-            case Next:
-                if (c == '{') {
-                    m_state = InRecord;
-                    m_start = m_at;
-                    m_depth = 1;
-                    m_inString = m_escaped = false;
-                } else if (c == ']' && m_state == First) {
-                    m_state = Done;
-                } else if (!blank(c)) {
-                    damage(m_at);
-                }
-                break;
-            case InRecord:
-                if (m_escaped) {
-                    m_escaped = false;
-                } else if (m_inString) {
-                    if (c == '\\')
-                        m_escaped = true;
-                    else if (c == '"')
-                        m_inString = false;
-                } else if (c == '"') {
-                    m_inString = true;
-                } else if (c == '{' || c == '[') {
-                    ++m_depth;
-                } else if ((c == '}' || c == ']') && --m_depth == 0) {
-                    QJsonParseError error{};
-                    auto one = QJsonDocument::fromJson(raw(bytes.sliced(m_start - base, m_at + 1 - m_start)), &error);
-                    if (error.error == QJsonParseError::NoError && one.isObject()) {
-                        m_take(one.object());
-                        m_state = After;
-                    } else {
-                        damage(m_start);
-                    }
-                }
-                break;
-            case After:
-                if (c == ',')
-                    m_state = Next;
-                else if (c == ']')
-                    m_state = Done;
-                else if (!blank(c))
-                    damage(m_at);
-                break;
-            case Done:
-                if (!blank(c))
-                    damage(m_at);
-                break;
-            case Damaged:
-                break;
+    const char *b = bytes.data();
+    const qint64 end = base + bytes.size();
+    while (m_at < end && going()) {
+        const char c = b[m_at - base];
+        switch (m_state) {
+        case Start:
+            if (c == '[') {
+                m_state = First;
+                m_opened = true;
+            } else if (!blank(c)) {
+                damage(m_at);
             }
+            break;
+        case First:
+        case Next:
+            if (c == '{') {
+                if (m_records >= m_bounds.records || m_at >= m_bounds.bytes) {
+                    m_state = Rest;
+                    if (m_events.rest)
+                        m_events.rest(m_at);
+                    return;
+                }
+                m_state = InRecord;
+                m_start = m_at;
+                m_depth = 1;
+                m_inString = m_escaped = m_skipping = false;
+            } else if (c == ']' && m_state == First) {
+                m_state = Done;
+            } else if (!blank(c)) {
+                damage(m_at);
+            }
+            break;
+        case InRecord: {
+            // The bytes of a string go by in one run up to its quote or backslash.
+            if (m_inString && !m_escaped) {
+                const char *p = b + (m_at - base);
+                const char *stop = b + (end - base);
+                while (p < stop && *p != '"' && *p != '\\')
+                    ++p;
+                m_at = base + (p - b);
+                if (!m_skipping && m_at - m_start > m_bounds.record)
+                    m_skipping = true;
+                if (p == stop)
+                    continue;
+            }
+            const char d = b[m_at - base];
+            if (m_escaped) {
+                m_escaped = false;
+            } else if (m_inString) {
+                if (d == '\\')
+                    m_escaped = true;
+                else
+                    m_inString = false; // d is the closing quote
+            } else if (d == '"') {
+                m_inString = true;
+            } else if (d == '{' || d == '[') {
+                ++m_depth;
+            } else if ((d == '}' || d == ']') && --m_depth == 0) {
+                closed(bytes, base);
+            }
+            if (m_state == InRecord && !m_skipping && m_at + 1 - m_start > m_bounds.record)
+                m_skipping = true;
+            break;
         }
-        return m_state != Damaged;
-    }
-
-    // Where the bytes still needed begin.
-    [[nodiscard]] qint64 keep() const { return m_state == InRecord ? m_start : m_at; }
-
-    // The stream ended: true when it was one whole array.
-    bool end()
-    {
-        if (m_state == Done)
-            return true;
+        case After:
+            if (c == ',')
+                m_state = Next;
+            else if (c == ']')
+                m_state = Done;
+            else if (!blank(c))
+                damage(m_at);
+            break;
+        case Done:
+            if (!blank(c))
+                damage(m_at);
+            break;
+        case Rest:
+        case Damaged:
+            break;
+        }
         if (m_state != Damaged)
-            damage(keep());
-        return false;
+            ++m_at;
     }
+}
 
-    // Where the damage begins, once read() or end() said there is some; nothing when the bytes
-    // never opened an array (there are no records to look for).
-    [[nodiscard]] std::optional<qint64> damaged() const
-    {
-        return m_opened ? std::optional<qint64>(m_damaged) : std::nullopt;
+bool ArrayScan::end(qint64 size)
+{
+    if (m_state == Done || m_state == Rest)
+        return true;
+    if (m_state == Start && size == 0)
+        return true;
+    if (m_state != Damaged)
+        damage(keep());
+    return false;
+}
+
+void ArrayScan::damage(qint64 at)
+{
+    m_state = Damaged;
+    m_damaged = at;
+}
+
+void ArrayScan::closed(QByteArrayView bytes, qint64 base)
+{
+    const qint64 size = m_at + 1 - m_start;
+    if (m_skipping) {
+        if (m_events.unread)
+            m_events.unread(m_start, size);
+    } else {
+        switch (m_events.take(bytes.sliced(m_start - base, size), m_start)) {
+        case Took::Item:
+            break;
+        case Took::Unread:
+            if (m_events.unread)
+                m_events.unread(m_start, size);
+            break;
+        case Took::Broken:
+            damage(m_start);
+            return;
+        }
     }
+    ++m_records;
+    m_state = After;
+}
 
-private:
-    enum State { Start, First, Next, InRecord, After, Done, Damaged };
-
-    void damage(qint64 at)
-    {
-        m_state = Damaged;
-        m_damaged = at;
-    }
-
-    const std::function<void(QJsonObject &&)> &m_take;
-    State m_state = Start;
-    qint64 m_at = 0;
-    qint64 m_start = 0;
-    qint64 m_damaged = 0;
-    int m_depth = 0;
-    bool m_inString = false;
-    bool m_escaped = false;
-    bool m_opened = false;
-};
+namespace {
 
 // Damaged bytes after the whole records: reading starts afresh at every brace that can begin a
 // record (the records before the damage are what that would find too).
-void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take)
+void recover(QByteArrayView bytes, const std::function<void(QByteArrayView, QJsonObject &&)> &take)
 {
     qsizetype i = 0;
     Closings closings(bytes, Closings::Starts::Objects);
@@ -582,7 +596,7 @@ void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &ta
         QJsonParseError failed{};
         auto one = QJsonDocument::fromJson(raw(bytes.sliced(i, end - i)), &failed);
         if (failed.error == QJsonParseError::NoError && one.isObject()) {
-            take(one.object());
+            take(bytes.sliced(i, end - i), one.object());
             i = end;
             continue;
         }
@@ -617,69 +631,27 @@ void recover(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &ta
 
 bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take)
 {
-    WholeArray whole(take);
-    if (whole.read(bytes, 0) && whole.end())
+    ArrayScan scan({}, {[&take](QByteArrayView record, qint64) {
+                            QJsonParseError error{};
+                            auto one = QJsonDocument::fromJson(raw(record), &error);
+                            if (error.error != QJsonParseError::NoError || !one.isObject())
+                                return Took::Broken;
+                            take(one.object());
+                            return Took::Item;
+                        },
+                        {},
+                        {}});
+    scan.read(bytes, 0);
+    if (scan.end(bytes.size()) && !bytes.isEmpty())
         return true;
-    if (const auto at = whole.damaged())
-        recover(bytes.sliced(*at), take);
+    if (const auto at = scan.damaged())
+        recover(bytes.sliced(*at), [&take](QByteArrayView, QJsonObject &&o) { take(std::move(o)); });
     return false;
 }
 
-StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take)
+void recoverRecords(QByteArrayView bytes, const std::function<void(QByteArrayView)> &take)
 {
-    StoredRead out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    out.opened = true;
-    out.size = file.size();
-    // A whole file is read a piece at a time, holding only the record being read; damaged bytes
-    // are read whole (up to the bound) from where the damage begins.
-    constexpr qint64 piece = 1 << 20;
-    const qint64 bound = std::min(most, out.size);
-    // Reads up to n more bytes of the file onto the end of `into`; how many came.
-    const auto readOn = [&file](QByteArray &into, qint64 n) -> qint64 {
-        const qsizetype at = into.size();
-        into.resize(at + n);
-        const qint64 got = std::max<qint64>(file.read(into.data() + at, n), 0);
-        into.resize(at + got);
-        return got;
-    };
-    WholeArray whole(take);
-    QByteArray held;
-    qint64 base = 0;
-    qint64 read = 0;
-    bool damaged = false;
-    while (read < bound) {
-        const qint64 spent = whole.keep() - base;
-        if (spent > 0) {
-            held.remove(0, spent);
-            base += spent;
-        }
-        // A record longer than a few pieces: the rest is read at once rather than grown into.
-        const qint64 got = readOn(held, held.size() > 4 * piece ? bound - read : std::min(piece, bound - read));
-        if (got == 0)
-            break;
-        read += got;
-        if (!whole.read(held, base)) {
-            damaged = true;
-            break;
-        }
-    }
-    out.cut = out.size > most;
-    if (!damaged && whole.end()) {
-        out.whole = !out.cut;
-        return out;
-    }
-    const auto at = whole.damaged();
-    if (!at)
-        return out;
-    QByteArray rest = std::move(held);
-    rest.remove(0, *at - base);
-    if (read < bound)
-        readOn(rest, bound - read);
-    recover(rest, take);
-    return out;
+    recover(bytes, [&take](QByteArrayView record, QJsonObject &&) { take(record); });
 }
 
 Records records(QByteArrayView bytes)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace Json {
@@ -50,20 +51,74 @@ struct Records
     QList<QJsonObject> objects; // every object that reads on its own, in file order
     bool whole = true; // the bytes were one array of objects and nothing was skipped
 };
+// How a reader took one record of a stored array.
+enum class Took {
+    Item, // read as one of its own
+    Unread, // a JSON object that it does not read (kept as it is)
+    Broken, // not a JSON object: the bytes are damaged
+};
+
+// Reads one stored array of records as its bytes come: each record is handed over as soon as it
+// has closed, and nothing before it is needed any more. It stops at the first thing that is not
+// a whole record in its place (from there on the bytes are damaged), or at the first record
+// past the bounds (the rest). A record longer than `Bounds::record` is not held: it is passed
+// over to its end and told as unread.
+class ArrayScan
+{
+public:
+    struct Bounds
+    {
+        qsizetype records = std::numeric_limits<qsizetype>::max(); // records read
+        qint64 bytes = std::numeric_limits<qint64>::max(); // bytes before the last record read begins
+        qint64 record = std::numeric_limits<qint64>::max(); // the longest record held
+    };
+    struct Events
+    {
+        std::function<Took(QByteArrayView record, qint64 at)> take; // a whole record, held
+        std::function<void(qint64 at, qint64 size)> unread; // a record taken as unread, or not held
+        std::function<void(qint64 at)> rest; // the first record past the bounds begins here
+    };
+    ArrayScan(const Bounds &bounds, Events events);
+
+    // Reads on through bytes: the stream from `base`, holding at least everything from keep() on.
+    void read(QByteArrayView bytes, qint64 base);
+    [[nodiscard]] bool going() const { return m_state != Rest && m_state != Damaged; }
+    // Where the bytes still needed begin.
+    [[nodiscard]] qint64 keep() const { return m_state == InRecord && !m_skipping ? m_start : m_at; }
+    // The stream ended after `size` bytes: true when it was one whole array (an empty stream
+    // counts), or its rest was left.
+    bool end(qint64 size);
+    // Where the damage begins, once met; nothing when no array was ever opened.
+    [[nodiscard]] std::optional<qint64> damaged() const
+    {
+        return m_opened ? std::optional<qint64>(m_damaged) : std::nullopt;
+    }
+
+private:
+    enum State { Start, First, Next, InRecord, After, Done, Rest, Damaged };
+    void damage(qint64 at);
+    void closed(QByteArrayView bytes, qint64 base);
+
+    Bounds m_bounds;
+    Events m_events;
+    State m_state = Start;
+    qint64 m_at = 0;
+    qint64 m_start = 0;
+    qint64 m_damaged = 0;
+    qsizetype m_records = 0;
+    int m_depth = 0;
+    bool m_inString = false;
+    bool m_escaped = false;
+    bool m_skipping = false;
+    bool m_opened = false;
+};
+
 // Hands each record to `take` as it is read, so that no more than one is held as a document;
 // true when the bytes were one array of objects and nothing was skipped.
 bool eachRecord(QByteArrayView bytes, const std::function<void(QJsonObject &&)> &take);
-// The same from one of our stored files, read up to `most` bytes (a larger file is `cut`, what
-// lies beyond never read) and a piece at a time: of a whole file no more than the record being
-// read is held. `whole` is false when the file was damaged, cut or could not be opened.
-struct StoredRead
-{
-    bool opened = false;
-    bool whole = false;
-    bool cut = false;
-    qint64 size = 0; // the file's size
-};
-StoredRead eachStoredRecord(const QString &path, qint64 most, const std::function<void(QJsonObject &&)> &take);
+// The records found in damaged bytes: every JSON object that reads on its own where a record
+// could begin, in order (see `records`).
+void recoverRecords(QByteArrayView bytes, const std::function<void(QByteArrayView record)> &take);
 // All records at once. A cut file keeps the records before the cut; garbage inside or between records costs only
 // the records it touches: reading starts again at the next "{" after it. Damaged bytes are read
 // in time and memory in proportion to their size, whatever brackets they open.

@@ -2,12 +2,14 @@
 
 #include "Files.h"
 #include "Json.h"
+#include "StoreDamage.h"
 
 #include <QFile>
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QSettings>
 #include <memory>
 #include <utility>
@@ -89,8 +91,9 @@ QVariant fromJson(const QJsonValue &v)
     return {};
 }
 
-// The settings are small values: a file larger than this keeps what its first part holds.
-constexpr qint64 kFileMost = 8 * 1024 * 1024;
+// The settings are small values, caches among them: a file past this is not the app's own, and
+// keeps what its first part holds.
+constexpr qint64 kFileMost = 64 * 1024 * 1024;
 
 // Set when the file read was damaged: what was kept is written back once, so the next launch
 // reads a whole file instead of recovering (and setting aside) the same damage again.
@@ -100,21 +103,34 @@ bool &recovered()
     return flag;
 }
 
+// The files read damaged of which no copy could be kept: they are not written over (every write
+// tries the copy again first).
+QSet<QString> &held()
+{
+    static QSet<QString> files;
+    return files;
+}
+
 bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 {
+    const auto *file = qobject_cast<QFileDevice *>(&device);
+    const QString name = file ? file->fileName() : QString();
+    held().remove(name);
     const auto bytes = device.read(kFileMost);
     const bool cut = !device.atEnd();
     if (!cut && bytes.trimmed().isEmpty())
         return true;
-    // A damaged file keeps every setting that still reads (it is replaced whole at the next
-    // write, so what is dropped here is gone), and a copy of it is kept aside first.
+    // A damaged file keeps every setting that still reads; the file itself is written over only
+    // once a copy of it is kept aside.
     const auto members = Json::members(bytes);
     const auto &o = members.object;
     for (auto it = o.begin(); it != o.end(); ++it)
         map.insert(it.key(), fromJson(it.value()));
     if (!members.whole || cut) {
-        if (const auto *file = qobject_cast<QFile *>(&device))
-            Files::setAside(file->fileName());
+        const auto aside = name.isEmpty() ? Files::Aside::Failed : Files::setAside(name);
+        if (aside == Files::Aside::Failed)
+            held().insert(name);
+        StoreDamage::shared().found(aside);
         // Whether the user turned off silent sign-in through the menu-bar app may be what was
         // lost: off it stays, until the user picks that app again.
         if (!map.contains(QString::fromLatin1(Settings::barOptOut)))
@@ -129,6 +145,11 @@ bool readJson(QIODevice &device, QSettings::SettingsMap &map)
 
 bool writeJson(QIODevice &device, const QSettings::SettingsMap &map)
 {
+    if (const auto *file = qobject_cast<QFileDevice *>(&device); file && held().contains(file->fileName())) {
+        if (Files::setAside(file->fileName()) == Files::Aside::Failed)
+            return false; // the file stays as it was
+        held().remove(file->fileName());
+    }
     QJsonObject o;
     for (auto it = map.begin(); it != map.end(); ++it)
         o.insert(it.key(), toJson(it.value()));

@@ -2,7 +2,7 @@
 // The user defaults: small typed values under plain keys ("apiBase", "lang", "setupDone", ...).
 // Stored as JSON in the user's config folder (see the README), so every value reads back
 // with the type it was written with, also after a relaunch. A damaged file keeps every value
-// that still reads, and a copy of it is kept as "<file>.bad-<time>".
+// that still reads, and is written over only once a copy of it is kept as "<file>.bad-<time>".
 #include <QString>
 #include <QStringList>
 #include <QVariant>

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Ids.h"
 #include "Json.h"
+#include "StoreDamage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,6 +118,11 @@ std::optional<PendingWork> PendingWork::fromJson(const QJsonObject &o)
     return w;
 }
 
+void PendingWork::write(Stored::Plan &plan) const
+{
+    plan.add(QJsonDocument(toJson()).toJson(QJsonDocument::Compact));
+}
+
 PendingJobs &PendingJobs::shared()
 {
     static PendingJobs list(Files::dataDir());
@@ -135,16 +141,36 @@ PendingJobs::PendingJobs(const QString &folder, const QDateTime &now)
     if (!m_owner)
         return;
 
-    // A few records at a time are all this file ever holds: a larger one is read up to the
-    // bound. One bad record, or damaged bytes, cost only the records they touch: the next save
-    // would otherwise erase every other unfinished job along with them.
+    // A few records at a time are all this file ever holds. One bad record, or damaged bytes,
+    // cost only the records they touch; what is not read stays in the file.
     const auto cutoff = now.addSecs(-86400);
-    Json::eachStoredRecord(m_path, fileMost, [this, &cutoff](QJsonObject &&object) {
-        const auto work = PendingWork::fromJson(object);
-        if (work && work->date > cutoff)
+    const auto read = Stored::read(m_path, bounds(), [this, &cutoff](const Stored::Record &record) {
+        QJsonParseError error{};
+        const auto doc = QJsonDocument::fromJson(QByteArray::fromRawData(record.bytes.data(), record.bytes.size()), &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject())
+            return Stored::Took::Broken;
+        const auto work = PendingWork::fromJson(doc.object());
+        if (!work)
+            return Stored::Took::Unread;
+        // Work older than a day is not resumed, and goes from the file with the next change.
+        if (work->date > cutoff)
             m_items.append(*work);
+        return Stored::Took::Item;
     });
+    m_unread = read.unread;
+    m_rest = read.rest;
+    if (read.damaged) {
+        const auto aside = Files::setAside(m_path);
+        m_held = aside == Files::Aside::Failed;
+        StoreDamage::shared().found(aside);
+    }
     m_left = m_items;
+}
+
+Stored::Bounds &PendingJobs::bounds()
+{
+    static Stored::Bounds b{1000, qint64(128) << 20, qint64(128) << 20, qint64(64) << 20};
+    return b;
 }
 
 PendingJobs::~PendingJobs() = default;
@@ -173,16 +199,17 @@ void PendingJobs::clear()
 {
     m_items.clear();
     m_left.clear();
+    m_unread.clear();
+    m_rest.reset();
     save();
 }
 
-void PendingJobs::save() const
+void PendingJobs::save()
 {
     if (!m_owner)
         return;
-    QJsonArray array;
-    for (const auto &work : m_items)
-        array.append(work.toJson());
-    // A failed write keeps the change in memory; the next save catches the file up.
-    Files::writeAtomic(m_path, QJsonDocument(array).toJson(QJsonDocument::Compact));
+    // A damaged file is written over only once a copy of it is kept. A failed write keeps the
+    // change in memory; the next save catches the file up.
+    if (Stored::mayWrite(m_path, m_held))
+        Stored::settle(Stored::write(m_path, Stored::array(m_items, m_unread, m_rest)));
 }

@@ -3,6 +3,8 @@
 // piece records itself before its request goes out and removes itself when it has finished,
 // so that the next launch can follow the job's event log and pick it up. Kept in
 // "pending.json" in the app's data folder; main thread only.
+#include "Stored.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -36,6 +38,8 @@ struct PendingWork
     [[nodiscard]] QJsonObject toJson() const;
     // Nothing when a required key is missing, a value has the wrong type or the kind is unknown.
     [[nodiscard]] static std::optional<PendingWork> fromJson(const QJsonObject &object);
+    // The stored record, compact, as the file holds it.
+    void write(Stored::Plan &plan) const;
 };
 
 class PendingJobs
@@ -44,8 +48,10 @@ public:
     // The list of this app, read from the data folder on first use.
     static PendingJobs &shared();
 
-    // "pending.json" is read up to this size.
-    static constexpr qint64 fileMost = 16LL * 1024 * 1024;
+    // How much of "pending.json" is read: far more than unfinished work ever is. Records past
+    // it stay in the file as they are (and are read once those before them are done), and so do
+    // records that are not a kind of work this copy of the app knows.
+    static Stored::Bounds &bounds();
 
     // A list kept in folder. Records not younger than 24 hours at now are dropped. Only one list
     // at a time may own a folder's file: a second one (another copy of the app) keeps its
@@ -60,7 +66,7 @@ public:
     void remove(const QUuid &id);
     // The records found at start, newest first, once; later calls return nothing.
     [[nodiscard]] QList<PendingWork> takeLeftovers();
-    // Sign-out: nothing is left to resume.
+    // Sign-out: nothing is left to resume, not even what was left unread.
     void clear();
 
     [[nodiscard]] const QList<PendingWork> &items() const { return m_items; }
@@ -68,11 +74,16 @@ public:
     [[nodiscard]] QString path() const { return m_path; }
 
 private:
-    void save() const;
+    void save();
 
     QString m_path;
     std::unique_ptr<QLockFile> m_lock;
     bool m_owner = false;
     QList<PendingWork> m_items;
     QList<PendingWork> m_left;
+    // What the file holds beyond the list: records not read, and the rest past the bounds.
+    QList<Stored::StoredRaw> m_unread;
+    std::optional<Stored::StoredRaw> m_rest;
+    // The file held damage and no copy of it could be kept yet: it is not written over.
+    bool m_held = false;
 };

@@ -2,6 +2,12 @@
 
 #include "Lang.h"
 #include "Settings.h"
+#include "StoreDamage.h"
+
+Recovery::Recovery()
+{
+    connect(&StoreDamage::shared(), &StoreDamage::raised, this, &Recovery::raised);
+}
 
 Recovery &Recovery::shared()
 {
@@ -9,17 +15,13 @@ Recovery &Recovery::shared()
     return *instance;
 }
 
-void Recovery::storeDamaged()
+void Recovery::storeDamaged(Files::Aside aside)
 {
     // Whatever had reached the service comes back with a pull from the start.
     Settings::remove(QStringLiteral("mine.since"));
     Settings::sync();
-    auto &r = shared();
-    ++r.m_resets;
-    if (r.m_told || r.m_pending)
-        return;
-    r.m_pending = true;
-    Q_EMIT r.raised();
+    ++shared().m_resets;
+    StoreDamage::shared().found(aside);
 }
 
 quint64 Recovery::resets()
@@ -29,23 +31,24 @@ quint64 Recovery::resets()
 
 bool Recovery::take()
 {
-    if (!m_pending)
-        return false;
-    m_pending = false;
-    m_told = true;
-    return true;
+    return StoreDamage::shared().take();
 }
 
 QString Recovery::sentence()
 {
-    return tr2(QStringLiteral("Some of your saved work couldn't be read. A copy was kept, and what's on Tamsor is "
-                              "being fetched again."),
-               QStringLiteral("تعذّرت قراءة بعض أعمالك المحفوظة. احتفظنا بنسخة منها، ونجلب من جديد ما هو "
-                              "محفوظ على تامسور."));
+    if (StoreDamage::shared().uncopied())
+        return tr2(QStringLiteral("Some of what Tamsor saved on this computer couldn't be read, and no copy of it could "
+                                  "be kept, so the file was left as it is. Until there's room for a copy, changes to it "
+                                  "aren't saved: free up some space and open Tamsor again."),
+                   QStringLiteral("تعذّرت قراءة بعض ما حفظه تامسور على هذا الحاسوب، ولم يمكن الاحتفاظ بنسخة منه، "
+                                  "فتركنا الملف كما هو. لن تُحفظ التغييرات عليه حتى تتوفر مساحة لنسخة: وفّر بعض "
+                                  "المساحة ثم افتح تامسور من جديد."));
+    return tr2(QStringLiteral("Some of what Tamsor saved on this computer couldn't be read. A copy of the file was kept "
+                              "beside it."),
+               QStringLiteral("تعذّرت قراءة بعض ما حفظه تامسور على هذا الحاسوب. احتفظنا بنسخة من الملف بجانبه."));
 }
 
 void Recovery::resetForTesting()
 {
-    m_pending = false;
-    m_told = false;
+    StoreDamage::shared().resetForTesting();
 }

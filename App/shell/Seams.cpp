@@ -59,15 +59,6 @@ void changed(const QUuid &id)
         e->touched(id);
 }
 
-QSet<QUuid> pending()
-{
-    QSet<QUuid> out;
-    for (const auto &text : Settings::strings(QStringLiteral("mine.pending")).value_or(QStringList{}))
-        if (const QUuid id(text); !id.isNull())
-            out.insert(id);
-    return out;
-}
-
 void removed(const QUuid &id)
 {
     const auto key = Ids::wire(id);

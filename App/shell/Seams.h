@@ -35,9 +35,6 @@ QCoro::Task<> sync(std::optional<QString> email);
 // an engine, and then hand the id to the engine when there is one.
 void changed(const QUuid &id);
 void removed(const QUuid &id);
-// The ids in the queue of local changes not yet pushed ("mine.pending"): until pushed, the
-// local copy is the only one.
-[[nodiscard]] QSet<QUuid> pending();
 } // namespace MineSyncSeam
 
 namespace AppUpdateSeam {

@@ -379,6 +379,19 @@ for target, record in (("creations", creation), ("pages", page), ("pending", wor
     put(target, "open-keys", "[" + '{"' * 15000 + "," + one + "]")
     put(target, "deep-failing", "[" + '{"n":[' * 3000 + "x" + "]}" * 3000 + "," + one + "]")
     put(target, "stray-quote", "[" + one + ',{"n":"x}, ' + one + "]")
+# Long values stay where they lie in the file (past 4 KB), escapes and characters of every width
+# across where their start is cut; more records than the targets' bounds read (the rest is
+# written back as it was); records that are not the store's own kept as they are.
+long_text = ("a \"quoted\" é€😀 مرحبا \\ " * 400)
+put("creations", "long-texts", json.dumps([dict(creation, brief=long_text, text=long_text * 2, prompt=long_text),
+                                           dict(creation, title="second")], ensure_ascii=False))
+put("creations", "many-records", "[" + ",".join(json.dumps(dict(creation, title="r%d" % i)) for i in range(80)) + "]")
+put("creations", "not-ours-between", "[" + json.dumps(creation) + ',{"kind":"draft"},' + json.dumps(dict(creation, text=long_text)) + "]")
+long_versions = base64.b64encode(json.dumps([{"title": "T", "summary": "S", "steer": "", "blocks":
+                                              [{"type": "text", "text": long_text}]}]).encode()).decode()
+put("pages", "long-values", json.dumps([dict(page, text=long_text, versions=long_versions), page], ensure_ascii=False))
+put("pages", "many-entries", "[" + ",".join(json.dumps(dict(page, title="p%d" % i)) for i in range(80)) + "]")
+put("pending", "long-brief", json.dumps([dict(work, text=long_text * 3), dict(work, kind="draft")], ensure_ascii=False))
 put("json", "records-open-braces", "[" + "{" * 30000 + ',{"n":1}]')
 put("json", "records-deep-failing", "[" + ('{"n":3,"pad":"' + "p" * 50 + '","in":[') * 1500 + "x"
     + "]}" * 1500 + ',{"n":2}]')

@@ -162,7 +162,7 @@ public:
     }
     void openCreation(const Creation &creation) override
     {
-        note(QStringLiteral("openCreation(%1)").arg(creation.brief));
+        note(QStringLiteral("openCreation(%1)").arg(creation.brief.head()));
         Home::openCreation(creation);
     }
     void openSaved(const QVariant &saved) override

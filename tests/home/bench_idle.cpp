@@ -78,10 +78,12 @@ QVariant keptAnswer()
     c.model = QStringLiteral("Claude Sonnet");
     c.provider = QStringLiteral("anthropic");
     c.date = RefDate::now();
+    QString text;
     for (int i = 1; i <= 12; ++i)
-        c.text += QStringLiteral("## Part %1\n\nThe boats come in one by one, their lights still on, and the gulls "
+        text += QStringLiteral("## Part %1\n\nThe boats come in one by one, their lights still on, and the gulls "
                                  "follow them with *loud* complaints.\n\n- Weigh the catch.\n- Sell it before nine.\n\n")
                       .arg(i);
+    c.text = text;
     return c.toJson().toVariantMap();
 }
 

@@ -159,6 +159,7 @@ void setLang(const QString &lang)
 
 Q_DECLARE_METATYPE(Act)
 Q_DECLARE_METATYPE(Scene)
+Q_DECLARE_METATYPE(Files::Aside)
 
 class TestHome : public QObject
 {
@@ -422,34 +423,49 @@ private Q_SLOTS:
         QCOMPARE(home.toast(), std::optional(QStringLiteral("Copied")));
     }
 
-    // A store of the user's work that could not be read whole is told of once: at the start
-    // when it was read before, else when it is read; a second damaged store adds nothing.
+    // A store that could not be read whole is told of once: at the start when it was read
+    // before, else when it is read; a second damaged store adds nothing, unless no copy of it
+    // could be kept where the first was copied: what was said is then no longer the whole truth.
     void damagedStoreToldOnce_data()
     {
         QTest::addColumn<bool>("beforeStart");
-        QTest::newRow("read before the home screen") << true;
-        QTest::newRow("read after") << false;
+        QTest::addColumn<Files::Aside>("aside");
+        QTest::addColumn<Files::Aside>("second");
+        QTest::addColumn<bool>("toldAgain");
+        const auto k = Files::Aside::Kept, a = Files::Aside::AlreadyKept, f = Files::Aside::Failed;
+        QTest::newRow("copied, read before the home screen") << true << k << k << false;
+        QTest::newRow("copied, read after") << false << k << a << false;
+        QTest::newRow("no copy") << true << f << k << false;
+        QTest::newRow("no copy of the second") << false << k << f << true;
     }
     void damagedStoreToldOnce()
     {
         QFETCH(bool, beforeStart);
+        QFETCH(Files::Aside, aside);
+        QFETCH(Files::Aside, second);
+        QFETCH(bool, toldAgain);
+        const QString copied = QStringLiteral(
+            "Some of what Tamsor saved on this computer couldn't be read. A copy of the file was kept beside it.");
+        const QString uncopied = QStringLiteral(
+            "Some of what Tamsor saved on this computer couldn't be read, and no copy of it could be kept, so the file "
+            "was left as it is. Until there's room for a copy, changes to it aren't saved: free up some space and open "
+            "Tamsor again.");
         Recovery::shared().resetForTesting();
         FakeClock clock;
         Home home;
         home.setWaitForTesting(clock.wait());
         if (beforeStart)
-            Recovery::storeDamaged();
+            Recovery::storeDamaged(aside);
         home.start();
         if (!beforeStart) {
             QCOMPARE(home.toast(), std::nullopt);
-            Recovery::storeDamaged();
+            Recovery::storeDamaged(aside);
         }
-        QCOMPARE(home.toast(), std::optional(QStringLiteral(
-            "Some of your saved work couldn't be read. A copy was kept, and what's on Tamsor is being fetched again.")));
+        QCOMPARE(home.toast(), std::optional(aside == Files::Aside::Failed ? uncopied : copied));
         clock.advance(5000);
         QCOMPARE(home.toast(), std::nullopt);
-        Recovery::storeDamaged();
-        QCOMPARE(home.toast(), std::nullopt);
+        Recovery::storeDamaged(second);
+        QCOMPARE(home.toast(), toldAgain ? std::optional(uncopied) : std::nullopt);
         Recovery::shared().resetForTesting();
     }
 

@@ -5,6 +5,7 @@
 //   bench_stores [shape ...]     (no shape: all of them)
 #include "Creations.h"
 #include "Files.h"
+#include "Ids.h"
 #include "Pages.h"
 #include "PendingJobs.h"
 #include "Settings.h"
@@ -57,6 +58,15 @@ QByteArray creation(int i, int size)
         + R"("text":")" + QByteArray(size, 'w') + R"(","thread":")" + uuid + R"(","title":"t"})";
 }
 
+// An index of ordinary records of 10 KB, up to `megabytes` MiB.
+void writeOrdinaryIndex(int megabytes)
+{
+    QByteArray b = "[";
+    for (int i = 0; b.size() < qsizetype(megabytes) * 1024 * 1024; ++i)
+        b += (i ? "," : "") + creation(i, 10000);
+    writeFile(QDir(Files::dataDir()).filePath(QStringLiteral("index.json")), b + "]");
+}
+
 struct Shape
 {
     const char *name;
@@ -100,12 +110,7 @@ QList<Shape> shapes()
          [data] { writeFile(QDir(data()).filePath(QStringLiteral("pending.json")), "[" + QByteArray(300000, '{')); },
          openPending},
         {"creations-148mb", "148 MB creations index (15,000 records of 10 KB)",
-         [data] {
-             QByteArray b = "[";
-             for (int i = 0; b.size() < 148 * 1024 * 1024; ++i)
-                 b += (i ? "," : "") + creation(i, 10000);
-             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
-         },
+         [] { writeOrdinaryIndex(148); },
          openCreations},
         {"creations-one-148mb-answer", "148 MB creations index: the newest answer is 148 MB",
          [data] {
@@ -113,6 +118,69 @@ QList<Shape> shapes()
                        "[" + creation(0, 148 * 1024 * 1024) + "," + creation(1, 1000) + "]");
          },
          openCreations},
+        {"creations-100mib", "100 MiB creations index (10,000 ordinary records of 10 KB): ten years of use",
+         [] { writeOrdinaryIndex(100); },
+         openCreations},
+        {"creations-100mib-keep", "100 MiB creations index opened, then one creation kept (the whole file written again)",
+         [] { writeOrdinaryIndex(100); },
+         [] {
+             auto &store = Creations::shared();
+             Creation c = store.items().first();
+             c.id = Ids::fresh();
+             c.date += 1;
+             QElapsedTimer t;
+             t.start();
+             store.put(c);
+             std::printf("  (the write: %lld ms)\n", static_cast<long long>(t.elapsed()));
+             return qsizetype(store.count());
+         }},
+        {"creations-1m-records", "creations index of one million small records",
+         [data] {
+             QByteArray b = "[";
+             for (int i = 0; i < 1000000; ++i)
+                 b += (i ? "," : "") + creation(i, 10);
+             writeFile(QDir(data()).filePath(QStringLiteral("index.json")), b + "]");
+         },
+         openCreations},
+        {"creations-150m-text", "creations index: one answer of 150 million characters, then an ordinary one",
+         [data] {
+             writeFile(QDir(data()).filePath(QStringLiteral("index.json")),
+                       "[" + creation(0, 150 * 1000 * 1000) + "," + creation(1, 1000) + "]");
+         },
+         openCreations},
+        {"pages-2000", "pages store of 2,000 pages (versions of about 36 KB each)",
+         [data] {
+             QByteArray b = "[";
+             const QByteArray versions = QByteArray(R"([{"title":"T","summary":"S","steer":"","blocks":[{"type":"text","text":")")
+                                         + QByteArray(36000, 'p') + R"("}]}])";
+             for (int i = 0; i < 2000; ++i) {
+                 const QByteArray id = QByteArray::number(0x10000000 + i, 16).toUpper() + "-C36C-495A-93FC-0C247A3E6E5F";
+                 b += (i ? "," : "") + QByteArray(R"({"id":")") + id + R"(","studio":"essay","text":"a page )"
+                      + QByteArray::number(i) + R"(","title":"Page )" + QByteArray::number(i) + R"(","date":)"
+                      + QByteArray::number(800000000 - i) + R"(,"versions":")" + versions.toBase64() + R"("})";
+             }
+             writeFile(QDir(data()).filePath(QStringLiteral("pages.json")), b + "]");
+         },
+         openPages},
+        {"settings-9mib", "9 MiB settings, a large member sorted first",
+         [] {
+             writeFile(settingsPath(), "{\n    \"aaa.cache\": \"" + QByteArray(9 * 1024 * 1024, 'c')
+                                           + "\",\n    \"apiBase\": \"http://127.0.0.1:1/\",\n    \"lang\": \"ar\",\n"
+                                             "    \"setupDone\": true\n}\n");
+         },
+         openSettings},
+        {"pending-40x1m", "pending work: 40 runs with briefs of a million characters",
+         [data] {
+             QByteArray b = "[";
+             for (int i = 0; i < 40; ++i) {
+                 const QByteArray id = QByteArray::number(0x10000000 + i, 16).toUpper() + "-C36C-495A-93FC-0C247A3E6E5F";
+                 b += (i ? "," : "") + QByteArray(R"({"id":")") + id + R"(","kind":"run","text":")"
+                      + QByteArray(1000000, 'b') + R"(","title":"t","studio":"","date":)"
+                      + QByteArray::number(RefDate::now() - i) + "}";
+             }
+             writeFile(QDir(data()).filePath(QStringLiteral("pending.json")), b + "]");
+         },
+         openPending},
         {"creations-10mb", "10 MB creations index (1,000 records of 10 KB): an ordinary large library",
          [data] {
              QByteArray b = "[";
@@ -146,9 +214,11 @@ int measure(const Shape &shape, int argc, char **argv)
     const qsizetype items = shape.open();
     const qint64 ms = t.elapsed();
     const qint64 peak = statusKb("VmHWM:");
-    std::printf("%-28s %7lld ms %7lld items  peak %5lld MB (+%lld)  %s\n", shape.name, static_cast<long long>(ms),
-                static_cast<long long>(items), static_cast<long long>(peak / 1024),
-                static_cast<long long>((peak - before) / 1024), shape.what);
+    const qint64 after = statusKb("VmRSS:");
+    std::printf("%-28s %7lld ms %7lld items  peak %5lld MB (+%lld)  held +%lld MB  %s\n", shape.name,
+                static_cast<long long>(ms), static_cast<long long>(items), static_cast<long long>(peak / 1024),
+                static_cast<long long>((peak - before) / 1024), static_cast<long long>((after - before) / 1024),
+                shape.what);
     std::fflush(stdout);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Route.h"
 #include "Seams.h"
 #include "Settings.h"
+#include "Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,38 +379,42 @@ private Q_SLOTS:
         QVERIFY(store().threads().isEmpty());
     }
 
-    // What a relaunch reads back, and what a damaged index loses: only its damaged records.
+    // What a relaunch reads back: a damaged index loses only its damaged records (kept in a
+    // copy aside), and records it cannot read as creations stay in it as they are.
     void load_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("unread"); // records kept in the file as they are
         QTest::addColumn<bool>("setAside");
         const QByteArray good1 = R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"one","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":2})";
         const QByteArray good2 = R"({"id":"A621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"two","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":1,"file":"A621E1F8-C36C-495A-93FC-0C247A3E6E5F.png"})";
         const QByteArray noModel = R"({"id":"B621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"bad","brief":"b","kind":"general","text":"t","provider":"p","date":1})";
-        QTest::newRow("good") << "[" + good1 + "," + good2 + "]" << QStringList{"one", "two"} << false;
-        QTest::newRow("good and bad") << "[" + good1 + "," + noModel + ",42," + good2 + "]" << QStringList{"one", "two"} << true;
-        QTest::newRow("one bad record") << "[" + noModel + "]" << QStringList{} << true;
-        // A date whose milliseconds overflow is a bad record like any other.
+        QTest::newRow("good") << "[" + good1 + "," + good2 + "]" << QStringList{"one", "two"} << 0 << false;
+        QTest::newRow("good and bad") << "[" + good1 + "," + noModel + ",42," + good2 + "]" << QStringList{"one", "two"}
+                                      << 1 << true;
+        QTest::newRow("one record not read") << "[" + noModel + "]" << QStringList{} << 1 << false;
+        // A date whose milliseconds overflow is a record like any other that is not read.
         const QByteArray farFuture = R"({"id":"C621E1F8-C36C-495A-93FC-0C247A3E6E5F","thread":"0F8FAD5B-D9CB-469F-A165-70867728950E","title":"far","brief":"b","kind":"general","text":"t","model":"m","provider":"p","date":9.2233715e15})";
-        QTest::newRow("a date past any calendar") << "[" + good1 + "," + farFuture + "," + good2 + "]" << QStringList{"one", "two"} << true;
+        QTest::newRow("a date past any calendar") << "[" + good1 + "," + farFuture + "," + good2 + "]"
+                                                  << QStringList{"one", "two"} << 1 << false;
         // Cut or spoilt bytes cost only the records they touch.
-        QTest::newRow("cut short") << "[" + good1 + "," + good2.left(good2.size() / 2) << QStringList{"one"} << true;
-        QTest::newRow("cut after a record") << "[" + good1 + "," << QStringList{"one"} << true;
+        QTest::newRow("cut short") << "[" + good1 + "," + good2.left(good2.size() / 2) << QStringList{"one"} << 0 << true;
+        QTest::newRow("cut after a record") << "[" + good1 + "," << QStringList{"one"} << 0 << true;
         QTest::newRow("garbage between records") << "[" + good1 + ",\x01\x02\"zz," + good2 + "]" << QStringList{"one", "two"}
-                                                 << true;
+                                                 << 0 << true;
         QTest::newRow("garbage inside a record")
             << "[" + good1 + "," + noModel.left(40) + QByteArray("\"x\x00}", 4) + noModel.mid(40) + "," + good2 + "]"
-            << QStringList{"one", "two"}
-            << true;
-        QTest::newRow("garbage") << QByteArray("{not json") << QStringList{} << true;
-        QTest::newRow("an object") << QByteArray("{}") << QStringList{} << true;
-        QTest::newRow("empty list") << QByteArray("[]") << QStringList{} << false;
+            << QStringList{"one", "two"} << 0 << true;
+        QTest::newRow("garbage") << QByteArray("{not json") << QStringList{} << 0 << true;
+        QTest::newRow("an object") << QByteArray("{}") << QStringList{} << 0 << true;
+        QTest::newRow("empty list") << QByteArray("[]") << QStringList{} << 0 << false;
     }
     void load()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, titles);
+        QFETCH(int, unread);
         QFETCH(bool, setAside);
         Settings::set(QStringLiteral("mine.since"), QStringLiteral("2025-01-01T00:00:00Z"));
         write(data(QStringLiteral("index.json")), bytes);
@@ -433,12 +438,13 @@ private Q_SLOTS:
             QStringList back;
             for (const auto &record : indexFile())
                 back << record.toObject().value(QLatin1String("title")).toString();
+            back.removeAll(QStringLiteral("bad"));
             QCOMPARE(back, titles);
         } else {
             QCOMPARE(Files::read(data(QStringLiteral("index.json"))), bytes);
         }
         store().put(made(QStringLiteral("new"), 10));
-        QCOMPARE(indexFile().size(), titles.size() + 1);
+        QCOMPARE(indexFile().size(), titles.size() + 1 + unread);
         // Set aside once: a second launch of the repaired file adds nothing.
         relaunch();
         QCOMPARE(store().items().size(), titles.size() + 1);
@@ -478,95 +484,112 @@ private Q_SLOTS:
         QFile::remove(outside);
     }
 
-    // An index larger than is read keeps its newest creations up to the bound: the file is set
-    // aside whole and the user told, and what was read is written back, so the next launch reads
-    // it whole and sets nothing more aside.
-    void indexLargerThanIsRead()
+    // Records past the read bounds are not read and stay in the index as they are, behind the
+    // creations read: nothing is set aside or told, and once the bounds allow, they read again.
+    void indexPastTheBoundsKeepsTheRest_data()
     {
-        Creations::bounds().file = 20 * 1024;
+        QTest::addColumn<int>("records"); // the bound on records read
+        QTest::addColumn<bool>("bytes"); // bound the bytes read to those of the records read
+        QTest::addColumn<int>("read");
+        QTest::newRow("fifteen records") << 15 << false << 15;
+        QTest::newRow("the bytes of twenty") << 1000 << true << 20;
+    }
+    void indexPastTheBoundsKeepsTheRest()
+    {
+        QFETCH(int, records);
+        QFETCH(bool, bytes);
+        QFETCH(int, read);
         QList<Creation> library;
         for (int i = 0; i < 40; ++i) {
             auto c = made(QStringLiteral("c%1").arg(i), 1000 - i);
             c.text = QString(1000, QLatin1Char('w'));
             library << c;
         }
-        const QByteArray bytes = Creation::encodeList(library);
-        QVERIFY(bytes.size() > 2 * Creations::bounds().file);
-        write(data(QStringLiteral("index.json")), bytes);
+        const QByteArray original = Creation::encodeList(library);
+        write(data(QStringLiteral("index.json")), original);
+        Creations::bounds().records = records;
+        if (bytes)
+            Creations::bounds().bytes = Creation::encodeList(library.first(read)).size();
         Recovery::shared().resetForTesting();
         relaunch();
-        const auto kept = store().items();
-        QVERIFY(kept.size() > 10 && kept.size() < 20);
-        QCOMPARE(kept, library.first(kept.size()));
-        const auto aside = QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files);
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(Files::read(data(aside.first())), bytes);
-        QVERIFY(Recovery::shared().take());
-        QCOMPARE(indexFile().size(), kept.size());
+        QCOMPARE(store().items(), library.first(read));
+        QVERIFY(!Recovery::shared().take());
+        QVERIFY(QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files).isEmpty());
+        // A change writes the rest back as it was.
+        store().put(made(QStringLiteral("new"), 2000));
+        const QByteArray after = Files::read(data(QStringLiteral("index.json")));
+        QVERIFY(after.endsWith(original.mid(Creation::encodeList(library.first(read)).size())));
+        Creations::bounds() = {};
         relaunch();
-        QCOMPARE(store().items(), kept);
-        QCOMPARE(QDir(Files::dataDir()).entryList({QStringLiteral("index.json.bad-*")}, QDir::Files).size(), 1);
+        QCOMPARE(store().items().size(), 41);
+        QCOMPARE(store().items().mid(1), library);
     }
 
-    // Past what the store writes, the oldest creations that reached the service are left to it
-    // (their media copies go too); one still waiting to be sent, or any before everything was
-    // queued once, stays.
-    void oldestLeftToTheService_data()
+    // Nothing is left out of the index to make room, whatever it weighs: a creation that reached
+    // the service, one still waiting, one the service refused, each with its media, are all
+    // there after ten launches, each of which kept something more.
+    void nothingLeftOutAtAnySize()
     {
-        QTest::addColumn<bool>("queuedAll");
-        QTest::addColumn<QStringList>("waiting"); // titles still to be sent
-        QTest::addColumn<QStringList>("kept");
-        const QStringList all{"c0", "c1", "c2", "c3", "c4", "c5"};
-        QTest::newRow("all sent") << true << QStringList{} << QStringList{"c0", "c1", "c2", "c3"};
-        QTest::newRow("the oldest waits") << true << QStringList{"c5"} << QStringList{"c0", "c1", "c2", "c5"};
-        QTest::newRow("never all queued") << false << QStringList{} << all;
-    }
-    void oldestLeftToTheService()
-    {
-        QFETCH(bool, queuedAll);
-        QFETCH(QStringList, waiting);
-        Settings::set(QLatin1String(Settings::syncQueuedAll), queuedAll);
         QList<Creation> library;
-        QStringList pending;
         for (int i = 0; i < 6; ++i) {
             auto c = made(QStringLiteral("c%1").arg(i), 1000 - i, {}, Ids::stored(Ids::fresh()) + QStringLiteral(".png"));
-            c.text = QString(1000, QLatin1Char('w'));
+            c.text = QString(200'000, QLatin1Char('w'));
             write(data(*c.file), "png");
-            if (waiting.contains(c.title))
-                pending << Ids::wire(c.id);
             library << c;
         }
-        Settings::set(QStringLiteral("mine.pending"), pending);
-        // Room for four of them.
-        Creations::bounds().kept = 4 * Creation::encodeList({library.first()}).size() + 8;
+        Settings::set(QLatin1String(Settings::syncQueuedAll), true);
+        Settings::set(QStringLiteral("mine.pending"), QStringList{Ids::wire(library.at(2).id)});
         store().replaceAll(library);
-        QTEST(titles(store().items()), "kept");
-        QCOMPARE(indexFile().size(), store().items().size());
+        for (int launch = 0; launch < 10; ++launch) {
+            relaunch();
+            auto more = made(QStringLiteral("later%1").arg(launch), 2000 + launch);
+            more.text = QString(200'000, QLatin1Char('v'));
+            store().put(more);
+        }
+        relaunch();
+        QCOMPARE(store().items().size(), 16);
+        QCOMPARE(store().items().mid(10), library);
         for (const auto &c : std::as_const(library))
-            QCOMPARE(QFile::exists(data(*c.file)), store().items().contains(c));
-        // Nothing was reported: the service keeps its copies.
+            QVERIFY(QFile::exists(data(*c.file)));
         QVERIFY(reports.touchedIds.isEmpty());
     }
 
-    // A kept text is cut at its bound, never inside a surrogate pair, whether kept here or
-    // brought by sync: one answer cannot fill the index.
-    void longTextsAreCut()
+    // The user's words and the answer are kept whole at any length, whether kept here or brought
+    // by sync: in the index, after a relaunch, and when read back; in memory only their start is
+    // held once they are on disk.
+    void longTextsKeptWhole()
     {
         const QString face = QString::fromUtf8("😀");
-        const QString huge = QString(Creation::textMost - 1, QLatin1Char('a')) + face + QStringLiteral("tail");
-        Job job(huge);
-        job.setText(huge);
+        QString brief = QString(999'999, QLatin1Char('a')) + face + QStringLiteral("tail");
+        while (brief.size() < 3'000'000)
+            brief += QString::fromUtf8("سؤال طويل جدًا ") + face;
+        const QString text = QString(3'000'000, QLatin1Char('t')) + QStringLiteral("\"end\"\n");
+        Job job(brief);
+        job.setText(text);
+        job.setPrompt(text + QStringLiteral(" prompt"));
         job.setDone(true);
         QVERIFY(store().keep(&job));
         const auto kept = store().items().first();
-        QCOMPARE(kept.text.size(), Creation::textMost - 1);
-        QCOMPARE(kept.brief, kept.text);
+        QCOMPARE(kept.brief.whole(), std::optional<QString>(brief));
+        QCOMPARE(kept.text.whole(), std::optional<QString>(text));
+        QVERIFY(kept.text.lies() && kept.brief.lies());
+        QCOMPARE(kept.text.head(), Text::prefixGraphemes(text, 1000));
         auto brought = made(QStringLiteral("synced"), 1);
-        brought.prompt = huge;
+        brought.prompt = brief;
+        brought.text = text;
         store().put(brought);
-        QCOMPARE(store().items().last().prompt->size(), Creation::textMost - 1);
+        // The index holds them whole.
+        const auto file = indexFile();
+        QCOMPARE(file.size(), 2);
+        QCOMPARE(file.at(0).toObject().value(QLatin1String("brief")).toString(), brief);
+        QCOMPARE(file.at(0).toObject().value(QLatin1String("prompt")).toString(), text + QStringLiteral(" prompt"));
+        QCOMPARE(file.at(1).toObject().value(QLatin1String("prompt")).toString(), brief);
         relaunch();
         QCOMPARE(store().items().size(), 2);
+        QCOMPARE(store().items().first().brief.whole(), std::optional<QString>(brief));
+        QCOMPARE(store().items().first().text.whole(), std::optional<QString>(text));
+        QCOMPARE(store().items().last().prompt->whole(), std::optional<QString>(brief));
+        QCOMPARE(Creations::record(store().items().first()).value("text").toString(), Text::prefixGraphemes(text, 1000));
     }
 
     // A kept creation survives a relaunch with every field.

@@ -138,6 +138,7 @@ private Q_SLOTS:
             Settings::remove(QString::fromLatin1(key));
         Settings::set(QStringLiteral("mine.owner"), kEmail);
         Settings::set(QStringLiteral("mine.firstUpload"), true);
+        Settings::set(QStringLiteral("mine.pulledWhole"), true);
         Creations::shared().replaceAll({});
         Pages::shared().setItems({});
         Pages::shared().save();

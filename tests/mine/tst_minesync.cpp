@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -135,6 +136,7 @@ private Q_SLOTS:
         for (const auto &key : {"mine.since", "mine.owner", "mine.pending", "mine.deleted"})
             Settings::remove(QString::fromLatin1(key));
         Settings::set(QStringLiteral("mine.firstUpload"), true);
+        Settings::set(QStringLiteral("mine.pulledWhole"), true);
         Creations::shared().replaceAll({});
         Pages::shared().setItems({});
         MineSync::setPaceForTesting({});
@@ -727,6 +729,112 @@ private Q_SLOTS:
         MineSyncSeam::changed(x); // kept again meanwhile
         QCoro::waitFor(std::move(task));
         QVERIFY(stored("mine.pending").contains(Ids::wire(x)));
+    }
+
+    // A brief and an answer of three million characters go to the service whole, and come back
+    // whole on another device: in its store, and after its relaunch.
+    void longTextsSyncWhole()
+    {
+        const auto x = Ids::fresh();
+        auto c = creation(x);
+        QString brief = QString::fromUtf8("سؤال 😀 ");
+        while (brief.size() < 3'000'000)
+            brief += QStringLiteral("a long brief \"quoted\" \\ ") + QString::fromUtf8("مرحبا ");
+        const QString text = QString(3'000'000, QLatin1Char('t')) + QStringLiteral("\nthe end");
+        c.brief = brief;
+        c.text = text;
+        c.prompt = brief + QStringLiteral(" as a prompt");
+        Creations::shared().put(c);
+        Creations::reopenForTesting(); // the texts now lie in the index
+        QVERIFY(Creations::shared().items().first().text.lies());
+        Settings::set(QStringLiteral("mine.pending"), QStringList{Ids::wire(x)});
+        s.script(QJsonArray{answer("status", 200, {{"mine", true}}), answer("mine_put", 200, {}),
+                            answer("mine_list", 200, {{"items", QJsonArray()}, {"more", false}, {"now", "N1"}})});
+        run(QStringLiteral("a@x.com"));
+        auto record = first("mine_put").json();
+        const auto data = record.value("data").toObject();
+        QCOMPARE(data.value("brief").toString(), brief);
+        QCOMPARE(data.value("text").toString(), text);
+        QCOMPARE(data.value("prompt").toString(), brief + QStringLiteral(" as a prompt"));
+
+        // The other device: a data folder of its own, the record as the service lists it.
+        const QByteArray home = qgetenv("XDG_DATA_HOME");
+        QTemporaryDir other;
+        qputenv("XDG_DATA_HOME", other.path().toUtf8());
+        Creations::reopenForTesting();
+        Pages::reopenForTesting();
+        QVERIFY(Creations::shared().items().isEmpty());
+        record.insert("updated_at", "U1");
+        s.reset();
+        s.script(answer("mine_list", 200, {{"items", QJsonArray{record}}, {"more", false}, {"now", "N2"}}));
+        Settings::remove(QStringLiteral("mine.since"));
+        QCoro::waitFor(engine().pull());
+        for (int launch = 0; launch < 2; ++launch) {
+            QCOMPARE(Creations::shared().items().size(), 1);
+            const auto pulled = Creations::shared().items().first();
+            QCOMPARE(pulled.brief.whole(), std::optional<QString>(brief));
+            QCOMPARE(pulled.text.whole(), std::optional<QString>(text));
+            QCOMPARE(pulled.prompt->whole(), std::optional<QString>(brief + QStringLiteral(" as a prompt")));
+            Creations::reopenForTesting();
+        }
+        qputenv("XDG_DATA_HOME", home);
+        Creations::reopenForTesting();
+        Pages::reopenForTesting();
+    }
+
+    // An item the service refuses (403) leaves the queue but stays here with its media, launch
+    // after launch, however large the library grows meanwhile.
+    void refusedItemStays()
+    {
+        const auto x = Ids::fresh();
+        const QString name = Ids::stored(x) + QStringLiteral(".png");
+        QFile f(data(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("picture");
+        f.close();
+        auto refused = creation(x, name);
+        refused.text = QString(100'000, QLatin1Char('r'));
+        Creations::shared().put(refused);
+        Settings::set(QStringLiteral("mine.pending"), QStringList{Ids::wire(x)});
+        s.script(QJsonArray{answer("status", 200, {{"mine", true}}),
+                            answer("mine_media", 200, {{"key", "k1"}, {"upload", s.base().toString() + "upload/x"}}),
+                            QJsonObject{{"method", "PUT"}, {"path", "upload/x"}, {"status", 200}, {"body", ""}},
+                            answer("mine_put", 403, {{"error", "no"}}),
+                            answer("mine_list", 200, {{"items", QJsonArray()}, {"more", false}, {"now", "N"}})});
+        for (int launch = 0; launch < 10; ++launch) {
+            Creations::reopenForTesting();
+            MineSync::reopenForTesting();
+            auto more = creation(Ids::fresh());
+            more.date = 800000000 + launch;
+            more.text = QString(3'000'000, QLatin1Char('m'));
+            Creations::shared().put(more);
+            run(QStringLiteral("a@x.com"));
+            QVERIFY(!stored("mine.pending").contains(Ids::wire(x)));
+        }
+        Creations::reopenForTesting();
+        QCOMPARE(Creations::shared().items().size(), 11);
+        QVERIFY(Creations::shared().holds(x));
+        QCOMPARE(Creations::shared().find(x)->text.whole(), std::optional<QString>(QString(100'000, QLatin1Char('r'))));
+        QVERIFY(QFile::exists(data(name)));
+    }
+
+    // Once, a pull starts from the beginning whatever the cursor: stores of earlier versions
+    // left items to the service that a pull from the cursor would never bring back.
+    void oneWholePull()
+    {
+        Settings::set(QStringLiteral("mine.owner"), QStringLiteral("a@x.com"));
+        Settings::set(QStringLiteral("mine.since"), QStringLiteral("old"));
+        Settings::set(QStringLiteral("mine.pulledWhole"), false);
+        s.script(QJsonArray{answer("status", 200, {{"mine", true}}),
+                            answer("mine_list", 200, {{"items", QJsonArray()}, {"more", false}, {"now", "N1"}})});
+        run(QStringLiteral("a@x.com"));
+        run(QStringLiteral("a@x.com"));
+        QStringList cursors;
+        for (const auto &r : s.requests())
+            if (r.path.contains(QStringLiteral("action=mine_list")))
+                cursors << r.path.section(QStringLiteral("since="), 1);
+        QCOMPARE(cursors, (QStringList{QString(), QStringLiteral("N1")}));
+        QCOMPARE(Settings::boolean(QStringLiteral("mine.pulledWhole")), std::optional<bool>(true));
     }
 
     // Upload addresses the service may not send us to.

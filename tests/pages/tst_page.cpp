@@ -510,7 +510,7 @@ private Q_SLOTS:
         QCOMPARE(back->versions()[1].steer, std::optional<QString>(QStringLiteral("two")));
         QCOMPARE(back->current(), 1);
         // The record is the caller's to remove; the page is kept with both versions.
-        QCOMPARE(VersionsRecord::read(Pages::shared().find(page.id())->versions).size(), 2);
+        QCOMPARE(VersionsRecord::read(Pages::shared().find(page.id())->versions.whole().value_or(QByteArray())).size(), 2);
     }
 
     void plain_data()

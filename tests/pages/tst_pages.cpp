@@ -136,57 +136,46 @@ private Q_SLOTS:
         // The last version's title, even empty, even while the first is on screen.
         QCOMPARE(titles(pages), (QStringList{"", "B"}));
         QCOMPARE(pages.items()[0].id, a->id());
-        QCOMPARE(VersionsRecord::read(pages.items()[0].versions).size(), 2);
+        QCOMPARE(VersionsRecord::read(*pages.items()[0].versions.whole()).size(), 2);
         QCOMPARE(Settings::strings("mine.pending")->size(), 2);
         // No versions: the request text is the title and the record is "[]".
         Page empty(studio(), QStringLiteral("just asked"), Ids::fresh());
         pages.keep(empty);
         QCOMPARE(pages.items()[0].title, QStringLiteral("just asked"));
-        QCOMPARE(pages.items()[0].versions, QByteArray("[]"));
+        QCOMPARE(pages.items()[0].versions.whole(), std::optional<QByteArray>("[]"));
     }
 
-    // The 201st keep drops the oldest page that has reached the service: one still waiting to
-    // be pushed is the only copy and stays. Put grows past the limit.
-    void limit_data()
+    // No keep drops a page to make room, pushed or not: an older page may be the only copy there
+    // is (the service may have refused it). Put grows the list too.
+    void noPageDropped_data()
     {
-        QTest::addColumn<QList<int>>("waiting"); // pages not yet pushed, by number (0 newest)
-        QTest::addColumn<QString>("last");
-        QTest::addColumn<int>("size");
-        QTest::newRow("all pushed") << QList<int>{} << "198" << 200;
-        QTest::newRow("the oldest not pushed") << QList<int>{199} << "199" << 200;
-        QTest::newRow("the two oldest not pushed") << QList<int>{198, 199} << "199" << 200;
-        QTest::newRow("none pushed") << [] {
-            QList<int> all;
-            for (int i = 0; i < 200; ++i)
-                all << i;
-            return all;
-        }() << "199" << 201;
+        QTest::addColumn<bool>("pushed"); // every page has reached the service
+        QTest::newRow("all pushed") << true;
+        QTest::newRow("none pushed") << false;
     }
-    void limit()
+    void noPageDropped()
     {
-        QFETCH(QList<int>, waiting);
-        QFETCH(QString, last);
-        QFETCH(int, size);
+        QFETCH(bool, pushed);
         Pages pages(file());
         QList<SavedPage> many;
         QStringList pending;
         for (int i = 0; i < 200; ++i) {
             many << saved(QString::number(i), 1000 - i);
-            if (waiting.contains(i))
+            if (!pushed)
                 pending << Ids::wire(many.last().id);
         }
         Settings::set(QStringLiteral("mine.pending"), pending);
         pages.setItems(many);
         const auto page = pageWith({PageBlock("text", {})}, "new");
         pages.keep(*page);
-        QCOMPARE(pages.items().size(), size);
+        QCOMPARE(pages.items().size(), 201);
         QCOMPARE(pages.items().first().title, QStringLiteral("new"));
-        QCOMPARE(pages.items().last().title, last);
-        for (const auto &p : pages.items())
-            pending.removeAll(Ids::wire(p.id));
-        QVERIFY2(pending.isEmpty(), "a page waiting to be pushed was dropped");
+        QCOMPARE(pages.items().last().title, QStringLiteral("199"));
         pages.put(saved("old", 1));
-        QCOMPARE(pages.items().size(), size + 1);
+        QCOMPARE(pages.items().size(), 202);
+        pages.flush();
+        Pages again(file());
+        QCOMPARE(again.items().size(), 202);
     }
 
     void put_data()
@@ -347,14 +336,15 @@ private Q_SLOTS:
         const QByteArray good1 = saved("one", 2, QUuid("{11111111-1111-4111-8111-111111111111}")).encoded();
         const QByteArray good2 = saved("two", 1, QUuid("{22222222-2222-4222-8222-222222222222}")).encoded();
         QTest::newRow("whole") << "[" + good1 + "," + good2 + "]" << QStringList{"one", "two"} << false;
+        // Entries that are not pages as this store reads them are kept in the file as they are.
         QTest::newRow("an entry without versions")
             << "[" + good1 + R"(,{"id":"33333333-3333-4333-8333-333333333333","studio":"s","text":"t","title":"bad","date":1},)"
                    + good2 + "]"
-            << QStringList{"one", "two"} << true;
+            << QStringList{"one", "two"} << false;
         QTest::newRow("bad id and bad base64")
             << "[" + good1 + R"(,{"id":"nope","studio":"s","text":"t","title":"bad","date":1,"versions":"W10="},)"
                    + R"({"id":"33333333-3333-4333-8333-333333333333","studio":"s","text":"t","title":"bad","date":1,"versions":"!!"}])"
-            << QStringList{"one"} << true;
+            << QStringList{"one"} << false;
         QTest::newRow("truncated") << "[" + good1 + "," + good2.left(good2.size() / 2) << QStringList{"one"} << true;
         QTest::newRow("truncated in the first entry") << "[" + good1.left(good1.size() / 2) << QStringList{} << true;
         QTest::newRow("a stray quote between entries") << "[" + good1 + ",\"," + good2 + "]" << QStringList{"one", "two"}
@@ -385,6 +375,9 @@ private Q_SLOTS:
                 QCOMPARE(PagesFile::read(readFile(file()), true).items, pages.items());
             else
                 QCOMPARE(readFile(file()), content);
+            // Entries not read stay in the file as they were, behind those read.
+            if (content.contains("\"bad\""))
+                QVERIFY(!setAside);
             pages.keep(*pageWith({PageBlock("text", {})}, "new"));
             pages.keep(*pageWith({PageBlock("text", {})}, "newer"));
             pages.flush();
@@ -398,70 +391,52 @@ private Q_SLOTS:
         QCOMPARE(titles(again), QStringList({"newer", "new"}) + kept);
     }
 
-    // A file larger than is read keeps its newest pages up to the bound; it is set aside whole,
-    // the user told, and what was read written back, so the next launch sets nothing more aside.
-    void fileLargerThanIsRead()
+    // Entries past the read bound are not read and stay in the file as they are, behind the
+    // pages read: nothing is set aside or told, and once the bound allows, they read again.
+    void pastTheBoundKeepsTheRest()
     {
-        Pages::bounds().file = 8 * 1024;
+        Pages::bounds().records = 10;
         QList<QByteArray> entries;
         QList<SavedPage> all;
         for (int i = 0; i < 30; ++i) {
             auto p = saved(QStringLiteral("p%1").arg(i), 1000 - i);
-            p.versions = "[" + QByteArray(600, ' ') + "]";
+            p.versions = QByteArray("[" + QByteArray(6000, ' ') + "]");
             all << p;
             entries << p.encoded();
         }
         const QByteArray content = PagesFile::join(entries);
-        QVERIFY(content.size() > 2 * Pages::bounds().file);
         writeFile(file(), content);
         Recovery::shared().resetForTesting();
-        QList<SavedPage> kept;
         {
             Pages pages(file());
-            kept = pages.items();
-            QVERIFY(kept.size() > 5 && kept.size() < 15);
-            QCOMPARE(kept, all.first(kept.size()));
-            QVERIFY(Recovery::shared().take());
+            QCOMPARE(pages.items(), all.first(10));
+            QVERIFY(!Recovery::shared().take());
+            pages.keep(*pageWith({PageBlock("text", {})}, "new"));
+            pages.flush();
+            const QByteArray after = readFile(file());
+            QVERIFY(after.endsWith(content.mid(PagesFile::join(entries.first(10)).size())));
         }
-        const auto aside = QDir(dir.path()).entryList({QStringLiteral("pages.json.bad-*")});
-        QCOMPARE(aside.size(), 1);
-        QCOMPARE(readFile(dir.filePath(aside.first())), content);
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("pages.json.bad-*")}).isEmpty());
+        Pages::bounds() = {};
         Pages again(file());
-        QCOMPARE(again.items(), kept);
-        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("pages.json.bad-*")}).size(), 1);
+        QCOMPARE(again.items().size(), 31);
+        QCOMPARE(again.items().mid(1), all);
     }
 
-    // Past what the store writes, the oldest pages that reached the service are left to it; one
-    // still waiting to be sent, or any before everything was queued once, stays.
-    void oldestLeftToTheService_data()
+    // Another account's turn empties the file whole, entries it kept unread too (the account
+    // switch has set the file aside first).
+    void clearLeavesNothingOfTheAccount()
     {
-        QTest::addColumn<bool>("queuedAll");
-        QTest::addColumn<QStringList>("waiting");
-        QTest::addColumn<QStringList>("kept");
-        QTest::newRow("all sent") << true << QStringList{} << QStringList{"p0", "p1", "p2", "p3"};
-        QTest::newRow("the oldest waits") << true << QStringList{"p5"} << QStringList{"p0", "p1", "p2", "p5"};
-        QTest::newRow("never all queued") << false << QStringList{} << QStringList{"p0", "p1", "p2", "p3", "p4", "p5"};
-    }
-    void oldestLeftToTheService()
-    {
-        QFETCH(bool, queuedAll);
-        QFETCH(QStringList, waiting);
-        Settings::set(QLatin1String(Settings::syncQueuedAll), queuedAll);
-        QStringList pending;
+        const QByteArray foreign = R"({"id":"nope","kind":"a newer kind"})";
+        writeFile(file(), "[" + saved("one", 2).encoded() + "," + foreign + "]");
         Pages pages(file());
-        for (int i = 0; i < 6; ++i) {
-            auto p = saved(QStringLiteral("p%1").arg(i), 1000 - i);
-            p.versions = "[" + QByteArray(600, ' ') + "]";
-            if (waiting.contains(p.title))
-                pending << Ids::wire(p.id);
-            pages.put(p, false);
-        }
-        Settings::set(QStringLiteral("mine.pending"), pending);
-        Pages::bounds().kept = 4 * (pages.items().first().encoded().size() + 1) + 2;
+        QCOMPARE(titles(pages), QStringList{"one"});
         pages.save();
         pages.flush();
-        QTEST(titles(pages), "kept");
-        QCOMPARE(PagesFile::read(readFile(file()), true).items, pages.items());
+        QVERIFY(readFile(file()).contains(foreign));
+        pages.clear();
+        pages.flush();
+        QCOMPARE(readFile(file()), QByteArray("[]"));
     }
 
     // The shared store reads the data folder once; a relaunch reads what was written.

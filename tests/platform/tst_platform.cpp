@@ -5,6 +5,7 @@
 #include "Origin.h"
 #include "Settings.h"
 #include "SingleInstance.h"
+#include "StoreDamage.h"
 #include "Text.h"
 
 #include <QCoro/QCoroSignal>
@@ -406,7 +407,8 @@ private Q_SLOTS:
     // reads with the opt-out of silent sign-in set (whether it was set is lost with it), and,
     // when the sync's queue of unsent changes was lost, with everything kept to be queued
     // again. What was kept is written back at once, so the next launch reads a whole file. A
-    // file larger than settings ever are is read as far as the bound and kept whole aside.
+    // large file of the app's own keeps every setting; one larger than settings ever are is
+    // read as far as the bound and kept whole aside.
     void damagedSettingsFile_data()
     {
         QTest::addColumn<QString>("damage"); // how the written file is spoilt
@@ -421,13 +423,18 @@ private Q_SLOTS:
                                                                       QLatin1String(Settings::syncQueue)}
                                             << true;
         QTest::newRow("no JSON at all") << "garbage" << QStringList{} << true;
-        QTest::newRow("a value larger than the file may be") << "large" << all.mid(0, 2) << true;
+        QTest::newRow("a 9 MB setting") << "large" << QStringList{QStringLiteral("a.lang"), QStringLiteral("b.count"),
+                                                                  QStringLiteral("b.large"), QStringLiteral("c.token"),
+                                                                  QLatin1String(Settings::syncQueue)}
+                                        << false;
+        QTest::newRow("a value larger than the file may be") << "huge" << all.mid(0, 2) << true;
     }
     void damagedSettingsFile()
     {
         QFETCH(QString, damage);
         QFETCH(QStringList, kept);
         QFETCH(bool, aside);
+        StoreDamage::shared().resetForTesting();
         Settings::store().clear();
         Settings::set(QStringLiteral("a.lang"), QStringLiteral("ar"));
         Settings::set(QStringLiteral("b.count"), qint64(7));
@@ -450,6 +457,8 @@ private Q_SLOTS:
             bytes = "{ not json";
         else if (damage == u"large")
             bytes.replace("\"c.token\"", "\"b.large\": \"" + QByteArray(9 * 1024 * 1024, 'x') + "\",\n    \"c.token\"");
+        else if (damage == u"huge")
+            bytes.replace("\"c.token\"", "\"b.large\": \"" + QByteArray(65 * 1024 * 1024, 'x') + "\",\n    \"c.token\"");
         QVERIFY(Files::writeAtomic(path, bytes));
 
         QStringList read;
@@ -458,6 +467,9 @@ private Q_SLOTS:
                 read << key;
         read.sort();
         QCOMPARE(read, kept);
+        // The user is told, and that the copy was kept.
+        QCOMPARE(StoreDamage::shared().take(), aside);
+        QVERIFY(!StoreDamage::shared().uncopied());
         if (kept.contains(QStringLiteral("b.count")))
             QCOMPARE(Settings::integer(QStringLiteral("b.count")), std::optional<qint64>(7));
         QCOMPARE(Settings::boolean(QLatin1String(Settings::barOptOut)).value_or(false), aside);
@@ -474,7 +486,7 @@ private Q_SLOTS:
         QCOMPARE(Settings::store().allKeys().size(), read.size() + (aside ? 1 : 0) + (queuedAll ? 1 : 0));
         QCOMPARE(folder.entryList({QFileInfo(path).fileName() + QStringLiteral(".bad-*")}).size(), copies.size());
         QVERIFY(Json::members(Files::read(path)).whole);
-        QVERIFY(Files::read(path).size() < 8 * 1024 * 1024);
+        QVERIFY(Files::read(path).size() < 64 * 1024 * 1024);
 
         // The next write keeps what was read, the opt-out included.
         Settings::set(QStringLiteral("e.new"), true);

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Ids.h"
 #include "PendingJobs.h"
+#include "StoreDamage.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,7 +150,9 @@ private Q_SLOTS:
         QCOMPARE(QJsonDocument::fromJson(readAll(list.path())).array().size(), kept ? 2 : 1);
     }
 
-    // One bad record must not cost the others: the next save would erase them all.
+    // One bad record must not cost the others: the next save would erase them all. A record
+    // that is not work this copy of the app reads (a newer kind among them) stays in the file
+    // as it is; bytes that are not a record are left to the copy aside.
     void badRecordsAreSkippedOneByOne_data()
     {
         QTest::addColumn<QJsonValue>("bad");
@@ -177,6 +180,8 @@ private Q_SLOTS:
     void badRecordsAreSkippedOneByOne()
     {
         QFETCH(QJsonValue, bad);
+        const bool kept = bad.isObject();
+        StoreDamage::shared().resetForTesting();
         QTemporaryDir dir;
         const double now = RefDate::now();
         const auto good1 = Ids::fresh();
@@ -192,7 +197,67 @@ private Q_SLOTS:
         QCOMPARE(list.items()[1].id, good2);
         QVERIFY(!list.items()[1].thread);
         list.remove(Ids::fresh());
-        QCOMPARE(QJsonDocument::fromJson(readAll(list.path())).array().size(), 2);
+        const QByteArray after = readAll(list.path());
+        QCOMPARE(QJsonDocument::fromJson(after).array().size(), kept ? 3 : 2);
+        // Behind the records read, as it was (numbers compared as read from text).
+        if (kept)
+            QCOMPARE(QJsonDocument::fromJson(after).array().at(2),
+                     QJsonDocument::fromJson(QJsonDocument(QJsonArray{bad}).toJson()).array().at(0));
+        QCOMPARE(QDir(dir.path()).entryList({QStringLiteral("pending.json.bad-*")}).size(), kept ? 0 : 1);
+        // Damage is told; a record kept as it is is no damage.
+        QCOMPARE(StoreDamage::shared().take(), !kept);
+    }
+
+    // Long briefs are kept whole and every run resumes: forty runs of a million characters each
+    // (a third of them Arabic, which takes twice the bytes) are read back at the next launch.
+    void longBriefsAllResume()
+    {
+        QTemporaryDir dir;
+        const auto now = QDateTime::currentDateTimeUtc();
+        QList<PendingWork> started;
+        {
+            PendingJobs list(dir.path(), now);
+            for (int i = 0; i < 40; ++i) {
+                const QString unit = i % 3 ? QStringLiteral("word ") : QString::fromUtf8("كلمة ");
+                QString brief = QStringLiteral("%1 ").arg(i);
+                while (brief.size() < 1'000'000)
+                    brief += unit;
+                brief.truncate(1'000'000);
+                started << run(brief, now.addSecs(-i));
+                list.add(started.last());
+            }
+        }
+        QVERIFY(readAll(dir.path() + QStringLiteral("/pending.json")).size() > 40'000'000);
+        PendingJobs list(dir.path(), now);
+        QCOMPARE(list.items(), started);
+        QCOMPARE(list.takeLeftovers().size(), 40);
+    }
+
+    // Records past the read bound are not read now and stay in the file as they are: once the
+    // work before them is done, the next launch resumes them.
+    void recordsPastTheBoundResumeLater()
+    {
+        QTemporaryDir dir;
+        const auto now = QDateTime::currentDateTimeUtc();
+        QList<PendingWork> started;
+        {
+            PendingJobs list(dir.path(), now);
+            for (int i = 0; i < 5; ++i) {
+                started << run(QStringLiteral("run %1").arg(i), now.addSecs(-10 + i));
+                list.add(started.last());
+            }
+        }
+        const auto bounds = PendingJobs::bounds();
+        PendingJobs::bounds().records = 3;
+        {
+            PendingJobs list(dir.path(), now);
+            QCOMPARE(list.items(), started.first(3));
+            for (const auto &w : list.takeLeftovers())
+                list.remove(w.id);
+        }
+        PendingJobs::bounds() = bounds;
+        PendingJobs list(dir.path(), now);
+        QCOMPARE(list.items(), started.mid(3));
     }
 
     void damagedFileLeavesAnEmptyList_data()
