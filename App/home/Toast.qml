@@ -13,7 +13,18 @@ Item {
     readonly property bool shown: message !== undefined && message !== null
     // The last message stays on the capsule while it leaves.
     property string text
-    onMessageChanged: if (message !== undefined && message !== null) text = message
+    onMessageChanged: {
+        if (message !== undefined && message !== null) {
+            text = message
+            heard.say(message)
+        }
+    }
+
+    // A screen reader hears each message as it comes (the capsule's text is that message).
+    ReaderNotice {
+        id: heard
+        objectName: "heard"
+    }
 
     width: capsule.width
     height: capsule.height
@@ -48,6 +59,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, toast.maximumWidth - 36)
             text: toast.text
+            Accessible.ignored: true
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 14

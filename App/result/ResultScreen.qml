@@ -36,6 +36,21 @@ Item {
     // What the sections show, worked out from the job.
     readonly property ResultState result: derived
 
+    // A screen reader hears that the answer is there, or why the job failed, without looking
+    // for it; never while the answer streams.
+    readonly property string finishedWords: {
+        if (!root.job)
+            return ""
+        if (root.job.error !== undefined)
+            return root.job.error
+        return root.job.hasText && !derived.streaming ? Lang.t("The answer is ready.", "الإجابة جاهزة.") : ""
+    }
+    onFinishedWordsChanged: if (finishedWords !== "") heard.say(finishedWords)
+    ReaderNotice {
+        id: heard
+        objectName: "heard"
+    }
+
     // Run the job again with an added instruction (the check card's "Fix it").
     signal fixIt(Job job, string text)
     // Leave the result root.

@@ -172,7 +172,8 @@ Item {
             legend.labelColor: Ink.ink2
             legend.alignment: Qt.AlignBottom
             Accessible.role: Accessible.Chart
-            Accessible.name: Blocks.text(root.j, "title")
+            Accessible.name: BlockWords.chartName(root.j)
+            Accessible.description: BlockWords.chartValues(root.j)
         }
         Text {
             objectName: "unit"
