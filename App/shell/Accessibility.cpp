@@ -82,7 +82,7 @@ protected:
 private:
     void start()
     {
-        if (m_started || qEnvironmentVariableIsSet("XX_NO_WATCH"))
+        if (m_started)
             return;
         m_started = true;
         // Windows shown later are adopted as they show.

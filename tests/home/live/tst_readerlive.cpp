@@ -5,7 +5,8 @@
 // a name or named by a key or a file name. The answer (a heading, twenty paragraphs one of them
 // 20,000 characters long, a list, a table and code) must be in the tree whole, block by block,
 // table cells in their rows and columns, and the reader must hear that it is ready. Counts per
-// screen are logged ("reader: ..."). Runs once per interface language (TAMSOR_TEST_LANG).
+// screen are logged ("reader: ..."), and with TAMSOR_READER_LOG=1 every control by its name. Runs
+// once per interface language (TAMSOR_TEST_LANG).
 #include "Catalogue.h"
 #include "Home.h"
 #include "Job.h"
@@ -18,6 +19,8 @@
 #include "StandIn.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -78,6 +81,13 @@ bool isControl(const Node &n)
     // A field the user types into.
     return (n.role == QLatin1String("text") || n.role == QLatin1String("entry"))
         && n.states.contains(QStringLiteral("editable"));
+}
+
+// A name without a word in it: "480", "…", "".
+bool wordless(const QString &name)
+{
+    static const QRegularExpression letter(QStringLiteral(R"(\p{L})"));
+    return !letter.match(name).hasMatch();
 }
 
 // A name that is a key of the code or a file's name, not words: "picture", "tile:3f2a…",
@@ -204,12 +214,16 @@ class TestReaderLive : public QObject
                 missing.append(t.left(80));
         int controls = 0;
         QStringList unnamed;
+        // TAMSOR_READER_LOG=1 lists every control as the reader names it, for a person to judge.
+        const bool listing = qEnvironmentVariableIsSet("TAMSOR_READER_LOG");
         for (const auto &n : nodes) {
             if (!isControl(n) || !n.showing())
                 continue;
             ++controls;
+            if (listing)
+                qInfo().noquote() << QStringLiteral("  %1: \"%2\" %3").arg(n.role, n.name, n.description);
             // A lower-case word the screen shows (an option such as "neon") is words, not a key.
-            if (n.name.trimmed().isEmpty() || (keyLike(n.name) && !texts.contains(norm(n.name))))
+            if (wordless(n.name) || (keyLike(n.name) && !texts.contains(norm(n.name))))
                 unnamed.append(n.role + QStringLiteral(" \"") + n.name + QLatin1Char('"'));
         }
         const auto showing = std::count_if(nodes.begin(), nodes.end(), [](const Node &n) { return n.showing(); });
@@ -379,6 +393,47 @@ private Q_SLOTS:
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-answer-") + lang));
     }
 
+    // A picture made: the media, its save row and the steps that can follow it, by name.
+    void finishedPicture()
+    {
+        home->go(Home::Screen::Tabs);
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(QColor(200, 120, 40));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        // In place of the answer's rule of the step before.
+        s.script(QJsonArray{QJsonObject{{"path", "api/ai"},
+                             {"query", QJsonObject{{"action", "run"}}},
+                             {"events", QJsonArray{ev(QStringLiteral("route"), {{"kind", "image"}, {"name", "Painter"}}),
+                                                   ev(QStringLiteral("job"), {{"status", "done"}, {"kind", "image"},
+                                                                              {"image", QString::fromLatin1(png.toBase64())},
+                                                                              {"mime", "image/png"}}),
+                                                   ev(QStringLiteral("done"), {{"points", 3}, {"left", 95}})}}}},
+                 true);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QString request = tr2(QStringLiteral("A fox at dusk in the snow"), QString::fromUtf8("ثعلب عند الغروب في الثلج"));
+        LiveDrive::type(window, request);
+        QTRY_COMPARE(home->typing(), request);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(home->screen(), Home::Screen::Result);
+        QPointer<Job> job = home->job();
+        QVERIFY(job);
+        QTRY_VERIFY_WITH_TIMEOUT(job->done(), 60'000);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("more"), LiveDrive::Seen::VisibleBranch), 30'000);
+        const auto nodes = read(tr2(QStringLiteral("Animate it"), QString::fromUtf8("حرّكه")));
+        checkScreen(QStringLiteral("picture"), nodes);
+        for (const auto &step : {tr2(QStringLiteral("Animate it"), QString::fromUtf8("حرّكه")),
+                                 tr2(QStringLiteral("Write the post"), QString::fromUtf8("اكتب المنشور"))})
+            QVERIFY2(std::any_of(nodes.begin(), nodes.end(), [&](const Node &n) { return n.role == QLatin1String("push button") && n.name == step; }),
+                     qPrintable(step));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-picture-") + lang));
+    }
+
     void mine()
     {
         home->go(Home::Screen::Tabs);
@@ -437,6 +492,57 @@ private Q_SLOTS:
         QVERIFY2(std::any_of(nodes.begin(), nodes.end(), [&](const Node &n) { return n.role == QLatin1String("chart") && n.description == values; }),
                  "the chart's values in words");
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-page-") + lang));
+    }
+
+    // The other tabs, the menu with Connect, and the builder's questions and build screen.
+    void otherTabs()
+    {
+        home->go(Home::Screen::Tabs);
+        home->setTab(Home::Tab::Library);
+        checkScreen(QStringLiteral("library"), read(tr2(QStringLiteral("Library"), QString::fromUtf8("المكتبة"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-library-") + lang));
+        home->setTab(Home::Tab::Rewrite);
+        checkScreen(QStringLiteral("rewrite"), read(tr2(QStringLiteral("Rewrite my prompt"), QString::fromUtf8("أعد كتابة طلبي"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-rewrite-") + lang));
+        home->setTab(Home::Tab::Create);
+    }
+
+    void menuAndConnect()
+    {
+        home->go(Home::Screen::Tabs);
+        home->setSheetRaw(QStringLiteral("menu"));
+        QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("connectRow"), LiveDrive::Seen::VisibleBranch), 10'000);
+        checkScreen(QStringLiteral("menu"), read(tr2(QStringLiteral("Connect apps and AI"), QString::fromUtf8("اربط التطبيقات والذكاء"))));
+        QVERIFY2(presser->press(QStringLiteral("connectRow")), "connectRow");
+        QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("connectPage"), LiveDrive::Seen::VisibleBranch), 10'000);
+        checkScreen(QStringLiteral("connect"), read(tr2(QStringLiteral("Connect your apps and AI. Tap one, sign in, done."),
+                                                        QString::fromUtf8("اربط تطبيقاتك وذكاءك الاصطناعي. اضغط، سجّل الدخول، انتهى."))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-connect-") + lang));
+        home->setSheetRaw(QString());
+        QTRY_VERIFY(!LiveDrive::find(window->contentItem(), QStringLiteral("connectPage"), LiveDrive::Seen::VisibleBranch));
+    }
+
+    void builder()
+    {
+        home->go(Home::Screen::Tabs);
+        home->setTab(Home::Tab::Create);
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        const auto request = tr2(QStringLiteral("A website for my bakery"), QString::fromUtf8("موقع لمخبزي"));
+        LiveDrive::type(window, request);
+        QTRY_COMPARE(home->typing(), request);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_COMPARE(home->screen(), Home::Screen::Brief);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("go"), LiveDrive::Seen::VisibleBranch), 30'000);
+        checkScreen(QStringLiteral("brief"), read(tr2(QStringLiteral("Before I build"), QString::fromUtf8("قبل أن أبني"))));
+        QVERIFY2(presser->press(QStringLiteral("go")), "go");
+        QTRY_COMPARE_WITH_TIMEOUT(home->screen(), Home::Screen::Build, 30'000);
+        QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("allow"), LiveDrive::Seen::VisibleBranch), 60'000);
+        checkScreen(QStringLiteral("build"), read(tr2(QStringLiteral("Waiting for you"), QString::fromUtf8("ينتظرك"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-build-") + lang));
+        home->go(Home::Screen::Tabs);
     }
 
     void cleanupTestCase()
