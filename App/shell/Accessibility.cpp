@@ -296,6 +296,10 @@ QAccessible::UpdateHandler &ownHandler()
 
 void passOn(QAccessibleEvent *event)
 {
+    // Qt has already applied a table's change to its interface before this handler, and the
+    // bridge makes nothing of it: told again it would be applied twice.
+    if (event->type() == QAccessible::TableModelChanged)
+        return;
     if (auto *item = qobject_cast<QQuickItem *>(event->object())) {
         const bool root = item->window() && item->window()->contentItem() == item;
         if (!item->parentItem() && !root)
