@@ -403,4 +403,24 @@ void tell(QAccessibleInterface *iface, QAccessible::Event event)
 
 } // namespace Accessibility
 
+ScreenReader::ScreenReader(QObject *parent)
+    : QObject(parent)
+    , m_active(QAccessible::isActive())
+{
+    QAccessible::installActivationObserver(this);
+}
+
+ScreenReader::~ScreenReader()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void ScreenReader::accessibilityActiveChanged(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    Q_EMIT activeChanged();
+}
+
 #include "Accessibility.moc"

@@ -16,6 +16,7 @@
 // Main thread only.
 #include <QAccessible>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
 
 class QAccessibleInterface;
@@ -46,3 +47,28 @@ void install();
 void tell(QAccessibleInterface *iface, QAccessible::Event event);
 
 } // namespace Accessibility
+
+// Whether a screen reader is reading the app, for views that keep fewer items than they show
+// (a list that makes only the rows near the view makes them all while one reads, so a reader can
+// go through every row). QML singleton.
+class ScreenReader : public QObject, public QAccessible::ActivationObserver
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // Accessibility is on.
+    Q_PROPERTY(bool active READ active NOTIFY activeChanged)
+
+public:
+    explicit ScreenReader(QObject *parent = nullptr);
+    ~ScreenReader() override;
+
+    [[nodiscard]] bool active() const { return m_active; }
+    void accessibilityActiveChanged(bool active) override;
+
+Q_SIGNALS:
+    void activeChanged();
+
+private:
+    bool m_active = false;
+};

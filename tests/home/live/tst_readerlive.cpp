@@ -8,6 +8,7 @@
 // screen are logged ("reader: ..."), and with TAMSOR_READER_LOG=1 every control by its name. Runs
 // once per interface language (TAMSOR_TEST_LANG).
 #include "Catalogue.h"
+#include "Creations.h"
 #include "Home.h"
 #include "Job.h"
 #include "JobRunner.h"
@@ -334,12 +335,18 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(job->done(), 60'000);
         QCOMPARE(job->text(), answer);
 
-        // Heard without looking for it.
+        // Heard without looking for it, once, and nothing while it streamed.
         const QString ready = tr2(QStringLiteral("The answer is ready."), QString::fromUtf8("الإجابة جاهزة."));
         QByteArray heard;
         QTRY_VERIFY_WITH_TIMEOUT((heard += listener.readAll()).contains(ready.toUtf8()), 30'000);
         listener.kill();
         listener.waitForFinished();
+        heard += listener.readAll();
+        QStringList told;
+        for (const auto &line : heard.split('\n'))
+            if (!line.trimmed().isEmpty())
+                told << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
+        QCOMPARE(told, QStringList{ready});
 
         const QString last = paragraphs.constLast();
         const auto nodes = read(last);
@@ -444,6 +451,13 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(list, QStringLiteral("tiles"), LiveDrive::Seen::VisibleBranch), 30'000);
         const auto nodes = read(tr2(QStringLiteral("Mine"), QString::fromUtf8("أعمالي")));
         checkScreen(QStringLiteral("mine"), nodes);
+        // Every creation kept is there to press, shown or not.
+        QVERIFY(!Creations::shared().items().isEmpty());
+        for (const auto &creation : Creations::shared().items())
+            QVERIFY2(std::any_of(nodes.begin(), nodes.end(), [&](const Node &n) {
+                         return n.role == QLatin1String("push button") && n.name.contains(creation.title);
+                     }),
+                     qPrintable(creation.title));
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-mine-") + lang));
     }
 
