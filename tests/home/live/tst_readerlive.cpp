@@ -7,6 +7,7 @@
 // table cells in their rows and columns, and the reader must hear that it is ready. Counts per
 // screen are logged ("reader: ..."), and with TAMSOR_READER_LOG=1 every control by its name. Runs
 // once per interface language (TAMSOR_TEST_LANG).
+#include "Accessibility.h"
 #include "Catalogue.h"
 #include "Creations.h"
 #include "Home.h"
@@ -32,7 +33,6 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextDocumentFragment>
-#include <QtQml/qqml.h>
 
 namespace {
 
@@ -109,8 +109,7 @@ bool isTextItem(const QQuickItem *item)
 
 QObject *accessibleOf(QQuickItem *item)
 {
-    static const QMetaObject *type = QMetaType::fromName("QQuickAccessibleAttached*").metaObject();
-    return type ? qmlAttachedPropertiesObject(item, qmlAttachedPropertiesFunction(item, type), false) : nullptr;
+    return Accessibility::attachment(item, false);
 }
 
 // What a text item shows, as plain text.
@@ -240,6 +239,44 @@ class TestReaderLive : public QObject
         QVERIFY2(unnamed.isEmpty(), qPrintable(screen + QStringLiteral(": controls without a name of words: ") + unnamed.join(QStringLiteral(", "))));
     }
 
+
+    // Types a request into the home composer, key by key, and sends it with Return.
+    void sendFromComposer(const QString &request)
+    {
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        LiveDrive::type(window, request);
+        QTRY_COMPARE(home->typing(), request);
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    // Starts listening, as a screen reader does, for the notifications the app shows.
+    void listen(QProcess &listener)
+    {
+        listener.start(QStringLiteral(TAMSOR_PYTHON), {QStringLiteral(TAMSOR_A11Y_TREE),
+                                                       QString::number(QCoreApplication::applicationPid()),
+                                                       QStringLiteral("--notifications")});
+        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine() || listener.state() == QProcess::NotRunning, 60'000);
+        QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
+    }
+
+    // Every notification heard until `sentence` was; the listener is stopped.
+    QStringList heardUntil(QProcess &listener, const QString &sentence)
+    {
+        QByteArray heard;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((heard += listener.readAll()).contains(sentence.toUtf8()), 30'000); }();
+        listener.kill();
+        listener.waitForFinished();
+        heard += listener.readAll();
+        QStringList told;
+        for (const auto &line : heard.split('\n'))
+            if (!line.trimmed().isEmpty())
+                told << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
+        return told;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -315,20 +352,10 @@ private Q_SLOTS:
 
         // The reader listens before the answer comes: it must hear that it is ready.
         QProcess listener;
-        listener.start(QStringLiteral(TAMSOR_PYTHON), {QStringLiteral(TAMSOR_A11Y_TREE),
-                                                       QString::number(QCoreApplication::applicationPid()),
-                                                       QStringLiteral("--notifications")});
-        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine() || listener.state() == QProcess::NotRunning, 60'000);
-        QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
-
-        QQuickItem *field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"));
-        QVERIFY(field);
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        const QString request = tr2(QStringLiteral("Plan three days in Lisbon"), QString::fromUtf8("خطط لثلاثة أيام في لشبونة"));
-        LiveDrive::type(window, request);
-        QTRY_COMPARE(home->typing(), request);
-        QTest::keyClick(window, Qt::Key_Return);
+        listen(listener);
+        QVERIFY(!QTest::currentTestFailed());
+        sendFromComposer(tr2(QStringLiteral("Plan three days in Lisbon"), QString::fromUtf8("خطط لثلاثة أيام في لشبونة")));
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(home->screen(), Home::Screen::Result);
         QPointer<Job> job = home->job();
         QVERIFY(job);
@@ -337,16 +364,7 @@ private Q_SLOTS:
 
         // Heard without looking for it, once, and nothing while it streamed.
         const QString ready = tr2(QStringLiteral("The answer is ready."), QString::fromUtf8("الإجابة جاهزة."));
-        QByteArray heard;
-        QTRY_VERIFY_WITH_TIMEOUT((heard += listener.readAll()).contains(ready.toUtf8()), 30'000);
-        listener.kill();
-        listener.waitForFinished();
-        heard += listener.readAll();
-        QStringList told;
-        for (const auto &line : heard.split('\n'))
-            if (!line.trimmed().isEmpty())
-                told << QJsonDocument::fromJson(line).object().value(QStringLiteral("name")).toString();
-        QCOMPARE(told, QStringList{ready});
+        QCOMPARE(heardUntil(listener, ready), QStringList{ready});
 
         const QString last = paragraphs.constLast();
         const auto nodes = read(last);
@@ -419,14 +437,8 @@ private Q_SLOTS:
                                                                               {"mime", "image/png"}}),
                                                    ev(QStringLiteral("done"), {{"points", 3}, {"left", 95}})}}}},
                  true);
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        const QString request = tr2(QStringLiteral("A fox at dusk in the snow"), QString::fromUtf8("ثعلب عند الغروب في الثلج"));
-        LiveDrive::type(window, request);
-        QTRY_COMPARE(home->typing(), request);
-        QTest::keyClick(window, Qt::Key_Return);
+        sendFromComposer(tr2(QStringLiteral("A fox at dusk in the snow"), QString::fromUtf8("ثعلب عند الغروب في الثلج")));
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(home->screen(), Home::Screen::Result);
         QPointer<Job> job = home->job();
         QVERIFY(job);
@@ -465,16 +477,10 @@ private Q_SLOTS:
     {
         home->go(Home::Screen::Tabs);
         home->setTab(Home::Tab::Create);
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
         // The portrait studio comes with the catalogue: the request opens it once it is there.
         QTRY_VERIFY_WITH_TIMEOUT(Catalogue::shared().studio(QStringLiteral("portrait")).isValid(), 30'000);
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        const auto request = tr2(QStringLiteral("A portrait of me for my profile"), QString::fromUtf8("صورة شخصية لملفي"));
-        LiveDrive::type(window, request);
-        QTRY_COMPARE(home->typing(), request);
-        QTest::keyClick(window, Qt::Key_Return);
+        sendFromComposer(tr2(QStringLiteral("A portrait of me for my profile"), QString::fromUtf8("صورة شخصية لملفي")));
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(home->screen(), Home::Screen::Studio);
         QQuickItem *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = LiveDrive::find(window->contentItem(), QStringLiteral("questionCard"), LiveDrive::Seen::VisibleBranch)), 30'000);
@@ -487,18 +493,12 @@ private Q_SLOTS:
     {
         home->go(Home::Screen::Tabs);
         QProcess listener;
-        listener.start(QStringLiteral(TAMSOR_PYTHON), {QStringLiteral(TAMSOR_A11Y_TREE),
-                                                       QString::number(QCoreApplication::applicationPid()),
-                                                       QStringLiteral("--notifications")});
-        QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine() || listener.state() == QProcess::NotRunning, 60'000);
-        QCOMPARE(listener.readLine().trimmed(), QByteArray("listening"));
+        listen(listener);
+        QVERIFY(!QTest::currentTestFailed());
         MakeRoad::makePage(window, home, *presser, s, tr2(QStringLiteral("Learn to swim"), QString::fromUtf8("تعلم السباحة")), 1);
         QVERIFY(!QTest::currentTestFailed());
         const QString ready = tr2(QStringLiteral("The page is ready."), QString::fromUtf8("الصفحة جاهزة."));
-        QByteArray heard;
-        QTRY_VERIFY_WITH_TIMEOUT((heard += listener.readAll()).contains(ready.toUtf8()), 30'000);
-        listener.kill();
-        listener.waitForFinished();
+        QVERIFY(heardUntil(listener, ready).contains(ready));
         const auto nodes = read(tr2(QStringLiteral("Well begun is half done."), QString::fromUtf8("حسن البداية نصف النجاح.")));
         checkScreen(QStringLiteral("page"), nodes);
         // The chart by its kind and its values in words.
@@ -540,14 +540,8 @@ private Q_SLOTS:
     {
         home->go(Home::Screen::Tabs);
         home->setTab(Home::Tab::Create);
-        QQuickItem *field = nullptr;
-        QTRY_VERIFY((field = LiveDrive::find(window->contentItem(), QStringLiteral("composerField"), LiveDrive::Seen::VisibleBranch)));
-        field->forceActiveFocus();
-        QTRY_VERIFY(field->hasActiveFocus());
-        const auto request = tr2(QStringLiteral("A website for my bakery"), QString::fromUtf8("موقع لمخبزي"));
-        LiveDrive::type(window, request);
-        QTRY_COMPARE(home->typing(), request);
-        QTest::keyClick(window, Qt::Key_Return);
+        sendFromComposer(tr2(QStringLiteral("A website for my bakery"), QString::fromUtf8("موقع لمخبزي")));
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(home->screen(), Home::Screen::Brief);
         QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("go"), LiveDrive::Seen::VisibleBranch), 30'000);
         checkScreen(QStringLiteral("brief"), read(tr2(QStringLiteral("Before I build"), QString::fromUtf8("قبل أن أبني"))));
