@@ -453,6 +453,38 @@ private Q_SLOTS:
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-picture-") + lang));
     }
 
+    // The "Not right?" sheet over that result.
+    void notRightSheet()
+    {
+        QQuickItem *screen = LiveDrive::find(window->contentItem(), QStringLiteral("ResultScreen"));
+        QVERIFY(screen);
+        QVERIFY2(presser->press(QStringLiteral("notRight")), "notRight");
+        QTRY_VERIFY_WITH_TIMEOUT(screen->property("asking").toBool(), 10'000);
+        checkScreen(QStringLiteral("not right"), read(tr2(QStringLiteral("Not right?"), QString::fromUtf8("ليس كما أردت؟"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-notright-") + lang));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!screen->property("asking").toBool());
+    }
+
+    // The sheets and covers of the home screen.
+    void sheets()
+    {
+        home->go(Home::Screen::Tabs);
+        home->setSheetRaw(QStringLiteral("wallet"));
+        checkScreen(QStringLiteral("wallet"), read(tr2(QStringLiteral("Points left"), QString::fromUtf8("النقاط المتبقية"))));
+        home->setSheetRaw(QStringLiteral("context"));
+        checkScreen(QStringLiteral("context"), read(tr2(QStringLiteral("e.g. I run a café in Manama"), QString::fromUtf8("مثلاً: أدير مقهى في المنامة"))));
+        home->setSheetRaw(QString());
+        home->setAttaching(true);
+        checkScreen(QStringLiteral("attach"), read(tr2(QStringLiteral("Add to your request"), QString::fromUtf8("أضف إلى طلبك"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-attach-") + lang));
+        home->setAttaching(false);
+        home->setTalking(true);
+        checkScreen(QStringLiteral("talk"), read(tr2(QStringLiteral("Talk to Tamsor"), QString::fromUtf8("تحدث مع تامسور"))));
+        QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-talk-") + lang));
+        home->setTalking(false);
+    }
+
     void mine()
     {
         home->go(Home::Screen::Tabs);
