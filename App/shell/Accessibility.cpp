@@ -159,7 +159,7 @@ private:
         for (const char *name : {"textChanged", "placeholderTextChanged", "readOnlyChanged"}) {
             const QMetaMethod signal = signalNamed(item, name);
             if (signal.isValid())
-                connect(item, signal, this, m_changedSlot);
+                connect(item, signal, this, m_changedSlot, Qt::UniqueConnection);
         }
         sync(item);
     }

@@ -286,13 +286,6 @@ private:
 
 namespace {
 
-// Gives an interface up: the reader hears it went, and Qt's cache deletes it.
-void dropInterface(QAccessibleInterface *iface)
-{
-    Accessibility::tell(iface, QAccessible::ObjectDestroyed);
-    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
-}
-
 bool under(const AccessibleItem::Path &path, const AccessibleItem::Path &parent, int from)
 {
     return path.size() > parent.size() && path.first(parent.size()) == parent && path.at(parent.size()) >= from;
@@ -389,16 +382,17 @@ void AccessibleTree::changed(const AccessibleItem::Path &path)
 void AccessibleTree::replaced(const AccessibleItem::Path &parent, int from)
 {
     QList<NodeInterface *> gone;
-    for (auto it = m_nodes.begin(); it != m_nodes.end();) {
-        if (under(it->first, parent, from)) {
-            gone.append(it->second);
-            it = m_nodes.erase(it);
-        } else {
-            ++it;
-        }
+    for (const auto &[path, node] : m_nodes)
+        if (under(path, parent, from))
+            gone.append(node);
+    // Told while the tree still holds them, so a reader finding their parents finds the same
+    // interfaces; then they go.
+    for (auto *node : std::as_const(gone))
+        Accessibility::tell(node, QAccessible::ObjectDestroyed);
+    for (auto *node : std::as_const(gone)) {
+        m_nodes.erase(node->path());
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(node));
     }
-    for (auto *node : gone)
-        dropInterface(node);
     if (!m_item || !QAccessible::isActive())
         return;
     // A reader that knows the parent hears of each new node (never of what it says).
