@@ -418,7 +418,8 @@ private Q_SLOTS:
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-answer-") + lang));
     }
 
-    // A picture made: the media, its save row and the steps that can follow it, by name.
+    // A picture made: heard when it is there; the media, its save row and the steps that can
+    // follow it, by name.
     void finishedPicture()
     {
         home->go(Home::Screen::Tabs);
@@ -437,12 +438,17 @@ private Q_SLOTS:
                                                                               {"mime", "image/png"}}),
                                                    ev(QStringLiteral("done"), {{"points", 3}, {"left", 95}})}}}},
                  true);
+        QProcess listener;
+        listen(listener);
+        QVERIFY(!QTest::currentTestFailed());
         sendFromComposer(tr2(QStringLiteral("A fox at dusk in the snow"), QString::fromUtf8("ثعلب عند الغروب في الثلج")));
         QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(home->screen(), Home::Screen::Result);
         QPointer<Job> job = home->job();
         QVERIFY(job);
         QTRY_VERIFY_WITH_TIMEOUT(job->done(), 60'000);
+        const QString ready = tr2(QStringLiteral("The picture is ready."), QString::fromUtf8("الصورة جاهزة."));
+        QCOMPARE(heardUntil(listener, ready), QStringList{ready});
         QTRY_VERIFY_WITH_TIMEOUT(LiveDrive::find(window->contentItem(), QStringLiteral("more"), LiveDrive::Seen::VisibleBranch), 30'000);
         const auto nodes = read(tr2(QStringLiteral("Animate it"), QString::fromUtf8("حرّكه")));
         checkScreen(QStringLiteral("picture"), nodes);
