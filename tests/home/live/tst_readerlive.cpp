@@ -249,6 +249,10 @@ class TestReaderLive : public QObject
         QTRY_VERIFY(field->hasActiveFocus());
         LiveDrive::type(window, request);
         QTRY_COMPARE(home->typing(), request);
+        // Sent once the composer can send again (the request before is over, its screen left).
+        QQuickItem *send = LiveDrive::find(window->contentItem(), QStringLiteral("sendButton"), LiveDrive::Seen::VisibleBranch);
+        QVERIFY(send);
+        QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), 30'000);
         QTest::keyClick(window, Qt::Key_Return);
     }
 
@@ -349,8 +353,8 @@ private Q_SLOTS:
         events.append(ev(QStringLiteral("answered"), {}));
         events.append(ev(QStringLiteral("done"), {{"points", 2}, {"left", 98}}));
         s.script(QJsonObject{{"path", "api/ai"}, {"query", QJsonObject{{"action", "run"}}}, {"events", events}});
-
-        // The reader listens before the answer comes: it must hear that it is ready.
+        // The reader listens from before the request is sent, as one does while the user types
+        // (it then takes every key first and hands it back): it must hear that the answer is ready.
         QProcess listener;
         listen(listener);
         QVERIFY(!QTest::currentTestFailed());
@@ -438,6 +442,8 @@ private Q_SLOTS:
                                                                               {"mime", "image/png"}}),
                                                    ev(QStringLiteral("done"), {{"points", 3}, {"left", 95}})}}}},
                  true);
+        // Return sends a second request while a reader listens (the keys it hands back carry no
+        // stamp, and are never taken for the rest of the first request's Return).
         QProcess listener;
         listen(listener);
         QVERIFY(!QTest::currentTestFailed());
