@@ -483,7 +483,7 @@ private Q_SLOTS:
     {
         home->go(Home::Screen::Tabs);
         home->setSheetRaw(QStringLiteral("wallet"));
-        checkScreen(QStringLiteral("wallet"), read(tr2(QStringLiteral("Points left"), QString::fromUtf8("النقاط المتبقية"))));
+        checkScreen(QStringLiteral("wallet"), read(tr2(QStringLiteral("Your points"), QString::fromUtf8("نقاطك"))));
         home->setSheetRaw(QStringLiteral("context"));
         checkScreen(QStringLiteral("context"), read(tr2(QStringLiteral("e.g. I run a café in Manama"), QString::fromUtf8("مثلاً: أدير مقهى في المنامة"))));
         home->setSheetRaw(QString());
