@@ -67,6 +67,9 @@ packages=(
   util-linux mount
   # the local stand-in service
   python3
+  # the accessibility bus and its registry (Qt's bridge speaks to them), and the tree read back
+  # over it as a screen reader reads it (tests/tools/a11y)
+  at-spi2-core python3-pyatspi
 )
 
 SUDO=""

@@ -349,7 +349,8 @@ Card {
                 width: 46
                 height: 46
                 enabled: card.composer.canSend && !card.sending.busy
-                Accessible.name: Lang.t("Find prompts", "ابحث عن طلبات")
+                // It sends the request: named for what it does.
+                Accessible.name: Lang.t("Send", "أرسل")
                 onClicked: card.sending.run(() => card.composer.send())
                 background: Rectangle {
                     radius: width / 2

@@ -17,7 +17,18 @@ Item {
     readonly property bool shown: message !== undefined && message !== null
     // The last message stays on the capsule while it leaves.
     property string text
-    onMessageChanged: if (message !== undefined && message !== null) text = message
+    onMessageChanged: {
+        if (message !== undefined && message !== null) {
+            text = message
+            heard.say(message)
+        }
+    }
+
+    // A screen reader hears each message as it comes (the capsule's text is that message).
+    ReaderNotice {
+        id: heard
+        objectName: "heard"
+    }
     // Placed once the capsule has taken the message's size.
     onTextChanged: Qt.callLater(place)
     onWidthChanged: if (shown) Qt.callLater(place)
@@ -88,6 +99,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, toast.maximumWidth - 36)
             text: toast.text
+            Accessible.ignored: true
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: 14

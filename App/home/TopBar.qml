@@ -64,7 +64,10 @@ Item {
 
         Capsule {
             objectName: "pointsCapsule"
-            Accessible.name: bar.home.pointsLabel
+            // Words, not a bare number or "…": what the points are, or that they are still coming.
+            Accessible.name: bar.home.pointsLabel === "…" ? Lang.t("Points", "النقاط")
+                           : bar.home.owner ? bar.home.pointsLabel
+                           : bar.home.pointsLabel + " " + Lang.t("points", "نقطة")
             onClicked: bar.home.openWallet()
             Symbol {
                 anchors.verticalCenter: parent.verticalCenter

@@ -44,6 +44,11 @@ Item {
         bottomMargin: 130
         spacing: 14
         cacheBuffer: 600
+        // While a screen reader reads, every row is made, so it can read every creation.
+        Binding on cacheBuffer {
+            when: ScreenReader.active
+            value: 1000000
+        }
         boundsBehavior: Flickable.StopAtBounds
         Controls.ScrollBar.vertical: Controls.ScrollBar { policy: Controls.ScrollBar.AsNeeded }
         model: Creations.threads

@@ -64,6 +64,11 @@ Column {
         clip: false
         boundsBehavior: Flickable.StopAtBounds
         model: group.creations
+        // While a screen reader reads, every tile is made, so it can read every creation.
+        Binding on cacheBuffer {
+            when: ScreenReader.active
+            value: 1000000
+        }
         delegate: PressButton {
             id: tileButton
             required property var modelData

@@ -52,6 +52,20 @@ Item {
     readonly property int blockCount: hasVersion ? version.blocks.count : -1
     readonly property bool listening: dictation !== null && dictation.on
 
+    // A screen reader hears that the page is made, or why it is not, without looking for it.
+    readonly property string finishedWords: {
+        if (!page)
+            return ""
+        if (typeof page.error === "string" && page.error !== "")
+            return page.error
+        return hasVersion && !running && blockCount > 0 ? Lang.t("The page is ready.", "الصفحة جاهزة.") : ""
+    }
+    onFinishedWordsChanged: if (finishedWords !== "") heard.say(finishedWords)
+    ReaderNotice {
+        id: heard
+        objectName: "heard"
+    }
+
     MakeForm {
         id: form
         scale: Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1

@@ -108,6 +108,7 @@ Card {
         objectName: "markdown"
         width: card.availableWidth
         streaming: card.streaming
+        readerName: Lang.t("Answer", "الإجابة")
         shownFrom: card.shownFrom - card.topPadding
         shownTo: card.shownTo - card.topPadding
     }

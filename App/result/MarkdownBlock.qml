@@ -142,8 +142,6 @@ Item {
             selectedTextColor: Ink.ink
             shownFrom: block.shownFrom
             shownTo: block.shownTo
-            Accessible.role: Accessible.StaticText
-            Accessible.name: text.length > 1000 ? text.substring(0, 1000) + "…" : text
             onLinkActivated: link => block.linkActivated(link)
         }
     }

@@ -25,6 +25,8 @@ Item {
     // than the part of it that shows. Everything is shown unless told.
     property real shownFrom: -Infinity
     property real shownTo: Infinity
+    // What a screen reader calls the whole ("Answer"); "" for none.
+    property string readerName: ""
     // The link under the pointer ("" when none).
     readonly property string hoveredLink: pointer.over.link
 
@@ -100,6 +102,8 @@ Item {
     BlockColumn {
         id: column
         objectName: "blockColumn"
+        // A screen reader reads the blocks from the model (below), not from these views.
+        Accessible.ignored: true
         width: view.width
         spacing: 10
         // A screen's height of margin on each side, so scrolling never shows a gap.
@@ -125,6 +129,16 @@ Item {
                 onLinkActivated: url => view.openLink(url)
             }
         }
+    }
+
+    // What a screen reader reads: every block, whole, from the model.
+    MarkdownAccessible {
+        objectName: "answerReading"
+        width: view.width
+        height: column.height
+        model: blocks
+        column: column
+        name: view.readerName
     }
 
     // Blocks out of the scene keep the height they had when they were last made; once the width

@@ -38,6 +38,30 @@ Item {
     // What the sections show, worked out from the job.
     readonly property ResultState result: derived
 
+    // A screen reader hears that the answer (or the picture, video or song) is there, or why the
+    // job failed, without looking for it; never while the answer streams.
+    readonly property string finishedWords: {
+        if (!root.job)
+            return ""
+        if (root.job.error !== undefined)
+            return root.job.error
+        if (root.job.hasText && !derived.streaming)
+            return Lang.t("The answer is ready.", "الإجابة جاهزة.")
+        if (!root.job.done || root.job.mediaURL.toString() === "")
+            return ""
+        switch (derived.made) {
+        case "video": return Lang.t("The video is ready.", "الفيديو جاهز.")
+        case "music":
+        case "audio": return Lang.t("The song is ready.", "الأغنية جاهزة.")
+        default: return Lang.t("The picture is ready.", "الصورة جاهزة.")
+        }
+    }
+    onFinishedWordsChanged: if (finishedWords !== "") heard.say(finishedWords)
+    ReaderNotice {
+        id: heard
+        objectName: "heard"
+    }
+
     // Run the job again with an added instruction (the check card's "Fix it").
     signal fixIt(Job job, string text)
     // Leave the result root.

@@ -205,8 +205,11 @@ public:
         case QEvent::KeyPress: {
             const auto *e = static_cast<QKeyEvent *>(event);
             const Stroke stroke{window, Stroke::Kind::Key, Qt::NoButton, e->key(), e->timestamp(), {}};
+            // A key without a stamp has no time to measure: a screen reader's bridge on Linux
+            // takes every key first and hands it back unstamped, and measured from 0 each would
+            // count as pressed again for good. Such a key is kept back only when held.
             if (m_spent && m_spent->kind == Stroke::Kind::Key && m_spent->window == window && m_spent->key == e->key()
-                && (e->isAutoRepeat() || within(stroke.began))) {
+                && (e->isAutoRepeat() || (stroke.began != 0 && within(stroke.began)))) {
                 m_keysKept.insert(e->key());
                 return true;
             }

@@ -1,5 +1,6 @@
 // How block views read a block: colours, lenient readers, table rows, chart points, the quiz
 // score, the code a tests card checks and the mock-up's screens and tab entries.
+#include "BlockWords.h"
 #include "Blocks.h"
 #include "Lang.h"
 #include "Store.h"
@@ -301,6 +302,51 @@ private Q_SLOTS:
         Store::shared().setLang(QStringLiteral("ar"));
         QCOMPARE(Blocks::quizLine(json(R"({"items":[{"answer":0},{"answer":1}]})"), QVariantMap{{"0", 0}}),
                  QStringLiteral("1 من 2 صحيحة"));
+        Store::shared().setLang(QStringLiteral("en"));
+    }
+
+    // A chart read in words: its name, and every value it draws with its label.
+    void chartWords_data()
+    {
+        QTest::addColumn<QByteArray>("block");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("values");
+
+        QTest::newRow("one series, with its unit")
+            << QByteArray(R"({"chart":"bar","labels":["W1","W2","W3"],"series":[{"name":"","values":[2,4,5]}],"unit":"hours"})")
+            << u"Bar chart"_s << u"W1 2, W2 4, W3 5 (hours)"_s;
+        QTest::newRow("a title names it; fractions as written")
+            << QByteArray(R"({"title":"Sales","chart":"line","labels":["Jan","Feb"],"series":[{"name":"A","values":[1.5,2.25]}]})")
+            << u"Sales"_s << u"Jan 1.5, Feb 2.25"_s;
+        QTest::newRow("several series, each by its name")
+            << QByteArray(R"({"chart":"bar","labels":["Q1","Q2"],"series":[{"name":"Sales","values":[3,4]},{"name":"Costs","values":[1,2]}]})")
+            << u"Bar chart"_s << u"Sales: Q1 3, Q2 4; Costs: Q1 1, Q2 2"_s;
+        QTest::newRow("a pie; a value that is no number reads 0, a value without a label is not drawn")
+            << QByteArray(R"({"chart":"pie","labels":["Tea","Coffee"],"series":[{"name":"","values":[70,"x",9]}]})")
+            << u"Pie chart"_s << u"Tea 70, Coffee 0"_s;
+        QTest::newRow("nothing to draw")
+            << QByteArray(R"({"chart":"line","labels":["A"],"series":[]})") << u"Line chart"_s << QString();
+        QTest::newRow("a blank title is no title")
+            << QByteArray(R"({"title":"  ","chart":"other","labels":["A"],"series":[{"values":[1]}]})")
+            << u"Bar chart"_s << u"A 1"_s;
+    }
+
+    void chartWords()
+    {
+        QFETCH(QByteArray, block);
+        QFETCH(QString, name);
+        QFETCH(QString, values);
+        const auto o = QJsonDocument::fromJson(block).object();
+        QCOMPARE(BlockWords::chartName(o), name);
+        QCOMPARE(BlockWords::chartValues(o), values);
+    }
+
+    void chartWordsInArabic()
+    {
+        Store::shared().setLang(QStringLiteral("ar"));
+        const auto o = json(R"({"chart":"bar","labels":["W1","W2"],"series":[{"name":"","values":[2,4]}],"unit":"ساعات"})");
+        QCOMPARE(BlockWords::chartName(o), QString::fromUtf8("مخطط أعمدة"));
+        QCOMPARE(BlockWords::chartValues(o), QString::fromUtf8("W1 2، W2 4 (ساعات)"));
         Store::shared().setLang(QStringLiteral("en"));
     }
 

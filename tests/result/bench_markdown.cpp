@@ -1,11 +1,13 @@
 // The cost of showing a streamed answer: the answer grows by 10 characters per flush (the
 // screen takes the job's text every 100 ms of the stream). Reported per answer size: the total
 // time spent parsing and updating the answer view's model over the whole stream, and the
-// slowest flushes.
+// slowest flushes. Also what a screen reader costs reading a finished answer whole.
 #include "Markdown.h"
+#include "MarkdownAccessible.h"
 #include "MarkdownModel.h"
 
-#include <QCoreApplication>
+#include <QAccessible>
+#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -169,11 +171,49 @@ void BM_InlineBracketsThenLinks(benchmark::State &state)
 }
 BENCHMARK(BM_InlineBracketsThenLinks)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// A screen reader reading a finished answer whole, every block and cell through the text
+// interface, as the answer's accessible nodes give it from the model: the first reading (each
+// block's plain text worked out) and a second one (kept while the answer stays the same).
+void readAll(QAccessibleInterface *iface, qsizetype &characters)
+{
+    for (int i = 0, n = iface->childCount(); i < n; ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (auto *text = child->textInterface())
+            characters += text->text(0, text->characterCount()).size();
+        readAll(child, characters);
+    }
+}
+
+void BM_ReadAnswerAloud(benchmark::State &state)
+{
+    MarkdownModel model;
+    model.setText(answer(state.range(0)));
+    double first = 0;
+    double again = 0;
+    qsizetype characters = 0;
+    for (auto _ : state) {
+        MarkdownAccessible item;
+        item.setModel(&model);
+        QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&item);
+        double start = threadSeconds();
+        readAll(reader, characters);
+        first = threadSeconds() - start;
+        start = threadSeconds();
+        readAll(reader, characters);
+        again = threadSeconds() - start;
+    }
+    state.counters["first_ms"] = first * 1000;
+    state.counters["again_ms"] = again * 1000;
+    state.counters["blocks"] = model.rowCount();
+}
+BENCHMARK(BM_ReadAnswerAloud)->Arg(50 * 1000)->Arg(400 * 1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A reader's nodes hang off an item: the GUI application, on the offscreen platform.
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -125,7 +125,8 @@ void key(QWindow &window, quint64 at, bool repeat = false)
     press.setTimestamp(at);
     QCoreApplication::sendEvent(&window, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), repeat);
-    release.setTimestamp(at + 1);
+    // An unstamped press (0) comes with an unstamped release.
+    release.setTimestamp(at == 0 ? 0 : at + 1);
     QCoreApplication::sendEvent(&window, &release);
 }
 
@@ -396,6 +397,10 @@ private Q_SLOTS:
         QTest::addRow("the key again") << "key" << 80 << false;
         QTest::addRow("the key held") << "key held" << 5000 << false;
         QTest::addRow("the key after the interval") << "key" << interval << true;
+        // Keys a screen reader's bridge hands back carry no stamp: one is never taken for the
+        // rest of the one before (only a held key is).
+        QTest::addRow("an unstamped key again") << "unstamped key" << 0 << true;
+        QTest::addRow("an unstamped key held") << "unstamped key held" << 0 << false;
     }
     void theRestOfADoubleClickReachesNothing()
     {
@@ -412,14 +417,17 @@ private Q_SLOTS:
         // Far from the stamps of any earlier row.
         static quint64 clock = 1'000'000;
         clock += 100'000;
-        const bool keys = second.startsWith(QLatin1String("key"));
-        if (keys)
+        const bool unstamped = second.startsWith(QLatin1String("unstamped"));
+        const bool keys = second.startsWith(QLatin1String("key")) || unstamped;
+        if (unstamped)
+            key(window, 0);
+        else if (keys)
             key(window, clock);
         else
             click(window, clock, at);
         QCOMPARE(control.spend.busy(), control.sends);
-        const quint64 later = clock + quint64(after);
-        if (second == QLatin1String("key held"))
+        const quint64 later = unstamped ? 0 : clock + quint64(after);
+        if (second.endsWith(QLatin1String("key held")))
             key(window, later, true);
         else if (keys)
             key(window, later);

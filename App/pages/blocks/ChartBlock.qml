@@ -187,7 +187,8 @@ Item {
                 // The chart's own legend would list a pie's label once per slice: ours is below.
                 legend.visible: false
                 Accessible.role: Accessible.Chart
-                Accessible.name: Blocks.text(root.j, "title")
+                Accessible.name: BlockWords.chartName(root.j)
+                Accessible.description: BlockWords.chartValues(root.j)
             }
             // The legend, for a pie or several series: each label or series name once, with the
             // colour its marks share.
