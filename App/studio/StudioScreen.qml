@@ -568,6 +568,16 @@ Item {
         photoItem = file
         studio.startLoadPhoto(file, Screen.devicePixelRatio, Lang.current)
     }
+    // A chosen file that gave no photo is said, and forgotten as the last choice, so choosing
+    // it again says it again.
+    Connections {
+        target: screen.studio
+        function onPhotoNotTaken(file, note) {
+            if (String(file) === String(screen.photoItem))
+                screen.photoItem = undefined
+            screen.say(note)
+        }
+    }
     // The image file chooser (the desktop portal's where there is one), made when it is asked for.
     // Made the first time it is asked for, then kept and opened again; closed with `picking`.
     onPickingChanged: {
