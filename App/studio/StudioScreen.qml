@@ -553,6 +553,7 @@ Item {
             item.max = Qt.binding(() => screen.photoRoom)
             item.use.connect(photos => screen.usePhotos(photos))
             item.library.connect(() => screen.picking = true)
+            item.say.connect(text => screen.say(text))
             if (item.shownChanged)
                 item.shownChanged.connect(() => { if (!item.shown) screen.choosing = false })
         }

@@ -368,6 +368,10 @@ Item {
             // The chips show both: the photo and the document.
             waitForRendering(frame)
             shot(screen, "brief-photo-pick")
+            // What the attach sheet's camera couldn't take is said in a toast too.
+            screen.attachSheet.say("scan2.jpg can't be attached: its picture format isn't supported.")
+            compare(frame.said.length, 2)
+            compare(frame.said[1], "scan2.jpg can't be attached: its picture format isn't supported.")
         }
 
         function test_screenshots_data() {

@@ -673,6 +673,14 @@ Item {
             tryVerify(() => studio.photos.length === 1, 5000)
             tryVerify(() => !studio.seeing, 5000)
             compare(said.count, 3)
+            // What the attach sheet's camera couldn't take is said the same way.
+            screen.choosing = true
+            const sheet = named(screen, "attachSheet")
+            tryVerify(() => sheet.item !== null && sheet.item.shown)
+            sheet.item.say(unsupported("IMG_0043.heic"))
+            compare(said.count, 4)
+            compare(said.signalArguments[3][0], unsupported("IMG_0043.heic"))
+            sheet.item.close()
             said.destroy()
         }
     }
