@@ -14,9 +14,8 @@ QByteArray jpeg(QColor colour)
     image.fill(colour);
     QByteArray out;
     QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return out;
+    // Nothing when it can't be written: the test then fails on a missing photo, not on bytes.
+    return buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "JPEG") ? out : QByteArray();
 }
 
 QByteArray pdf(const QString &words)
