@@ -14,9 +14,10 @@
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
 #include <QJSValue>
-#include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
+
+#include <vector>
 
 namespace {
 
@@ -43,19 +44,6 @@ QString nameOf(const QUrl &url)
 {
     const auto name = url.fileName();
     return Text::oneLine(name.isEmpty() ? url.toString() : name);
-}
-
-// A picture, judged by its name alone.
-bool pictureByName(const QUrl &url)
-{
-    static const QMimeDatabase db;
-    const auto type = db.mimeTypeForFile(nameOf(url), QMimeDatabase::MatchExtension);
-    if (!type.isValid() || type.isDefault())
-        return false;
-    if (type.name().startsWith(QLatin1String("image/")))
-        return true;
-    const auto parents = type.allAncestors();
-    return std::any_of(parents.cbegin(), parents.cend(), [](const QString &p) { return p.startsWith(QLatin1String("image/")); });
 }
 
 } // namespace
@@ -453,23 +441,57 @@ void Brief::addPhotos(const QVariantList &photos, const QString &key)
             appendPhoto(*photo, key, tr2(QStringLiteral("Photo "), QStringLiteral("صورة ")) + QString::number(++n), false);
 }
 
-QCoro::Task<> Brief::addPictures(QList<QUrl> files, QString key, QString name)
+QCoro::Task<Brief::Pictures> Brief::takePictures(QList<QUrl> files, QString key, QString name)
 {
     QPointer<Brief> self(this);
-    const auto photos = co_await Photos::load(files.mid(0, kMostFiles), 1);
-    if (!self)
-        co_return;
-    for (const auto &photo : photos)
-        appendPhoto(photo, key, name, true);
+    // Decoded side by side on the photo workers, taken in the order picked.
+    std::vector<QCoro::Task<Photos::Loaded>> loads;
+    const QList<QUrl> taken = files.mid(0, kMostFiles);
+    for (const auto &url : taken)
+        loads.push_back(Photos::loadOne(url, 1));
+    Pictures out;
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        const Photos::Loaded made = co_await std::move(loads[std::size_t(i)]);
+        if (!self)
+            co_return Pictures();
+        if (made.photo)
+            appendPhoto(*made.photo, key, name, true);
+        else if (made.refused)
+            out.notes << Photos::refusedNote(nameOf(taken.at(i)));
+        else
+            out.others << taken.at(i);
+    }
+    co_return out;
+}
+
+QCoro::Task<QStringList> Brief::addPictures(QList<QUrl> files, QString key, QString name)
+{
+    QPointer<Brief> self(this);
+    const Pictures taken = co_await takePictures(std::move(files), key, std::move(name));
+    if (!self || taken.others.isEmpty())
+        co_return taken.notes;
+    // No picture this app reads (a PDF saved under a picture's name): read as the document it
+    // may be, as a file pick reads it, and what can't be read is said.
+    const QStringList read = co_await addDocuments(taken.others, std::move(key), 0);
+    co_return taken.notes + read;
 }
 
 void Brief::startAddPictures(const QList<QUrl> &files, const QString &key, const QString &name)
 {
-    auto task = addPictures(files, key, name);
-    Q_UNUSED(task);
+    told(addPictures(files, key, name));
 }
 
 QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizetype used)
+{
+    return readFiles(std::move(files), std::move(key), used, true);
+}
+
+QCoro::Task<QStringList> Brief::addDocuments(QList<QUrl> files, QString key, qsizetype used)
+{
+    return readFiles(std::move(files), std::move(key), used, false);
+}
+
+QCoro::Task<QStringList> Brief::readFiles(QList<QUrl> files, QString key, qsizetype used, bool pictures)
 {
     QPointer<Brief> self(this);
     const auto turns = m_turns;
@@ -484,7 +506,7 @@ QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizety
     // The files of a pick share one time, counted once its turn came.
     const qint64 due = DocReader::pickDue();
     for (const auto &url : files.mid(0, kMostFiles)) {
-        if (pictureByName(url)) {
+        if (pictures && DocReader::namedPicture(nameOf(url))) {
             const Photos::Loaded made = co_await Photos::loadOne(url, 1);
             if (!self)
                 co_return QStringList();
@@ -516,11 +538,16 @@ QCoro::Task<QStringList> Brief::addFiles(QList<QUrl> files, QString key, qsizety
 
 void Brief::startAddFiles(const QList<QUrl> &files, const QString &key, int used)
 {
+    told(addFiles(files, key, used));
+}
+
+void Brief::told(QCoro::Task<QStringList> pick)
+{
     [](QPointer<Brief> self, QCoro::Task<QStringList> task) -> QCoro::Task<> {
         const auto notes = co_await std::move(task);
         if (self)
             Q_EMIT self->filesRead(notes);
-    }(this, addFiles(files, key, used));
+    }(this, std::move(pick));
 }
 
 QStringList Brief::fileFilters()

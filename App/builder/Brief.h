@@ -193,15 +193,29 @@ public:
     // Photos already made (the attach sheet's {mime, data, preview}), appended in order as
     // "Photo 1", "Photo 2"… of this batch.
     Q_INVOKABLE void addPhotos(const QVariantList &photos, const QString &key);
-    // Picked picture files, each through the recipe and named `name`; the first six. Unreadable
-    // ones are skipped.
-    QCoro::Task<> addPictures(QList<QUrl> files, QString key, QString name);
+    // What a pick of the photo library gave: photos appended; the files that are no picture this
+    // app reads, in order; the notes of pictures too large to read.
+    struct Pictures
+    {
+        QStringList notes;
+        QList<QUrl> others;
+    };
+    // The first six picked files, each tried as a picture whatever its name: those that decode
+    // go through the recipe, are kept among the recent photos and appended, named `name`.
+    QCoro::Task<Pictures> takePictures(QList<QUrl> files, QString key, QString name);
+    // A pick of the photo library: takePictures, then the files that gave no picture (a PDF
+    // saved under a picture's name) read as documents, as a file pick reads them. Returns the
+    // notes, in order: too large, unreadable, a picture format the app doesn't read.
+    QCoro::Task<QStringList> addPictures(QList<QUrl> files, QString key, QString name);
+    // The same, started; `filesRead` tells the notes when it ends.
     Q_INVOKABLE void startAddPictures(const QList<QUrl> &files, const QString &key, const QString &name);
     // Reads the first six files: a picture (by its name) that loads becomes a photo named after
     // the file, anything else is read as a document within the room left of the budget less
     // `used` (text held outside this brief). Returns the readers' notes, in order.
     QCoro::Task<QStringList> addFiles(QList<QUrl> files, QString key, qsizetype used);
-    // The same, started; `filesRead` tells the notes when it ends.
+    // The same with every file read as a document (what a photo pick couldn't take).
+    QCoro::Task<QStringList> addDocuments(QList<QUrl> files, QString key, qsizetype used);
+    // addFiles, started; `filesRead` tells the notes when it ends.
     Q_INVOKABLE void startAddFiles(const QList<QUrl> &files, const QString &key, int used);
 
     // What the document pickers offer, as file dialog filters.
@@ -231,6 +245,11 @@ private:
     // Appends the photo, kept among the recent photos first when it is newly made.
     void appendPhoto(const AttachedPhoto &photo, const QString &key, const QString &name, bool keep);
     void appendDocument(const QString &text, const QString &key, const QString &name);
+    // A pick of files in its turn (pictures by their names first when `pictures`), reading
+    // while it runs; the notes in order.
+    QCoro::Task<QStringList> readFiles(QList<QUrl> files, QString key, qsizetype used, bool pictures);
+    // Tells the pick's notes through `filesRead` when it ends (while the brief lives).
+    void told(QCoro::Task<QStringList> pick);
     // Text held by all uploads, in UTF-16 units.
     [[nodiscard]] qsizetype heldText() const;
 

@@ -257,6 +257,7 @@ Item {
         onLibrary: if (screen.sheetFor !== undefined) screen.openLibrary(screen.sheetFor)
         onFiles: if (screen.sheetFor !== undefined) screen.openFiles(screen.sheetFor)
         onScanned: text => { if (screen.sheetFor !== undefined) screen.putScanned(screen.sheetFor, text) }
+        onSay: text => screen.say(text)
     }
     PhotoLibrary {
         id: photoLibrary

@@ -39,12 +39,24 @@ QCoro::Task<> BuildPicks::addPhotos(QList<QUrl> files)
     QPointer<BuildPicks> self(this);
     Brief brief(std::nullopt, QString());
     const QString key = QStringLiteral("photo");
-    co_await brief.addPictures(std::move(files), key, key);
-    if (self)
-        attach(brief.buildFiles());
+    const Brief::Pictures taken = co_await brief.takePictures(std::move(files), key, key);
+    if (!self)
+        co_return;
+    attach(brief.buildFiles());
+    // No picture this app reads (a PDF saved under a picture's name): read as the document it
+    // may be, as a document pick reads it, and what can't be read is said.
+    if (!taken.others.isEmpty())
+        co_await read(taken.others, false, taken.notes);
+    else if (!taken.notes.isEmpty())
+        Q_EMIT documentsRead(taken.notes);
 }
 
 QCoro::Task<> BuildPicks::addDocuments(QList<QUrl> files)
+{
+    return read(std::move(files), true, {});
+}
+
+QCoro::Task<> BuildPicks::read(QList<QUrl> files, bool pictures, QStringList notes)
 {
     QPointer<BuildPicks> self(this);
     const auto turns = m_turns;
@@ -57,7 +69,11 @@ QCoro::Task<> BuildPicks::addDocuments(QList<QUrl> files)
         co_return;
     const qsizetype used = m_session ? AttachPick::textHeld(m_session->attach()) : 0;
     Brief brief(std::nullopt, QString());
-    const auto notes = co_await brief.addFiles(std::move(files), QStringLiteral("file"), used);
+    const QString key = QStringLiteral("file");
+    if (pictures)
+        notes += co_await brief.addFiles(std::move(files), key, used);
+    else
+        notes += co_await brief.addDocuments(std::move(files), key, used);
     if (!self)
         co_return;
     attach(brief.buildFiles());

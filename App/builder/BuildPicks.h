@@ -2,9 +2,10 @@
 // The build screen's picks of photos and documents, turned into build files that wait in the
 // session's attach list for the next message. Every pick is read through a brief of its own
 // (the one maker of build files): photos through the photo recipe, named "photo-1.jpg"… within
-// their pick; documents within the room the waiting documents leave of the budget.
+// their pick; documents within the room the waiting documents leave of the budget. A photo pick's
+// file that is no picture (a PDF saved as ".jpg") is read as a document.
 //
-// Main thread only. Document picks take turns: a pick made while another is still being read
+// Main thread only. Document reads take turns: a pick made while another is still being read
 // waits for it, so its room counts the other's text, and `reading` lasts until the last ends.
 #include "Brief.h"
 #include "BuildSession.h"
@@ -33,7 +34,9 @@ public:
     void setSession(BuildSession *session);
     [[nodiscard]] bool reading() const { return m_reading; }
 
-    // The first six picked pictures, as photo build files; unreadable ones are left out.
+    // The first six picked pictures, as photo build files. Files that are no picture this app
+    // reads are read as documents, as a document pick reads them; the notes of the pick (too
+    // large, unreadable, a picture format the app doesn't read) are told by `documentsRead`.
     QCoro::Task<> addPhotos(QList<QUrl> files);
     // The first six picked files (pictures become photos), with the readers' notes told by
     // `documentsRead` at the end.
@@ -51,6 +54,9 @@ Q_SIGNALS:
 
 private:
     void setReading(bool v);
+    // Files read in their turn into document build files (pictures by their names first when
+    // `pictures`), reading meanwhile; `documentsRead` tells `notes` and the reader's after them.
+    QCoro::Task<> read(QList<QUrl> files, bool pictures, QStringList notes);
     // Appends build files to the session's waiting ones.
     void attach(const QVariantList &files);
 

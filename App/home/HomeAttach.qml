@@ -44,6 +44,7 @@ Item {
         onFiles: if (root.home && !root.home.readingFiles) root.home.pickingFile = true
         onScanned: text => root.home.addScanned(text)
         onUse: photos => root.home.useSheetPhotos(photos)
+        onSay: text => { if (root.home) root.home.say(text) }
     }
 
     // The photo library: several pictures, the first six taken.

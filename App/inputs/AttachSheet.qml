@@ -29,6 +29,9 @@ Item {
     signal scanned(string text)
     // The photos chosen, as maps of "mime", "data", "preview".
     signal use(var photos)
+    // A picture picked through the camera's file dialog gave no photo: why, for the owner to
+    // say (the sheet has closed, so nothing covers it).
+    signal say(string text)
 
     // Picked recent photos, in the order of picking; reset each time the sheet shows.
     property var picked: []
@@ -83,6 +86,12 @@ Item {
     function cameraDone(photos) {
         root.camera = false
         root.deliver(photos.slice(0, Math.max(0, root.max)))
+    }
+    // What the camera said instead of delivering.
+    function cameraNotTaken(note) {
+        root.camera = false
+        root.close()
+        root.say(note)
     }
     function chooseLibrary() { later.fire("library") }
     function chooseFiles() { later.fire("files") }
@@ -336,6 +345,7 @@ Item {
     Connections {
         target: picker.item
         function onDone(photos) { root.cameraDone(photos) }
+        function onNotTaken(note) { root.cameraNotTaken(note) }
         function onCancelled() { root.camera = false }
     }
 }

@@ -1,4 +1,5 @@
 #include "AttachedPhoto.h"
+#include "DocReader.h"
 #include "Lang.h"
 #include "Picture.h"
 #include "Workers.h"
@@ -146,6 +147,17 @@ QString refusedNote(const QString &name)
 {
     return tr2(name + QStringLiteral(" can't be attached: the picture is too large to read."),
                QStringLiteral("تعذّر إرفاق ") + name + QStringLiteral(": الصورة أكبر من أن تُقرأ."));
+}
+
+QString notTakenNote(const QString &path, const Loaded &made)
+{
+    const QString name = DocReader::nameOf(path);
+    if (made.refused)
+        return refusedNote(name);
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        return DocReader::cannotOpenNote(name, Lang::arabic());
+    return DocReader::unsupportedPictureNote(name, Lang::arabic());
 }
 
 QCoro::Task<Loaded> loadOne(QUrl file, qreal scale)

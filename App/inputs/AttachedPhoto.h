@@ -65,6 +65,10 @@ struct Loaded
 QCoro::Task<Loaded> loadOne(QUrl file, qreal scale);
 // The note for a refused picture, in the interface language: name as the user knows it.
 [[nodiscard]] QString refusedNote(const QString &name);
+// Why a picked file gave no photo, where only pictures are taken, in the interface language:
+// too large to read, not there to be opened, or in no picture format the app reads (a PDF or a
+// phone's HEIC photo under a picture's name).
+[[nodiscard]] QString notTakenNote(const QString &path, const Loaded &made);
 
 // Picked files through the recipe, in the order given; files that don't give a photo are left
 // out. Work runs on the photo workers; the result arrives on the calling thread.

@@ -24,6 +24,9 @@ Item {
     signal done(var photos)
     // The user closed the camera or the dialog without taking anything.
     signal cancelled()
+    // A picture picked gave no photo (a PDF saved as ".jpg", a phone's HEIC photo): why, in the
+    // interface language. No `done` comes for that pick.
+    signal notTaken(string note)
 
     function open() {
         if (d.showing)
@@ -66,6 +69,7 @@ Item {
         id: capture
         scale: Screen.devicePixelRatio
         onDone: photos => root.done(photos)
+        onNotTaken: note => root.notTaken(note)
     }
 
     // Black at once, before the camera view has loaded.

@@ -68,14 +68,12 @@ QCoro::Task<QList<AttachedPhoto>> frames(QUrl video, qreal scale)
     co_return photos;
 }
 
-QCoro::Task<std::optional<AttachedPhoto>> photo(QUrl file, qreal scale)
+QCoro::Task<Photos::Loaded> photo(QUrl file, qreal scale)
 {
-    QList<QUrl> one{file};
-    const QList<AttachedPhoto> photos = co_await Photos::load(std::move(one), scale);
-    if (photos.isEmpty())
-        co_return std::nullopt;
-    RecentPhotos::shared().keep(photos.first().data);
-    co_return photos.first();
+    const Photos::Loaded made = co_await Photos::loadOne(std::move(file), scale);
+    if (made.photo)
+        RecentPhotos::shared().keep(made.photo->data);
+    co_return made;
 }
 
 bool isVideo(const QUrl &file)
@@ -149,15 +147,19 @@ QCoro::Task<> CameraCapture::runPhoto(QUrl file, bool ours)
 {
     QPointer<CameraCapture> self(this);
     setBusy(true);
-    const std::optional<AttachedPhoto> made = co_await Capture::photo(file, m_scale);
+    const Photos::Loaded made = co_await Capture::photo(file, m_scale);
+    // Said before the file the camera wrote for us goes (its note tells why it gave nothing).
+    const QString note = made.photo ? QString() : Photos::notTakenNote(file.isLocalFile() ? file.toLocalFile() : file.fileName(), made);
     if (ours)
         discard(file);
     if (!self)
         co_return;
     setBusy(false);
-    if (made) {
-        const QList<AttachedPhoto> one{*made};
+    if (made.photo) {
+        const QList<AttachedPhoto> one{*made.photo};
         Q_EMIT done(maps(one));
+    } else {
+        Q_EMIT notTaken(note);
     }
 }
 

@@ -5,7 +5,8 @@
 //
 // `CameraCapture` is the picker's worker (main thread; decoding and encoding run on workers).
 // One pick runs to its end even when the picker has closed, and ends with `done` at most once:
-// a video always delivers (maybe nothing), a picture that can't be encoded delivers nothing.
+// a video always delivers (maybe nothing); a picture that gives no photo (a PDF saved as ".jpg"
+// picked in the file dialog, a phone's HEIC photo) delivers nothing and `notTaken` says why.
 // Files the camera wrote for us (in the private temporary folder) are deleted afterwards.
 #include "AttachedPhoto.h"
 
@@ -25,8 +26,8 @@ namespace Capture {
 // Frames that fail are left out.
 QCoro::Task<QList<AttachedPhoto>> frames(QUrl video, qreal scale);
 
-// A picture file through the recipe and kept; nothing when it gives no photo.
-QCoro::Task<std::optional<AttachedPhoto>> photo(QUrl file, qreal scale);
+// A picture file through the recipe, kept when it gives a photo.
+QCoro::Task<Photos::Loaded> photo(QUrl file, qreal scale);
 
 // Whether a picked file is a video (by its content, then its name).
 [[nodiscard]] bool isVideo(const QUrl &file);
@@ -71,6 +72,8 @@ Q_SIGNALS:
     void busyChanged();
     // The photos of one pick, as maps of "mime", "data", "preview".
     void done(const QVariantList &photos);
+    // A picture of one pick gave no photo: why, for the user, in the interface language.
+    void notTaken(const QString &note);
 
 private:
     QCoro::Task<> runPhoto(QUrl file, bool ours);

@@ -43,7 +43,7 @@ Doc noted(bool arabic, const QString &en, const QString &ar)
 
 Doc cannotOpen(const QString &name, bool arabic)
 {
-    return noted(arabic, u"Couldn't open "_s + name + u'.', u"تعذّر فتح "_s + name + u'.');
+    return Doc{QString(), cannotOpenNote(name, arabic)};
 }
 
 Doc tooBig(const QString &name, bool arabic)
@@ -60,14 +60,6 @@ Doc tooBigUnpacked(const QString &name, bool arabic)
 bool blank(const QString &text)
 {
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSpace(); });
-}
-
-// A file named as a picture that gave neither a photo nor any words: a picture in a format the
-// app doesn't read (an icon, a phone's HEIC or AVIF photo).
-Doc unsupportedPicture(const QString &name, bool arabic)
-{
-    return noted(arabic, name + u" can't be attached: its picture format isn't supported."_s,
-                 u"تعذّر إرفاق "_s + name + u": صيغة هذه الصورة غير مدعومة."_s);
 }
 
 Doc pickTooLong(const QString &name, bool arabic)
@@ -148,6 +140,17 @@ QString nameOf(const QString &path)
     return Text::oneLine(QFileInfo(path).fileName());
 }
 
+QString cannotOpenNote(const QString &name, bool arabic)
+{
+    return pick(arabic, u"Couldn't open "_s + name + u'.', u"تعذّر فتح "_s + name + u'.');
+}
+
+QString unsupportedPictureNote(const QString &name, bool arabic)
+{
+    return pick(arabic, name + u" can't be attached: its picture format isn't supported."_s,
+                u"تعذّر إرفاق "_s + name + u": صيغة هذه الصورة غير مدعومة."_s);
+}
+
 bool namedPicture(const QString &path)
 {
     static const QMimeDatabase db;
@@ -212,7 +215,7 @@ Doc readNow(const QString &path, qsizetype room, bool arabic, const Stop &stop, 
                 return Doc{QString(), raw.note};
             // Bytes under a picture's name that no reader took: a picture of another format.
             if (ext != u"pdf"_s && !nothing && namedPicture(path))
-                return unsupportedPicture(name, arabic);
+                return Doc{QString(), unsupportedPictureNote(name, arabic)};
             return noted(arabic, u"Couldn't read any words in "_s + name + u'.', u"تعذّرت قراءة أي كلمات في "_s + name + u'.');
         }
         if (text.size() <= room)

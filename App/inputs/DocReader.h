@@ -54,6 +54,12 @@ using Stop = std::function<bool()>;
 // line (control characters replaced).
 [[nodiscard]] QString nameOf(const QString &path);
 
+// Notes in the language given, the name as nameOf() gives it: a file that couldn't be opened,
+// and one that gave neither a picture nor words, a picture in a format the app doesn't read
+// (a phone's HEIC photo, an icon, a PDF under a picture's name where only pictures are taken).
+[[nodiscard]] QString cannotOpenNote(const QString &name, bool arabic);
+[[nodiscard]] QString unsupportedPictureNote(const QString &name, bool arabic);
+
 // Whether the file's type by its name (or a type it derives from) is a picture: "photo.heic",
 // "site.ico", "scan.jpg".
 [[nodiscard]] bool namedPicture(const QString &path);

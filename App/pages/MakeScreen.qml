@@ -489,6 +489,7 @@ Item {
             item.library.connect(() => photoDialog.open())
             item.files.connect(() => fileDialog.open())
             item.scanned.connect(text => root.asking = form.joinScan(root.asking, text))
+            item.say.connect(text => root.say(text))
         }
     }
     Loader {
@@ -504,6 +505,9 @@ Item {
             }
             item.open()
         }
-        onLoaded: item.done.connect(photos => form.appendPhotos(photos))
+        onLoaded: {
+            item.done.connect(photos => form.appendPhotos(photos))
+            item.notTaken.connect(note => root.say(note))
+        }
     }
 }

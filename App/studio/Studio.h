@@ -135,7 +135,7 @@ public:
     // A picture file the user chose: drawn through the photo recipe on the photo workers
     // (`scale` display pixels per point), kept among the recent photos and added; the studio
     // looks at it only when it had no photo before. A file that gives no photo adds nothing
-    // and says nothing. Never throws.
+    // and photoNotTaken tells why. Never throws.
     QCoro::Task<> loadPhoto(QUrl file, qreal scale, QString lang);
     Q_INVOKABLE void startLoadPhoto(const QUrl &file, qreal scale, const QString &lang);
     // Takes the picture as the single photo: at most 1600 points on the longer side at the
@@ -233,6 +233,9 @@ Q_SIGNALS:
     void routeChanged();
     void photoChanged();
     void photosChanged();
+    // A chosen file gave no photo: the sentence for the user (too large, not there, or in no
+    // picture format the app reads), in the interface language.
+    void photoNotTaken(const QUrl &file, const QString &note);
     void photoSeesChanged();
     void photoAdviceChanged();
     void photoBetterChanged();

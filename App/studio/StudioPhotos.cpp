@@ -9,12 +9,16 @@
 QCoro::Task<> Studio::loadPhoto(QUrl file, qreal scale, QString lang)
 {
     QPointer<Studio> self(this);
-    QList<QUrl> one{std::move(file)};
     // Decoded upright, drawn and encoded on the photo workers; the result comes back here.
-    const QList<AttachedPhoto> photos = co_await Photos::load(std::move(one), scale);
-    if (!self || photos.isEmpty())
+    const Photos::Loaded made = co_await Photos::loadOne(file, scale);
+    if (!self)
         co_return;
-    const AttachedPhoto &photo = photos.first();
+    if (!made.photo) {
+        // Only pictures are taken here: the user is told why this one wasn't.
+        Q_EMIT photoNotTaken(file, Photos::notTakenNote(file.isLocalFile() ? file.toLocalFile() : file.fileName(), made));
+        co_return;
+    }
+    const AttachedPhoto &photo = *made.photo;
     RecentPhotos::shared().keep(photo.data);
     const bool hadPhoto = hasPhoto();
     add({photo.toMap()});

@@ -553,6 +553,7 @@ Item {
             item.max = Qt.binding(() => screen.photoRoom)
             item.use.connect(photos => screen.usePhotos(photos))
             item.library.connect(() => screen.picking = true)
+            item.say.connect(text => screen.say(text))
             if (item.shownChanged)
                 item.shownChanged.connect(() => { if (!item.shown) screen.choosing = false })
         }
@@ -567,6 +568,16 @@ Item {
             return
         photoItem = file
         studio.startLoadPhoto(file, Screen.devicePixelRatio, Lang.current)
+    }
+    // A chosen file that gave no photo is said, and forgotten as the last choice, so choosing
+    // it again says it again.
+    Connections {
+        target: screen.studio
+        function onPhotoNotTaken(file, note) {
+            if (String(file) === String(screen.photoItem))
+                screen.photoItem = undefined
+            screen.say(note)
+        }
     }
     // The image file chooser (the desktop portal's where there is one), made when it is asked for.
     // Made the first time it is asked for, then kept and opened again; closed with `picking`.

@@ -5,6 +5,7 @@
 #include "AttachedPhoto.h"
 #include "Brief.h"
 #include "Keychain.h"
+#include "PickFixture.h"
 #include "Pressed.h"
 #include "Settings.h"
 #include "StandIn.h"
@@ -90,6 +91,15 @@ public:
         if (file.open(QIODevice::WriteOnly))
             file.write(text.toUtf8());
         return QUrl::fromLocalFile(path);
+    }
+    // A file as the photo library may give it, in a fresh folder: "jpeg" an ordinary photo, "pdf"
+    // a PDF of words (saved under a picture's name, say), "heic" a phone's HEIC photo.
+    Q_INVOKABLE QUrl pickedFile(const QString &name, const QString &kind)
+    {
+        const QByteArray bytes = kind == QLatin1String("jpeg")  ? PickFixture::jpeg()
+                                 : kind == QLatin1String("pdf") ? PickFixture::pdf(QStringLiteral("Opening hours: nine to five"))
+                                                                : PickFixture::heic();
+        return PickFixture::write(QDir(m_dir.path()), name, bytes);
     }
     // The folder in TAMSOR_SHOTS (made when missing), or empty when screenshots are not kept.
     Q_INVOKABLE QString shotsFolder() const

@@ -7,6 +7,7 @@
 #include "BuildFixture.h"
 #include "DocReader.h"
 #include "Keychain.h"
+#include "PickFixture.h"
 #include "Pressed.h"
 #include "RecentPhotos.h"
 #include "Settings.h"
@@ -579,6 +580,67 @@ private Q_SLOTS:
         QVERIFY(upright.pixelColor(100, 50).red() > 180); // red is now on top
         QVERIFY(upright.pixelColor(100, 350).red() < 90);
         QCOMPARE(brief.uploads()->items()[0].name, u"Photo"_s);
+    }
+
+    // --- Picks of the photo library ---
+
+    // Pictures become photos named "Photo"; a file that is no picture the app reads is read as
+    // the document it may be, after the photos, as a pick of Files reads it (a PDF saved as
+    // ".jpg"); a picture in a format the app doesn't decode is said, in the interface
+    // language. The reading line shows only while a document is read.
+    void photoLibraryPick_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("pick"); // "name:jpeg", "name:pdf", "name:heic"
+        QTest::addColumn<QStringList>("uploads");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<bool>("read"); // the reading line went on and off
+
+        const QString heicNote = u"IMG_0042.heic can't be attached: its picture format isn't supported."_s;
+        QTest::newRow("an ordinary JPEG") << "en" << QStringList{"shop.jpg:jpeg"} << QStringList{"Photo[photo]"}
+                                          << QStringList{} << false;
+        QTest::newRow("a PDF saved as .jpg") << "en" << QStringList{"scan.jpg:pdf"} << QStringList{"scan.jpg"}
+                                             << QStringList{} << true;
+        QTest::newRow("a phone's HEIC photo") << "en" << QStringList{"IMG_0042.heic:heic"} << QStringList{}
+                                              << QStringList{heicNote} << true;
+        QTest::newRow("a phone's HEIC photo, in Arabic")
+            << "ar" << QStringList{"IMG_0042.heic:heic"} << QStringList{}
+            << QStringList{u"تعذّر إرفاق IMG_0042.heic: صيغة هذه الصورة غير مدعومة."_s} << true;
+        QTest::newRow("all three in one pick")
+            << "en" << QStringList{"scan.jpg:pdf", "a.jpg:jpeg", "IMG_0042.heic:heic", "b.jpg:jpeg"}
+            << QStringList{"Photo[photo]", "Photo[photo]", "scan.jpg"} << QStringList{heicNote} << true;
+    }
+    void photoLibraryPick()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, pick);
+        QFETCH(QStringList, uploads);
+        QFETCH(QStringList, notes);
+        QFETCH(bool, read);
+        Settings::set(u"lang"_s, lang);
+        QTemporaryDir dir;
+        QList<QUrl> files;
+        for (qsizetype i = 0; i < pick.size(); ++i) {
+            const QString name = pick[i].section(u':', 0, 0), kind = pick[i].section(u':', 1);
+            const QByteArray bytes = kind == "jpeg"_L1  ? PickFixture::jpeg(QColor::fromHsv(int(i) * 60, 200, 200))
+                                     : kind == "pdf"_L1 ? PickFixture::pdf(u"Opening hours: nine to five"_s)
+                                                        : PickFixture::heic();
+            files << PickFixture::write(QDir(dir.path()), name, bytes);
+        }
+        Brief brief(std::nullopt, u"T"_s);
+        QSignalSpy reading(&brief, &Brief::readingChanged);
+        QSignalSpy told(&brief, &Brief::filesRead);
+        brief.startAddPictures(files, u"logo"_s, u"Photo"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 20000);
+        Settings::set(u"lang"_s, u"en"_s);
+        QCOMPARE(told[0][0].toStringList(), notes);
+        QCOMPARE(names(brief), uploads);
+        QCOMPARE(brief.uploads()->countFor(u"logo"_s), uploads.size());
+        for (const auto &u : brief.uploads()->items())
+            if (u.text)
+                QVERIFY2(u.text->contains(u"Opening hours: nine to five"_s), qPrintable(*u.text));
+        QCOMPARE(reading.size(), read ? 2 : 0);
+        QVERIFY(!brief.reading());
     }
 
     void sheetPhotosAreNumberedPerBatch()

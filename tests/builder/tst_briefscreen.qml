@@ -326,6 +326,54 @@ Item {
             compare(frame.said.length, 1)
         }
 
+        // A pick of the photo library: a picture comes in as "Photo"; a PDF saved as ".jpg" is
+        // read as the document it is, as from Files, the dock showing its reading line and
+        // holding both buttons meanwhile; a phone's HEIC photo is said in a toast, in the
+        // interface language.
+        function test_photoLibraryPick_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_photoLibraryPick(data) {
+            Store.lang = data.lang
+            BriefTest.setLang(data.lang)
+            const brief = asked()
+            const screen = open(brief)
+            mouseClick(named(card(screen, 2), "photos"))
+            compare(screen.attachFor, "logo")
+            screen.attachSheet.chooseLibrary()
+            tryCompare(screen, "pickFor", "logo")
+            // No portal answers here: the app's own dialog comes up, and is closed.
+            tryVerify(() => screen.photoLibrary.dialog !== null && screen.photoLibrary.dialog.opened, 5000)
+            screen.photoLibrary.close()
+            tryVerify(() => !screen.photoLibrary.shown, 5000)
+            // What the dock shows at each change of reading (noted as they come: a quick read
+            // may end before the pick is handed over).
+            const seen = []
+            const note = () => seen.push({ reading: brief.reading, line: shown(named(screen.dock, "reading")),
+                                           go: screen.dock.goButton.enabled })
+            brief.readingChanged.connect(note)
+            screen.photoLibrary.picked([BriefTest.pickedFile("shop.jpg", "jpeg"), BriefTest.pickedFile("scan.jpg", "pdf"),
+                                        BriefTest.pickedFile("IMG_0042.heic", "heic")])
+            tryVerify(() => frame.said.length === 1 && !brief.reading, 20000)
+            brief.readingChanged.disconnect(note)
+            compare(BriefTest.uploads(brief), ["logo:" + Lang.t("Photo", "صورة"), "logo:scan.jpg"])
+            compare(frame.said, [Lang.t("IMG_0042.heic can't be attached: its picture format isn't supported.",
+                                        "تعذّر إرفاق IMG_0042.heic: صيغة هذه الصورة غير مدعومة.")])
+            compare(seen.length, 2)
+            verify(seen[0].reading)
+            verify(seen[0].line)
+            verify(!seen[0].go)
+            verify(!seen[1].line)
+            verify(seen[1].go)
+            // The chips show both: the photo and the document.
+            waitForRendering(frame)
+            shot(screen, "brief-photo-pick")
+            // What the attach sheet's camera couldn't take is said in a toast too.
+            screen.attachSheet.say("scan2.jpg can't be attached: its picture format isn't supported.")
+            compare(frame.said.length, 2)
+            compare(frame.said[1], "scan2.jpg can't be attached: its picture format isn't supported.")
+        }
+
         function test_screenshots_data() {
             return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
         }

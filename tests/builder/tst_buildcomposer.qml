@@ -245,6 +245,53 @@ Item {
             compare(session.attach.length, 0)
         }
 
+        // A pick of the photo library: a picture waits as a photo; a PDF saved as ".jpg" as the
+        // document it is, as from Files, the reading line up and sending held meanwhile; a
+        // phone's HEIC photo is said in the composer's note, in the interface language.
+        function test_photoPick_data() {
+            return [{ tag: "en", lang: "en" }, { tag: "ar", lang: "ar" }]
+        }
+        function test_photoPick(data) {
+            Store.lang = data.lang
+            BuildTest.setLang(data.lang)
+            const session = BuildTest.make("p1", "T", undefined)
+            const screen = open(session)
+            type(screen, "Use these")
+            screen.composer.attachPhotos()
+            // No portal answers here: the app's own dialog comes up, and is closed.
+            tryVerify(() => screen.photoPicker.dialog !== null && screen.photoPicker.dialog.opened, 5000)
+            screen.photoPicker.close()
+            tryVerify(() => !screen.photoPicker.shown, 5000)
+            const seen = []
+            const note = () => seen.push({ reading: screen.readingFiles, shown: shown(named(screen, "reading")),
+                                           send: named(screen, "send").enabled })
+            screen.readingFilesChanged.connect(note)
+            screen.photoPicker.picked([BuildTest.pickedFile("shop.jpg", "jpeg"), BuildTest.pickedFile("scan.jpg", "pdf"),
+                                       BuildTest.pickedFile("IMG_0042.heic", "heic")])
+            tryVerify(() => seen.length >= 2 && !screen.readingFiles, 20000)
+            screen.readingFilesChanged.disconnect(note)
+            compare(seen.length, 2)
+            verify(seen[0].reading)
+            verify(seen[0].shown)
+            verify(!seen[0].send)
+            verify(!seen[1].shown)
+            verify(seen[1].send)
+            compare(session.attach.map(f => f.name), ["photo-1.jpg", "scan.jpg"])
+            compare(session.attach[0].mime, "image/jpeg")
+            compare(session.attach[1].text, "Opening hours: nine to five")
+            compare(screen.fileNote, Lang.t("IMG_0042.heic can't be attached: its picture format isn't supported.",
+                                            "تعذّر إرفاق IMG_0042.heic: صيغة هذه الصورة غير مدعومة."))
+            verify(shown(named(screen, "fileNote")))
+            // A pick of photos alone leaves the note as it was.
+            screen.photoPicker.picked([BuildTest.pickedFile("logo.jpg", "jpeg")])
+            tryVerify(() => session.attach.length === 3, 20000)
+            compare(session.attach[2].name, "photo-1.jpg")
+            verify(shown(named(screen, "fileNote")))
+            const shots = BuildTest.shotsFolder()
+            if (shots !== "")
+                grabImage(frame).save(shots + "/build-photo-pick-" + data.lang + ".png")
+        }
+
         function test_fileSheet_data() {
             return [
                 { tag: "a body", lang: "en", path: "index.html", text: "<h1>Hi</h1>\n<p>A very long line that goes on and on</p>" },

@@ -5,6 +5,7 @@
 #include "BuildPicks.h"
 #include "BuildSession.h"
 #include "DocReader.h"
+#include "PickFixture.h"
 #include "Settings.h"
 
 #include <QDir>
@@ -60,21 +61,27 @@ class TestBuildPicks : public QObject
 private Q_SLOTS:
     void init() { Settings::set(u"lang"_s, u"en"_s); }
 
+    // Photos are numbered among the photos of their pick: two phone photos the app can't decode
+    // take no number (they are said instead).
     void photosAreNamedWithinTheirPick()
     {
         QTemporaryDir dir;
         const QDir d(dir.path());
         QStringList paths;
         for (int i = 0; i < 6; ++i)
-            paths << (i == 1 || i == 4 ? writeText(d, u"broken%1.jpg"_s.arg(i), "not a picture")
+            paths << (i == 1 || i == 4 ? PickFixture::write(d, u"IMG_%1.heic"_s.arg(i), PickFixture::heic()).toLocalFile()
                                        : writePicture(d, u"p%1.png"_s.arg(i), QColor::fromHsv(i * 50, 200, 200)));
         paths << writePicture(d, u"seventh.png"_s, Qt::black);
         BuildSession session;
         session.setAttach({QVariantMap{{"name", "menu.txt"}, {"text", "Bread"}}});
         BuildPicks picks;
         picks.setSession(&session);
+        QSignalSpy read(&picks, &BuildPicks::documentsRead);
         Await::result(picks.addPhotos(urls(paths)));
         QCOMPARE(names(session.attach()), (QStringList{"menu.txt", "photo-1.jpg", "photo-2.jpg", "photo-3.jpg", "photo-4.jpg"}));
+        QCOMPARE(read.size(), 1);
+        QCOMPARE(read[0][0].toStringList(), (QStringList{u"IMG_1.heic can't be attached: its picture format isn't supported."_s,
+                                                          u"IMG_4.heic can't be attached: its picture format isn't supported."_s}));
         const auto photo = session.attach()[1].toMap();
         QCOMPARE(photo.value("mime").toString(), u"image/jpeg"_s);
         QVERIFY(!QImage::fromData(QByteArray::fromBase64(photo.value("data").toString().toLatin1()), "JPEG").isNull());
@@ -82,6 +89,65 @@ private Q_SLOTS:
         Await::result(picks.addPhotos(urls({paths[0]})));
         QCOMPARE(names(session.attach()).last(), u"photo-1.jpg"_s);
         QCOMPARE(session.attach().size(), 6);
+    }
+
+    // A pick of the photo library: a picture waits as a photo; a PDF saved as ".jpg" as the
+    // document it is (as from Files), its text within the room the waiting documents leave; a
+    // picture format the app doesn't decode is said in the composer's note. The reading line
+    // shows only while a document is read, and a pick of photos alone leaves the note as it was.
+    void photoPicks_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // jpeg, pdf, heic
+        QTest::addColumn<QStringList>("attached");
+        QTest::addColumn<QVariant>("notes"); // invalid: nothing told
+        QTest::addColumn<bool>("read");
+
+        QTest::newRow("an ordinary JPEG") << "en" << "shop.jpg" << "jpeg" << QStringList{"menu.txt", "photo-1.jpg"}
+                                          << QVariant() << false;
+        QTest::newRow("a PDF saved as .jpg")
+            << "en" << "scan.jpg" << "pdf" << QStringList{"menu.txt", "scan.jpg"}
+            << QVariant(QStringList{u"scan.jpg is long: only the first part was added."_s}) << true;
+        QTest::newRow("a phone's HEIC photo")
+            << "en" << "IMG_0042.HEIC" << "heic" << QStringList{"menu.txt"}
+            << QVariant(QStringList{u"IMG_0042.HEIC can't be attached: its picture format isn't supported."_s}) << true;
+        QTest::newRow("a phone's HEIC photo, in Arabic")
+            << "ar" << "IMG_0042.HEIC" << "heic" << QStringList{"menu.txt"}
+            << QVariant(QStringList{u"تعذّر إرفاق IMG_0042.HEIC: صيغة هذه الصورة غير مدعومة."_s}) << true;
+    }
+    void photoPicks()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QStringList, attached);
+        QFETCH(QVariant, notes);
+        QFETCH(bool, read);
+        Settings::set(u"lang"_s, lang);
+        QTemporaryDir dir;
+        const QByteArray bytes = kind == "jpeg"_L1  ? PickFixture::jpeg()
+                                 : kind == "pdf"_L1 ? PickFixture::pdf(u"Opening hours: nine to five"_s)
+                                                    : PickFixture::heic();
+        const QUrl file = PickFixture::write(QDir(dir.path()), name, bytes);
+        BuildSession session;
+        // A waiting document leaves 20 units of room.
+        session.setAttach({QVariantMap{{"name", "menu.txt"}, {"text", QString(DocReader::budget - 20, u'm')}}});
+        BuildPicks picks;
+        picks.setSession(&session);
+        QSignalSpy reading(&picks, &BuildPicks::readingChanged);
+        QSignalSpy told(&picks, &BuildPicks::documentsRead);
+        Await::result(picks.addPhotos({file}));
+        QCOMPARE(names(session.attach()), attached);
+        QCOMPARE(told.size(), notes.isValid() ? 1 : 0);
+        if (notes.isValid())
+            QCOMPARE(told[0][0].toStringList(), notes.toStringList());
+        QCOMPARE(reading.size(), read ? 2 : 0);
+        QVERIFY(!picks.reading());
+        if (kind == "pdf"_L1)
+            QCOMPARE(session.attach().last().toMap().value("text").toString(), u"Opening hours: nine "_s);
+        if (kind == "jpeg"_L1)
+            QCOMPARE(session.attach().last().toMap().value("mime").toString(), u"image/jpeg"_s);
     }
 
     void documentsWithNotes()

@@ -324,6 +324,9 @@ Item {
             compare(home.typing, "Oat milk")
             sheet.scanned("46 kcal")
             compare(home.typing, "Oat milk\n46 kcal")
+            // What the sheet's camera couldn't take is said in the home screen's toast.
+            sheet.say("scan.jpg can't be attached: its picture format isn't supported.")
+            compare(home.toast, "scan.jpg can't be attached: its picture format isn't supported.")
             // Closing the sheet clears its flag; Files opens the file dialog a moment later.
             sheet.open()
             sheet.chooseFiles()

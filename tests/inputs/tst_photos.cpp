@@ -7,6 +7,7 @@
 #include "MediaFixture.h"
 #include "PeakMemory.h"
 #include "Pasteboard.h"
+#include "PickFixture.h"
 #include "RecentPhotos.h"
 #include "VideoFrame.h"
 
@@ -568,20 +569,27 @@ private Q_SLOTS:
     void pickerDelivers_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::addColumn<int>("photos"); // -1: nothing delivered
-        QTest::newRow("a shot") << "shot" << 1;
-        QTest::newRow("a picked picture") << "picture" << 1;
-        QTest::newRow("a picked video") << "video" << 4;
-        QTest::newRow("a recording, all frames failing") << "broken video" << 0;
-        QTest::newRow("a picture that can't be read") << "broken picture" << -1;
+        QTest::addColumn<int>("photos"); // -1: nothing delivered, the note said instead
+        QTest::addColumn<QString>("note");
+        QTest::newRow("a shot") << "shot" << 1 << "";
+        QTest::newRow("a picked picture") << "picture" << 1 << "";
+        QTest::newRow("a picked video") << "video" << 4 << "";
+        QTest::newRow("a recording, all frames failing") << "broken video" << 0 << "";
+        QTest::newRow("words under a picture's name")
+            << "broken picture" << -1 << "picked.png can't be attached: its picture format isn't supported.";
+        QTest::newRow("a PDF saved as .jpg") << "pdf" << -1 << "scan.jpg can't be attached: its picture format isn't supported.";
+        QTest::newRow("a phone's HEIC photo")
+            << "heic" << -1 << "IMG_0042.heic can't be attached: its picture format isn't supported.";
     }
 
     void pickerDelivers()
     {
         QFETCH(QString, what);
         QFETCH(int, photos);
+        QFETCH(QString, note);
         CameraCapture capture;
         QSignalSpy done(&capture, &CameraCapture::done);
+        QSignalSpy notTaken(&capture, &CameraCapture::notTaken);
         QTemporaryDir dir;
         QString path;
         if (what == u"shot") {
@@ -598,6 +606,11 @@ private Q_SLOTS:
                 f.write("no picture");
             }
             capture.picked(QUrl::fromLocalFile(path));
+        } else if (what == u"pdf" || what == u"heic") {
+            const QUrl file = what == u"pdf" ? PickFixture::write(QDir(dir.path()), u"scan.jpg"_s, PickFixture::pdf(u"Opening hours"_s))
+                                             : PickFixture::write(QDir(dir.path()), u"IMG_0042.heic"_s, PickFixture::heic());
+            path = file.toLocalFile();
+            capture.picked(file);
         } else if (what == u"video") {
             path = dir.filePath(u"picked.mp4"_s);
             MediaFixture::Spec spec;
@@ -615,10 +628,13 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(!capture.busy());
         if (photos < 0) {
-            QTest::qWait(50);
+            QCOMPARE(notTaken.size(), 1);
+            QCOMPARE(notTaken[0][0].toString(), note);
             QCOMPARE(done.size(), 0);
+            QVERIFY(QFile::exists(path));
             return;
         }
+        QCOMPARE(notTaken.size(), 0);
         QCOMPARE(done.size(), 1);
         const auto list = done.first().first().toList();
         QCOMPARE(list.size(), photos);

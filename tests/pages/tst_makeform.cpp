@@ -258,7 +258,10 @@ private Q_SLOTS:
         QCOMPARE(form.files().size(), 2);
         QCOMPARE(form.files().at(1).toMap().value("text").toString().size(), 100);
     }
-    // Two picks at once: reading holds until both end, and together they keep the limits.
+    // Two picks at once: reading holds until both end, and together they keep the limits. The
+    // second pick starts when the first one's first document is in, so the first is surely
+    // still under way: a pick whose reads all end before they are awaited (a busy machine's
+    // workers can be that quick) is over before a pick made right after it begins.
     void overlappingPicks()
     {
         MakeForm form;
@@ -269,16 +272,23 @@ private Q_SLOTS:
         }
         QList<bool> reading;
         connect(&form, &MakeForm::readingFilesChanged, this, [&] { reading << form.readingFiles(); });
+        bool second = false;
+        connect(&form, &MakeForm::filesChanged, this, [&] {
+            if (second)
+                return;
+            second = true;
+            QCOMPARE(names(form.files()), QStringList{QStringLiteral("a0.txt")});
+            form.addFiles(b);
+        });
         form.addFiles(a);
-        form.addFiles(b);
-        QTRY_VERIFY_WITH_TIMEOUT(!form.readingFiles(), 20'000);
+        QTRY_VERIFY_WITH_TIMEOUT(second && !form.readingFiles(), 20'000);
         // One start and one end: never off while a pick still read.
         QCOMPARE(reading, (QList<bool>{true, false}));
         QVERIFY(form.files().size() <= 6);
         qsizetype total = 0;
         for (const auto &f : form.files())
             total += f.toMap().value("text").toString().size();
-        QVERIFY2(total <= DocReader::budget, qPrintable(QString::number(total)));
+        QCOMPARE(total, DocReader::budget);
     }
 
     // The paste button over the system clipboard: a picture (or a copied picture file) becomes

@@ -1,5 +1,6 @@
 // The studio model: the studio request's body, the answer applied field by field, the
 // re-analysis that keeps answers, the request numbering, photos, and the derived values.
+#include "PickFixture.h"
 #include "RecentPhotos.h"
 #include "Route.h"
 #include "Settings.h"
@@ -416,6 +417,52 @@ private Q_SLOTS:
         QCoro::waitFor(studio.loadPhoto(QUrl::fromLocalFile(b), 1, u"en"_s));
         QCOMPARE(studio.photos().size(), 1);
         QCOMPARE(studioBodies().size(), 2);
+    }
+
+    // A chosen file that gives no photo adds nothing, looks at nothing, and says why (the studio
+    // takes only pictures), in the interface language; a photo says nothing.
+    void chosenFileThatIsNoPhoto_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // jpeg, pdf, heic, gone
+        QTest::addColumn<QString>("note"); // empty: a photo came in
+        QTest::newRow("an ordinary JPEG") << "en" << "shop.jpg" << "jpeg" << "";
+        QTest::newRow("a PDF saved as .jpg") << "en" << "scan.jpg" << "pdf"
+                                             << "scan.jpg can't be attached: its picture format isn't supported.";
+        QTest::newRow("a phone's HEIC photo") << "en" << "IMG_0042.heic" << "heic"
+                                              << "IMG_0042.heic can't be attached: its picture format isn't supported.";
+        QTest::newRow("a PDF saved as .jpg, in Arabic") << "ar" << "scan.jpg" << "pdf"
+                                                        << u"تعذّر إرفاق scan.jpg: صيغة هذه الصورة غير مدعومة."_s;
+        QTest::newRow("a file gone before it was read") << "en" << "gone.jpg" << "gone" << "Couldn't open gone.jpg.";
+        QTest::newRow("a file gone, in Arabic") << "ar" << "gone.jpg" << "gone" << u"تعذّر فتح gone.jpg."_s;
+    }
+    void chosenFileThatIsNoPhoto()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(QString, note);
+        QTemporaryDir dir;
+        const QByteArray bytes = kind == "jpeg"_L1  ? PickFixture::jpeg()
+                                 : kind == "pdf"_L1 ? PickFixture::pdf(u"Opening hours: nine to five"_s)
+                                                    : PickFixture::heic();
+        QUrl file = PickFixture::write(QDir(dir.path()), name, bytes);
+        if (kind == "gone"_L1)
+            QVERIFY(QFile::remove(file.toLocalFile()));
+        s.script(StandIn::answer(u"studio"_s, 200, {{u"title"_s, u"T"_s}}));
+        Settings::set(u"lang"_s, lang);
+        Studio studio(u"words"_s, std::nullopt, u"T"_s, std::nullopt);
+        QSignalSpy said(&studio, &Studio::photoNotTaken);
+        QCoro::waitFor(studio.loadPhoto(file, 1, lang));
+        Settings::set(u"lang"_s, u"en"_s);
+        QCOMPARE(studio.photos().size(), note.isEmpty() ? 1 : 0);
+        QCOMPARE(studioBodies().size(), note.isEmpty() ? 1 : 0);
+        QCOMPARE(said.size(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty()) {
+            QCOMPARE(said[0][0].toUrl(), file);
+            QCOMPARE(said[0][1].toString(), note);
+        }
     }
 
     void lookWithoutPhotoDoesNothing()

@@ -1,5 +1,7 @@
 // Entry point of the attach sheet's suite, run once in each language: the recent-photos store
-// filled to order with small distinct JPEGs, and the stored bytes read back.
+// filled to order with small distinct JPEGs, the stored bytes read back, and files that give no
+// photo for the camera's file dialog.
+#include "PickFixture.h"
 #include "RecentPhotos.h"
 #include "Settings.h"
 
@@ -10,6 +12,7 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QQmlEngine>
+#include <QTemporaryDir>
 #include <QtQuickTest>
 
 class PhotoFixture : public QObject
@@ -50,8 +53,17 @@ public:
         QFile f(file.toLocalFile());
         return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toBase64()) : QString();
     }
+    // A file as a file dialog may give it: "pdf" a PDF of words, "heic" a phone's HEIC photo.
+    Q_INVOKABLE QUrl picked(const QString &name, const QString &kind)
+    {
+        const QByteArray bytes = kind == QLatin1String("pdf") ? PickFixture::pdf(QStringLiteral("Opening hours")) : PickFixture::heic();
+        return PickFixture::write(QDir(m_files.path()), name, bytes);
+    }
     Q_INVOKABLE static QString shotsFolder() { return qEnvironmentVariable("TAMSOR_SHOTS"); }
     Q_INVOKABLE static bool exists(const QUrl &file) { return QFile::exists(file.toLocalFile()); }
+
+private:
+    QTemporaryDir m_files;
 };
 
 class Setup : public QObject

@@ -6,8 +6,9 @@ import Tamsor.Shell
 import Tamsor.Testing
 
 // The attach sheet: picking and unpicking with the order badges, the most photos, confirming
-// with the stored bytes, the heights, the "Files" button, the camera's first frames, forgetting,
-// and the library and files reports after the sheet has gone. Screenshots in both languages.
+// with the stored bytes, the heights, the "Files" button, the camera's first frames and a camera
+// pick that gives no photo, forgetting, and the library and files reports after the sheet has
+// gone. Screenshots in both languages.
 Item {
     id: window
     width: 720
@@ -30,6 +31,7 @@ Item {
     SignalSpy { id: useSpy; target: sheet; signalName: "use" }
     SignalSpy { id: librarySpy; target: sheet; signalName: "library" }
     SignalSpy { id: filesSpy; target: sheet; signalName: "files" }
+    SignalSpy { id: saySpy; target: sheet; signalName: "say" }
 
     TestCase {
         name: "AttachSheet"
@@ -44,6 +46,7 @@ Item {
             useSpy.clear()
             librarySpy.clear()
             filesSpy.clear()
+            saySpy.clear()
         }
 
         function show(count) {
@@ -164,6 +167,27 @@ Item {
             compare(got.length, data.count)
             compare(got[0].data, frames[0].data)
             compare(sheet.shown, false)
+        }
+
+        // A file picked through the camera picker (its file dialog where there is no camera)
+        // that gives no photo: nothing is used, the sheet closes and the reason is said, in the
+        // interface language.
+        function test_cameraFileThatIsNoPhoto_data() {
+            return [{ tag: "a PDF saved as .jpg", name: "scan.jpg", kind: "pdf" },
+                    { tag: "a phone's HEIC photo", name: "IMG_0042.heic", kind: "heic" }]
+        }
+        function test_cameraFileThatIsNoPhoto(data) {
+            show(0)
+            sheet.openCamera()
+            tryVerify(() => sheet.cameraPicker !== null)
+            sheet.cameraPicker.pick(PhotoFixture.picked(data.name, data.kind))
+            tryCompare(saySpy, "count", 1, 20000)
+            compare(saySpy.signalArguments[0][0], Lang.t(data.name + " can't be attached: its picture format isn't supported.",
+                                                         "تعذّر إرفاق " + data.name + ": صيغة هذه الصورة غير مدعومة."))
+            compare(useSpy.count, 0)
+            compare(sheet.shown, false)
+            compare(sheet.camera, false)
+            tryCompare(sheet, "waiting", false)
         }
 
         function test_forgetting() {

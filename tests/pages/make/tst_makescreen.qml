@@ -326,7 +326,7 @@ Item {
         }
 
         // The attach sheet's photos (within the room), its scanned text, and the camera's photos
-        // (3 with 5 attached: the first).
+        // (3 with 5 attached: the first); what the sheet or the camera couldn't take is said.
         function test_sheetAndCamera() {
             const s = show(fresh(["camera", "photos"]))
             s.form.appendPhotos([{ mime: "image/jpeg", data: "1" }, { mime: "image/jpeg", data: "2" },
@@ -345,6 +345,9 @@ Item {
             compare(s.asking, "Oat milk")
             sheet.item.scanned("46 kcal")
             compare(s.asking, "Oat milk\n46 kcal")
+            // What the sheet's camera couldn't take is said in the screen's toast.
+            sheet.item.say("scan.jpg can't be attached: its picture format isn't supported.")
+            compare(said, ["scan.jpg can't be attached: its picture format isn't supported."])
             sheet.item.close()
 
             s.form.removePhoto(5)
@@ -354,6 +357,9 @@ Item {
             camera.item.done([{ mime: "image/jpeg", data: "c1" }, { mime: "image/jpeg", data: "c2" }, { mime: "image/jpeg", data: "c3" }])
             compare(s.form.photos.length, 6)
             compare(s.form.photos[5].data, "c1")
+            camera.item.notTaken("IMG_0042.heic can't be attached: its picture format isn't supported.")
+            compare(said.length, 2)
+            compare(said[1], "IMG_0042.heic can't be attached: its picture format isn't supported.")
             camera.item.dismiss()
         }
 

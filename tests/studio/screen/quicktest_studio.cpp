@@ -1,9 +1,10 @@
 // Entry point of the studio screen's Quick Test suite: the stand-in service (demo answers
 // where no rule matches, signed in to the demo with a token held in memory) as standIn, the
-// interface language from TAMSOR_TEST_LANG, and the screenshot folder from TAMSOR_SHOTS as
-// shotsDir.
+// interface language from TAMSOR_TEST_LANG, the screenshot folder from TAMSOR_SHOTS as
+// shotsDir, two pictures to choose as photoFiles and two files that give no photo as otherFiles.
 #include "Keychain.h"
 #include "MemoryKeychain.h"
+#include "PickFixture.h"
 #include "Settings.h"
 #include "StandInBridge.h"
 
@@ -22,6 +23,7 @@ class Setup : public QObject
 public:
     StandIn *standIn = nullptr;
     QVariantList photoFiles;
+    QVariantMap otherFiles;
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
@@ -29,6 +31,7 @@ public Q_SLOTS:
         engine->rootContext()->setContextProperty(QStringLiteral("shotsDir"), qEnvironmentVariable("TAMSOR_SHOTS"));
         engine->rootContext()->setContextProperty(QStringLiteral("standIn"), new StandInBridge(standIn, engine));
         engine->rootContext()->setContextProperty(QStringLiteral("photoFiles"), photoFiles);
+        engine->rootContext()->setContextProperty(QStringLiteral("otherFiles"), otherFiles);
     }
 };
 
@@ -57,6 +60,12 @@ int main(int argc, char **argv)
         image.save(path);
         setup.photoFiles << QUrl::fromLocalFile(path);
     }
+    // Files that give no photo: a PDF saved as ".jpg" and a phone's HEIC photo.
+    setup.otherFiles.insert(QStringLiteral("pdf"),
+                            PickFixture::write(QDir(pictures.path()), QStringLiteral("scan.jpg"),
+                                               PickFixture::pdf(QStringLiteral("Opening hours: nine to five"))));
+    setup.otherFiles.insert(QStringLiteral("heic"),
+                            PickFixture::write(QDir(pictures.path()), QStringLiteral("IMG_0042.heic"), PickFixture::heic()));
     const int failed = quick_test_main_with_setup(argc, argv, "tst_studioscreen", QUICK_TEST_SOURCE_DIR, &setup);
     Keychain::setBackendForTesting(nullptr);
     return failed;

@@ -646,5 +646,42 @@ Item {
             compare(caption.text, Lang.t("3 photos are in: the AI sees every one", "3 صور مرفقة: سيراها الذكاء كلها"))
             shot("photos")
         }
+
+        // The chooser's files that give no photo (the studio takes only pictures) are said
+        // through the screen's toast, in the interface language: a PDF saved as ".jpg", and again
+        // when it is chosen again; a phone's HEIC photo. A picture after them comes in as usual.
+        function test_chosenFileThatIsNoPhoto() {
+            const studio = open("a fox", [studioRule(answer), studioRule(answer)])
+            laidOut(studio)
+            const said = spyMaker.createObject(test, { target: screen, signalName: "say" })
+            const unsupported = name => Lang.t(name + " can't be attached: its picture format isn't supported.",
+                                               "تعذّر إرفاق " + name + ": صيغة هذه الصورة غير مدعومة.")
+            screen.picking = true
+            tryVerify(() => named(screen, "photoChooser").status === Loader.Ready)
+            screen.pickPhoto(otherFiles.pdf)
+            tryCompare(said, "count", 1, 5000)
+            compare(said.signalArguments[0][0], unsupported("scan.jpg"))
+            screen.pickPhoto(otherFiles.pdf)
+            tryCompare(said, "count", 2, 5000)
+            compare(said.signalArguments[1][0], unsupported("scan.jpg"))
+            screen.pickPhoto(otherFiles.heic)
+            tryCompare(said, "count", 3, 5000)
+            compare(said.signalArguments[2][0], unsupported("IMG_0042.heic"))
+            compare(studio.photos.length, 0)
+            compare(requestsFor("studio").length, 1)
+            screen.pickPhoto(photoFiles[0])
+            tryVerify(() => studio.photos.length === 1, 5000)
+            tryVerify(() => !studio.seeing, 5000)
+            compare(said.count, 3)
+            // What the attach sheet's camera couldn't take is said the same way.
+            screen.choosing = true
+            const sheet = named(screen, "attachSheet")
+            tryVerify(() => sheet.item !== null && sheet.item.shown)
+            sheet.item.say(unsupported("IMG_0043.heic"))
+            compare(said.count, 4)
+            compare(said.signalArguments[3][0], unsupported("IMG_0043.heic"))
+            sheet.item.close()
+            said.destroy()
+        }
     }
 }
