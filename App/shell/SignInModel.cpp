@@ -6,6 +6,7 @@
 #include "Text.h"
 
 #include <QJsonObject>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -126,6 +127,8 @@ void SignInModel::setCode(const QString &code)
 {
     if (!assign(this, m_code, code, &SignInModel::codeChanged))
         return;
+    // The code field takes keys as soon as it shows, while the code may still be on its way.
+    m_checkWhenFree = m_busy && canVerify();
     if (canVerify())
         detach(verify());
 }
@@ -145,6 +148,8 @@ void SignInModel::setSent(std::optional<QString> sent)
 void SignInModel::setBusy(bool busy)
 {
     assign(this, m_busy, busy, &SignInModel::busyChanged);
+    if (!busy && std::exchange(m_checkWhenFree, false) && canVerify())
+        detach(verify());
 }
 
 void SignInModel::setError(std::optional<QString> error)

@@ -176,6 +176,8 @@ private:
     QString m_password;
     std::optional<QString> m_sent;
     bool m_busy = false;
+    // Six characters came while the form was busy: checked once it is free.
+    bool m_checkWhenFree = false;
     std::optional<QString> m_error;
     bool m_withPassword = false;
     bool m_otherAccount = false;

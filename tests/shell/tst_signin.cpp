@@ -275,6 +275,31 @@ private Q_SLOTS:
         QTRY_COMPARE(accountRequests().size(), 1);
     }
 
+    // The code field takes keys as soon as it shows, while the code is still on its way (the
+    // form busy): six characters typed then are checked once, when the form is free.
+    void codeTypedBeforeTheFormIsFree()
+    {
+        s.script(QJsonArray{rule(QStringLiteral("start"), 200, {}),
+                            rule(QStringLiteral("verify"), 200, {{QStringLiteral("token"), QStringLiteral("t-7")}})});
+        auto m = screen();
+        QList<bool> busyWhenTyped;
+        connect(m.get(), &SignInModel::formChanged, this, [&] {
+            if (m->form() != Form::Code || !busyWhenTyped.isEmpty())
+                return;
+            busyWhenTyped << m->busy();
+            m->setCode(QStringLiteral("246810"));
+        });
+        m->setEmail(QStringLiteral("ada@example.com"));
+        m->sendCode();
+        QTRY_VERIFY(store().signedIn());
+        QTRY_VERIFY(!m->busy());
+        QCOMPARE(busyWhenTyped, QList<bool>{true});
+        const auto sent = accountRequests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[1].path, QStringLiteral("api/account?action=verify"));
+        QCOMPARE(sent[1].json().value(QStringLiteral("code")).toString(), QStringLiteral("246810"));
+    }
+
     // "Use another email" while a check runs goes back at once; the late failure lands under
     // e-mail entry, and a late success still signs in.
     void anotherEmailDuringCheck()
