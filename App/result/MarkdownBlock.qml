@@ -1,5 +1,6 @@
 import QtQuick
 import Tamsor.Shell
+import Tamsor.Text
 
 // The view of one block of a Markdown answer (a row of MarkdownModel). The block is laid out in
 // its own reading direction: mirrored when it reads right to left, never when it is code.

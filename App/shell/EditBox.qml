@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Tamsor.Shell
+import Tamsor.Text
 
 // A field for the user's text: a TextBox that scrolls inside its height, in the kit's colours,
 // with a scroll bar at its trailing edge while its text is taller than it. Paragraphs without a

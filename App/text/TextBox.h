@@ -202,6 +202,11 @@ public:
     // Scrolls (when it scrolls) so that the cursor shows.
     Q_INVOKABLE void ensureCursorVisible();
 
+    // Which boxes type a tab on Tab (the others let the key move the focus on): the app's key
+    // rules say, once they are in place; until then none does.
+    using TabRule = bool (*)(const QQuickItem *box);
+    static void setTabRule(TabRule rule);
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant &argument) const;
 

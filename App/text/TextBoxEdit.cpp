@@ -1,6 +1,5 @@
 // TextBox: editing, keys, the mouse, the input method, undo and the clipboard.
 #include "TextBox.h"
-#include "Keyboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -33,13 +32,18 @@ bool typeable(const QKeyEvent *event)
     return c.isPrint();
 }
 
+TextBox::TabRule &tabRule()
+{
+    static TextBox::TabRule rule = nullptr;
+    return rule;
+}
+
 // Tab types a tab only in an editor that says it takes them; elsewhere it moves the focus on.
 bool typesTab(const QQuickItem *box, const QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Tab || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    const Keyboard *keys = Keyboard::of(box);
-    return keys && keys->typesTabs();
+    return tabRule() && tabRule()(box);
 }
 
 bool blank(QChar c)
@@ -48,6 +52,11 @@ bool blank(QChar c)
 }
 
 } // namespace
+
+void TextBox::setTabRule(TabRule rule)
+{
+    tabRule() = rule;
+}
 
 // --- editing ---
 
