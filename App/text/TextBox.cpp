@@ -14,8 +14,8 @@ namespace {
 
 // The text is drawn in bands this tall across the item; only the bands in view are kept.
 constexpr qreal tileHeight = 256;
-// Pieces of a given paragraph measured at one go while nothing else waits.
-constexpr int measuredAtOnce = 8;
+// Pieces not in view are measured this long (ms) at a go while nothing else waits.
+constexpr qint64 measuringFor = 4;
 
 class TextBoxNode : public QSGTransformNode
 {
@@ -357,11 +357,10 @@ void TextBox::setPieces(QAbstractItemModel *model)
     m_pieces = model;
     if (model) {
         m_plainRole = roleOf("plain");
-        m_leadRole = roleOf("lead");
         m_spansRole = roleOf("spans");
         m_pieceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
                                       [this](const QModelIndex &, int first, int last) {
-                                          if (std::size_t(first) == std::size_t(m_flow.pieceCount()))
+                                          if (first == m_flow.rowCount())
                                               pieceRows(first, last);
                                           else
                                               readPieces();
@@ -411,11 +410,8 @@ void TextBox::pieceRows(int first, int last)
         return;
     const quint64 before = m_flow.revision();
     for (int row = std::max(0, first); row <= last && row < m_pieces->rowCount(); ++row) {
-        if (std::size_t(row) > std::size_t(m_flow.pieceCount()) && m_flow.given())
-            break;
         const QModelIndex at = m_pieces->index(row, 0);
         const QString plain = m_pieces->data(at, m_plainRole).toString();
-        const int lead = m_pieces->data(at, m_leadRole).toInt();
         QList<QTextLayout::FormatRange> formats;
         for (const TextSpan &span : m_pieces->data(at, m_spansRole).value<TextSpans>()) {
             QTextCharFormat format;
@@ -435,7 +431,7 @@ void TextBox::pieceRows(int first, int last)
             }
             formats.append({int(span.start), int(span.length), format});
         }
-        m_flow.setPiece(row, plain, lead, formats);
+        m_flow.setPiece(row, plain, formats);
     }
     if (m_flow.revision() == before)
         return;
@@ -449,10 +445,13 @@ void TextBox::pieceRows(int first, int last)
 
 void TextBox::measureMore()
 {
-    if (!m_flow.given())
-        return;
+    // A few milliseconds at a time, so keys and frames go first.
     const auto [from, to] = shownRange();
-    const bool more = m_flow.measureSome(measuredAtOnce, from, to);
+    QElapsedTimer spent;
+    spent.start();
+    bool more = true;
+    while (more && spent.elapsed() < measuringFor)
+        more = m_flow.measureSome(1, from, to);
     settle();
     if (more)
         m_measure.start();
@@ -551,7 +550,7 @@ void TextBox::settle()
         Q_EMIT contentYChanged();
     if (m_flow.layoutsMade() != made)
         ++m_stamp;
-    if (m_flow.given() && m_flow.measured() < m_flow.pieceCount() && !m_measure.isActive())
+    if (!m_measure.isActive() && m_flow.measured() < m_flow.pieceCount())
         m_measure.start();
     polish();
     update();

@@ -91,8 +91,8 @@ class TextBox : public QQuickItem
                    interfaceRightToLeftChanged)
     // "rtl" or "ltr" for every paragraph, "" for each its own (its first strong letter).
     Q_PROPERTY(QString direction READ direction WRITE setDirection NOTIFY directionChanged)
-    // A paragraph given in pieces (rows with "plain", "lead" and "spans"): the text is theirs
-    // and only reads.
+    // A paragraph given in rows ("plain" text and its "spans"): the text is theirs and only
+    // reads.
     Q_PROPERTY(QAbstractItemModel *pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
     Q_PROPERTY(int cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
@@ -365,6 +365,5 @@ private:
     QTimer m_measure;
     // Model roles.
     int m_plainRole = -1;
-    int m_leadRole = -1;
     int m_spansRole = -1;
 };
