@@ -404,6 +404,31 @@ void TextBox::readPieces()
     }
 }
 
+QList<QTextLayout::FormatRange> TextBox::formatsOf(const TextSpans &spans, const QColor &link)
+{
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(spans.size());
+    for (const TextSpan &span : spans) {
+        QTextCharFormat format;
+        if (span.style & TextSpan::Bold)
+            format.setFontWeight(QFont::Bold);
+        if (span.style & TextSpan::Italic)
+            format.setFontItalic(true);
+        if (span.style & TextSpan::Code)
+            format.setFontFamilies({QStringLiteral("monospace")});
+        if (span.style & TextSpan::Strike)
+            format.setFontStrikeOut(true);
+        if (span.style & TextSpan::Link) {
+            format.setForeground(link);
+            format.setFontUnderline(true);
+            format.setAnchorHref(span.href);
+            format.setAnchor(true);
+        }
+        formats.append({int(span.start), int(span.length), format});
+    }
+    return formats;
+}
+
 void TextBox::pieceRows(int first, int last)
 {
     if (!m_pieces)
@@ -412,25 +437,7 @@ void TextBox::pieceRows(int first, int last)
     for (int row = std::max(0, first); row <= last && row < m_pieces->rowCount(); ++row) {
         const QModelIndex at = m_pieces->index(row, 0);
         const QString plain = m_pieces->data(at, m_plainRole).toString();
-        QList<QTextLayout::FormatRange> formats;
-        for (const TextSpan &span : m_pieces->data(at, m_spansRole).value<TextSpans>()) {
-            QTextCharFormat format;
-            if (span.style & TextSpan::Bold)
-                format.setFontWeight(QFont::Bold);
-            if (span.style & TextSpan::Italic)
-                format.setFontItalic(true);
-            if (span.style & TextSpan::Code)
-                format.setFontFamilies({QStringLiteral("monospace")});
-            if (span.style & TextSpan::Strike)
-                format.setFontStrikeOut(true);
-            if (span.style & TextSpan::Link) {
-                format.setForeground(m_linkColor);
-                format.setFontUnderline(true);
-                format.setAnchorHref(span.href);
-                format.setAnchor(true);
-            }
-            formats.append({int(span.start), int(span.length), format});
-        }
+        const auto formats = formatsOf(m_pieces->data(at, m_spansRole).value<TextSpans>(), m_linkColor);
         m_flow.setPiece(row, plain, formats);
     }
     if (m_flow.revision() == before)

@@ -202,6 +202,9 @@ public:
     // Scrolls (when it scrolls) so that the cursor shows.
     Q_INVOKABLE void ensureCursorVisible();
 
+    // The formats a row's styled runs are drawn with.
+    [[nodiscard]] static QList<QTextLayout::FormatRange> formatsOf(const TextSpans &spans, const QColor &link);
+
     // Which boxes type a tab on Tab (the others let the key move the focus on): the app's key
     // rules say, once they are in place; until then none does.
     using TabRule = bool (*)(const QQuickItem *box);
