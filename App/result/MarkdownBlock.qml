@@ -139,8 +139,8 @@ Item {
             lineSpacing: 3
             color: Ink.ink
             linkColor: Ink.indigo
-            selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
-            selectedTextColor: Ink.ink
+            selectionColor: Ink.indigo
+            selectedTextColor: Ink.paper
             shownFrom: block.shownFrom
             shownTo: block.shownTo
             Accessible.role: Accessible.StaticText

@@ -6,6 +6,7 @@
 #include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QSGTransformNode>
+#include <QSGClipNode>
 #include <QStyleHints>
 #include <QTextLayout>
 #include <cmath>
@@ -17,9 +18,29 @@ constexpr qreal tileHeight = 256;
 // Pieces not in view are measured this long (ms) at a go while nothing else waits.
 constexpr qint64 measuringFor = 4;
 
-class TextBoxNode : public QSGTransformNode
+// The bands and the caret, scrolled, inside the part of the item the text may show in.
+class TextBoxNode : public QSGClipNode
 {
 public:
+    TextBoxNode()
+        : geometry(QSGGeometry::defaultAttributes_Point2D(), 4)
+    {
+        geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        setGeometry(&geometry);
+        setIsRectangular(true);
+        scroll = new QSGTransformNode;
+        appendChildNode(scroll);
+    }
+    void clipTo(const QRectF &rect)
+    {
+        if (rect == clipRect())
+            return;
+        setClipRect(rect);
+        QSGGeometry::updateRectGeometry(&geometry, rect);
+        markDirty(DirtyGeometry);
+    }
+    QSGGeometry geometry;
+    QSGTransformNode *scroll = nullptr;
     std::map<int, QSGImageNode *> tiles;
     QSGRectangleNode *cursor = nullptr;
 };
@@ -36,7 +57,14 @@ TextBox::TextBox(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
     setCursor(Qt::IBeamCursor);
     m_flow.setFont(m_font);
-    m_blink.setInterval(std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2));
+    // The blink follows the desktop's flash time as it is each time it starts (it is 0 while the
+    // caret rests, CaretRest).
+    m_blink.setParent(this);
+    m_blink.setObjectName(QStringLiteral("caretBlink"));
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        if (m_blink.isActive() || QGuiApplication::styleHints()->cursorFlashTime() <= 0)
+            startBlinking();
+    });
     connect(&m_blink, &QTimer::timeout, this, [this] {
         // The cursor stops blinking (and shows) once nothing has happened for a while, so a
         // window left alone draws nothing.
@@ -182,7 +210,6 @@ void TextBox::setScrolls(bool on)
     if (on == m_scrolls)
         return;
     m_scrolls = on;
-    setClip(on);
     if (!on && m_contentY != 0) {
         m_contentY = 0;
         Q_EMIT contentYChanged();
@@ -667,7 +694,7 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             if (root && !tile.fresh) {
                 if (auto it = root->tiles.find(index); it != root->tiles.end()) {
                     node = it->second;
-                    root->removeChildNode(node);
+                    root->scroll->removeChildNode(node);
                     root->tiles.erase(it);
                 }
             }
@@ -683,10 +710,10 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             tile.image = QImage();
             tile.fresh = false;
             fresh->tiles.emplace(index, node);
-            fresh->appendChildNode(node);
+            fresh->scroll->appendChildNode(node);
         }
         fresh->cursor = window()->createRectangleNode();
-        fresh->appendChildNode(fresh->cursor);
+        fresh->scroll->appendChildNode(fresh->cursor);
         delete root;
         root = fresh;
         m_nodesStale = false;
@@ -694,7 +721,19 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     QMatrix4x4 matrix;
     if (m_scrolls)
         matrix.translate(0, float(-m_contentY));
-    root->setMatrix(matrix);
+    root->scroll->setMatrix(matrix);
+    // A box that scrolls shows its text inside its padding where there is more of it beyond
+    // (no sliver of the line above or below in the padding), else up to its edges.
+    QRectF shows = boundingRect();
+    if (m_scrolls) {
+        if (m_contentY > 0.5)
+            shows.setTop(m_top);
+        if (m_contentY < m_contentHeight - height() - 0.5)
+            shows.setBottom(height() - m_bottom);
+    } else {
+        shows.adjust(-width(), -height() - 1000, width(), height() + 1000);
+    }
+    root->clipTo(shows);
     const bool showCursor = hasActiveFocus() && !m_readOnly && !m_flow.given() && m_cursorShown
         && (m_flow.preedit().isEmpty() || m_preeditCursorShown);
     const QRectF cursor = m_cursorRect.translated(0, m_scrolls ? m_contentY : 0);

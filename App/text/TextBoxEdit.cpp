@@ -721,9 +721,10 @@ void TextBox::startBlinking()
 {
     m_since.restart();
     m_cursorShown = true;
-    const bool blinks = hasActiveFocus() && !m_readOnly && !m_flow.given() && QGuiApplication::styleHints()->cursorFlashTime() > 0;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    const bool blinks = hasActiveFocus() && !m_readOnly && !m_flow.given() && flash > 0;
     if (blinks)
-        m_blink.start();
+        m_blink.start(std::max(50, flash / 2));
     else
         m_blink.stop();
     update();
