@@ -262,6 +262,24 @@ qsizetype graphemeStop(QStringView text, qsizetype at, bool forward)
     return forward ? nextGrapheme(text, at) : previousGrapheme(text, at);
 }
 
+QString shownPrefix(const QString &text, qsizetype graphemes, qsizetype units)
+{
+    // Read no further than the room: what lies past it is never shown.
+    const QStringView room = QStringView(text).first(std::min(text.size(), units + 1));
+    qsizetype at = 0;
+    for (qsizetype n = 0; n < graphemes && at < text.size(); ++n) {
+        const qsizetype next = nextGrapheme(room, at);
+        if (next > units || (next == room.size() && room.size() < text.size())) {
+            qsizetype cut = std::max(at, units);
+            if (cut > 0 && cut < text.size() && text[cut].isLowSurrogate() && text[cut - 1].isHighSurrogate())
+                --cut;
+            return text.left(cut);
+        }
+        at = next;
+    }
+    return text.left(at);
+}
+
 bool joins(QStringView text, qsizetype at)
 {
     if (at <= 0 || at >= text.size())

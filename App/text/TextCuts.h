@@ -25,6 +25,12 @@ namespace TextCuts {
 // `at` when it is a boundary, else the boundary before it (or after it when `forward`).
 [[nodiscard]] qsizetype graphemeStop(QStringView text, qsizetype at, bool forward);
 
+// The start of a text as a preview shows it: its first `graphemes` graphemes, at most `units`
+// UTF-16 units of them; a grapheme that would pass that is cut there (for display only: a
+// preview of one letter and a million marks shapes a bounded part of it), never inside a
+// surrogate pair.
+[[nodiscard]] QString shownPrefix(const QString &text, qsizetype graphemes, qsizetype units);
+
 // Whether the letters on both sides of `at` join (Arabic and other joining scripts), marks
 // between them left aside.
 [[nodiscard]] bool joins(QStringView text, qsizetype at);
