@@ -10,6 +10,7 @@
 #include <QStyleHints>
 #include <QTextLayout>
 #include <cmath>
+#include <malloc.h>
 
 namespace {
 
@@ -81,6 +82,9 @@ TextBox::TextBox(QQuickItem *parent)
     m_measure.setSingleShot(true);
     m_measure.setInterval(0);
     connect(&m_measure, &QTimer::timeout, this, &TextBox::measureMore);
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(1000);
+    connect(&m_trim, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
 TextBox::~TextBox()
@@ -102,6 +106,8 @@ void TextBox::setText(const QString &text)
 {
     if (m_flow.given() || text == m_flow.text())
         return;
+    if (m_flow.text().size() - text.size() >= 64 * 1024 && !m_trim.isActive())
+        m_trim.start();
     dropPreedit();
     m_flow.setText(text);
     m_undo.clear();
@@ -486,7 +492,7 @@ void TextBox::measureMore()
     bool more = true;
     while (more && spent.elapsed() < measuringFor)
         more = m_flow.measureSome(1, from, to);
-    settle();
+    settle(true);
     if (more)
         m_measure.start();
 }
@@ -520,7 +526,7 @@ void TextBox::changed(bool content)
     settle();
 }
 
-void TextBox::settle()
+void TextBox::settle(bool quiet)
 {
     if (!m_complete)
         return;
@@ -529,6 +535,8 @@ void TextBox::settle()
         return;
     }
     m_settling = true;
+    const quint64 stamp = m_stamp;
+    const QRectF cursorWas = m_cursorRect;
     const quint64 made = m_flow.layoutsMade();
     const qreal oldY = m_contentY;
     for (int round = 0; round < 4; ++round) {
@@ -586,6 +594,9 @@ void TextBox::settle()
         ++m_stamp;
     if (!m_measure.isActive() && m_flow.measured() < m_flow.pieceCount())
         m_measure.start();
+    // Measuring in the background draws nothing unless it changed what shows.
+    if (quiet && m_stamp == stamp && m_contentY == oldY && m_cursorRect == cursorWas)
+        return;
     polish();
     update();
 }

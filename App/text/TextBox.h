@@ -297,7 +297,8 @@ private:
 
     // Layout and drawing (TextBox.cpp).
     void changed(bool content);
-    void settle();
+    // Lays out what shows and keeps the caret in view; `quiet`: draws again only when that changed.
+    void settle(bool quiet = false);
     void readPieces();
     void pieceRows(int first, int last);
     [[nodiscard]] std::pair<qreal, qreal> shownRange() const;
@@ -366,6 +367,8 @@ private:
     quint64 m_stamp = 1;
     bool m_nodesStale = true;
     QTimer m_measure;
+    // Hands freed memory back to the system a while after a long text went.
+    QTimer m_trim;
     // Model roles.
     int m_plainRole = -1;
     int m_spansRole = -1;

@@ -15,6 +15,8 @@ constexpr std::size_t mostSteps = 500;
 constexpr qsizetype mostKept = 8 * 1024 * 1024;
 // How much text around the cursor an input method is told of.
 constexpr qsizetype surrounding = 1024;
+// Text taken out at once past which the freed memory is handed back to the system.
+constexpr qsizetype bigRelease = 64 * 1024;
 
 bool typeable(const QKeyEvent *event)
 {
@@ -64,6 +66,10 @@ void TextBox::apply(qsizetype from, qsizetype to, const QString &with)
 {
     const bool composing = !m_flow.preedit().isEmpty();
     m_flow.replace(from, to, with);
+    // A long text taken out freed many small blocks (its pieces, their layouts): the pages they
+    // sat in go back to the system once the work around it is done.
+    if (to - from - with.size() >= bigRelease && !m_trim.isActive())
+        m_trim.start();
     if (composing) {
         m_preeditCursor = -1;
         Q_EMIT preeditTextChanged();

@@ -12,7 +12,10 @@
 // One QTextLayout: a paragraph, or the stretch of one that a part lays out.
 struct TextFlow::Block
 {
-    std::unique_ptr<QTextLayout> layout;
+    // Empty paragraphs share one layout (a text of a million line breaks makes no million).
+    std::shared_ptr<QTextLayout> layout;
+    // Where its first shown line stands in its piece (its lines stand from 0 in the layout).
+    qreal top = 0;
     qsizetype from = 0;       // the text position of its first character
     qsizetype to = 0;         // where its text ends
     qsizetype preeditAt = -1; // where it shows the composing text (-1: it does not)
@@ -208,8 +211,10 @@ void TextFlow::setDirection(Qt::LayoutDirection direction)
 
 void TextFlow::invalidateAll()
 {
+    m_emptyLtr.reset();
+    m_emptyRtl.reset();
     for (Piece &piece : m_pieces) {
-        piece.blocks.clear();
+        std::vector<Block>().swap(piece.blocks);
         piece.laid = false;
         piece.handed = {-1, -1};
         estimate(piece);
@@ -447,7 +452,7 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
         if (keeps && piece.length > 0) {
             m_text.replace(from, to - from, with);
             piece.length = length;
-            piece.blocks.clear();
+            std::vector<Block>().swap(piece.blocks);
             piece.laid = false;
             refresh(piece);
             estimate(piece);
@@ -549,13 +554,13 @@ void TextFlow::setPiece(int row, const QString &text, const QList<QTextLayout::F
         for (int k = pieceOf(r.start); k < int(m_pieces.size()) && m_pieces[std::size_t(k)].start <= r.start + r.length;
              ++k) {
             Piece &piece = m_pieces[std::size_t(k)];
-            piece.blocks.clear();
+            std::vector<Block>().swap(piece.blocks);
             piece.laid = false;
             piece.measured = false;
         }
         // The part before the row's first one may lay out its last line into the row.
         if (const int k = pieceOf(r.start); k > 0) {
-            m_pieces[std::size_t(k - 1)].blocks.clear();
+            std::vector<Block>().swap(m_pieces[std::size_t(k - 1)].blocks);
             m_pieces[std::size_t(k - 1)].laid = false;
             m_pieces[std::size_t(k - 1)].measured = false;
         }
@@ -798,6 +803,22 @@ TextFlow::Block TextFlow::makeBlock(qsizetype from, qsizetype to, Qt::LayoutDire
     return block;
 }
 
+TextFlow::Block TextFlow::emptyBlock(qsizetype at, Qt::LayoutDirection direction)
+{
+    std::shared_ptr<QTextLayout> &shared = direction == Qt::RightToLeft ? m_emptyRtl : m_emptyLtr;
+    if (!shared) {
+        Block made = makeBlock(at, at, direction, -1);
+        shared = std::move(made.layout);
+        if (shared->lineCount() > 0)
+            shared->lineAt(0).setPosition(QPointF(0, 0));
+    }
+    Block block;
+    block.layout = shared;
+    block.from = block.to = at;
+    block.end = shared->lineCount();
+    return block;
+}
+
 namespace {
 
 // The text position of a layout's index, the composing text (at `preeditAt`, `length` long)
@@ -866,9 +887,11 @@ TextFlow::Piece &TextFlow::layOutPiece(int k)
         return piece;
     ++m_made;
     const qreal oldExtent = piece.extent;
-    piece.blocks.clear();
+    std::vector<Block>().swap(piece.blocks);
     qreal y = 0;
     const auto place = [&](Block &block) {
+        block.top = y;
+        qreal within = 0;
         for (int i = 0; i < block.layout->lineCount(); ++i) {
             QTextLine line = block.layout->lineAt(i);
             if (i < block.first) {
@@ -876,10 +899,11 @@ TextFlow::Piece &TextFlow::layOutPiece(int k)
             } else if (i >= block.end) {
                 line.setPosition(QPointF(0, below));
             } else {
-                line.setPosition(QPointF(0, y));
-                y += line.height() + m_spacing;
+                line.setPosition(QPointF(0, within));
+                within += line.height() + m_spacing;
             }
         }
+        y += within;
     };
     if (piece.whole) {
         const qsizetype end = piece.start + piece.length;
@@ -888,8 +912,15 @@ TextFlow::Piece &TextFlow::layOutPiece(int k)
             qsizetype e = pos;
             while (e < end && !separatorLength(e))
                 ++e;
-            Block block = makeBlock(pos, e, paragraphDirection(pos, e), -1);
-            place(block);
+            Block block = e == pos && preeditIn(pos, e) < 0 ? emptyBlock(pos, paragraphDirection(pos, e))
+                                                            : makeBlock(pos, e, paragraphDirection(pos, e), -1);
+            if (block.layout.use_count() > 1) {
+                // The shared layout keeps its line at 0.
+                block.top = y;
+                y += block.layout->lineAt(0).height() + m_spacing;
+            } else {
+                place(block);
+            }
             piece.blocks.push_back(std::move(block));
             pos = e + std::max<qsizetype>(1, separatorLength(e));
         } while (pos < end);
@@ -1070,7 +1101,7 @@ qreal TextFlow::layOut(qreal top, qreal bottom, qsizetype keep)
         if (!piece.laid || i == kept || i == keptShown)
             continue;
         if (piece.top + piece.extent < top - reach || piece.top > bottom + reach) {
-            piece.blocks.clear();
+            std::vector<Block>().swap(piece.blocks);
             piece.laid = false;
         }
     }
@@ -1089,7 +1120,7 @@ bool TextFlow::measureSome(int count, qreal top, qreal bottom)
         updateTops();
         Piece &piece = m_pieces[std::size_t(k)];
         if (piece.top + piece.extent < top || piece.top > bottom) {
-            piece.blocks.clear();
+            std::vector<Block>().swap(piece.blocks);
             piece.laid = false;
         }
         ++done;
@@ -1103,7 +1134,7 @@ bool TextFlow::measureSome(int count, qreal top, qreal bottom)
 void TextFlow::release()
 {
     for (Piece &piece : m_pieces) {
-        piece.blocks.clear();
+        std::vector<Block>().swap(piece.blocks);
         piece.laid = false;
     }
 }
@@ -1129,7 +1160,7 @@ TextFlow::Place TextFlow::lineAt(const QPointF &point)
     for (int b = 0; b < int(piece.blocks.size()); ++b) {
         const Block &block = piece.blocks[std::size_t(b)];
         for (int i = block.first; i < block.end; ++i) {
-            if (found.piece < 0 || block.layout->lineAt(i).y() <= y)
+            if (found.piece < 0 || block.top + block.layout->lineAt(i).y() <= y)
                 found = {k, b, i};
         }
     }
@@ -1165,7 +1196,8 @@ QTextLine TextFlow::textLine(const Place &place) const
 
 qreal TextFlow::topOf(const Place &place) const
 {
-    return qreal(m_pieces[std::size_t(place.piece)].top) + textLine(place).y();
+    const Piece &piece = m_pieces[std::size_t(place.piece)];
+    return qreal(piece.top) + piece.blocks[std::size_t(place.block)].top + textLine(place).y();
 }
 
 qsizetype TextFlow::positionAt(const QPointF &point)
@@ -1227,7 +1259,7 @@ QRectF TextFlow::cursorRect(qsizetype position, int preeditCursor)
     if (at.line < 0)
         return QRectF(0, qreal(piece.top), 1, m_lineHeight);
     const QTextLine line = textLine(at);
-    return QRectF(line.cursorToX(c), qreal(piece.top) + line.y(), 1, line.height());
+    return QRectF(line.cursorToX(c), topOf(at), 1, line.height());
 }
 
 std::pair<qsizetype, qsizetype> TextFlow::lineBounds(qsizetype position)
@@ -1321,7 +1353,7 @@ void TextFlow::drawSelection(QPainter *painter, const QPointF &origin, const Pie
             const QRectF natural = line.naturalTextRect();
             spans.append(rtl ? QPair<qreal, qreal>(0, natural.left()) : QPair<qreal, qreal>(natural.right(), width));
         }
-        const qreal top = qreal(piece.top) + line.y();
+        const qreal top = qreal(piece.top) + block.top + line.y();
         const qreal height = line.height() + (goesOn ? m_spacing : 0);
         for (const auto &[left, right] : std::as_const(spans))
             if (right > left)
@@ -1361,7 +1393,7 @@ void TextFlow::draw(QPainter *painter, const QPointF &origin, const QRectF &clip
                 if (a < b)
                     selections.append({a, b - a, selected});
             }
-            block.layout->draw(painter, origin + QPointF(0, qreal(piece.top)), selections, paintClip);
+            block.layout->draw(painter, origin + QPointF(0, qreal(piece.top) + block.top), selections, paintClip);
         }
     }
 }

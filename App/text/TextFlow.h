@@ -181,6 +181,7 @@ private:
     [[nodiscard]] qsizetype partEnd(const Piece &piece) const;
     Piece &layOutPiece(int piece);
     Block makeBlock(qsizetype from, qsizetype to, Qt::LayoutDirection direction, qsizetype runFrom) const;
+    Block emptyBlock(qsizetype at, Qt::LayoutDirection direction);
     [[nodiscard]] qsizetype runFromOf(int piece);
     [[nodiscard]] qsizetype runFromAt(int piece, qsizetype at);
     [[nodiscard]] qsizetype paragraphStartOf(int piece) const;
@@ -216,6 +217,8 @@ private:
     quint64 m_made = 0;
     quint64 m_revision = 0;
     quint64 m_misaligned = 0;
+    // The layout every empty paragraph shows, one for each direction.
+    std::shared_ptr<QTextLayout> m_emptyLtr, m_emptyRtl;
     QString m_preedit;
     qsizetype m_preeditAt = -1;
     QList<QTextLayout::FormatRange> m_preeditFormats;
