@@ -244,6 +244,19 @@ int TextBox::lineCount() const
     return std::max(1, int(std::lround(text / std::max<qreal>(1, pitch))));
 }
 
+void TextBox::setMaximumLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == m_maximumLines)
+        return;
+    m_maximumLines = lines;
+    m_maximumLinesFor = {};
+    // Lines of the font until the text's own are laid out.
+    m_maximumLinesHeight = lines * m_flow.lineHeight() + std::max(0, lines - 1) * m_lineSpacing + m_top + m_bottom;
+    Q_EMIT maximumLinesChanged();
+    changed(false);
+}
+
 void TextBox::setLineSpacing(qreal spacing)
 {
     if (spacing == m_lineSpacing)
@@ -592,8 +605,20 @@ void TextBox::settle(bool quiet)
         Q_EMIT contentYChanged();
     if (m_flow.layoutsMade() != made)
         ++m_stamp;
-    if (!m_measure.isActive() && m_flow.measured() < m_flow.pieceCount())
+    if (!m_measure.isActive() && m_flow.unmeasured())
         m_measure.start();
+    // Worked out again when the text, its width or its look changed.
+    const std::array<qreal, 6> linesFor{qreal(m_flow.revision()), m_flow.width(), m_flow.lineHeight(), m_lineSpacing, m_top,
+                                        m_bottom};
+    if (m_maximumLines > 0 && linesFor != m_maximumLinesFor) {
+        m_maximumLinesFor = linesFor;
+        const qreal lines = m_flow.firstLinesHeight(m_maximumLines) + m_top + m_bottom;
+        if (lines != m_maximumLinesHeight) {
+            m_maximumLinesHeight = lines;
+            // Told after this turn: a height bound to it may be what is being set now.
+            QMetaObject::invokeMethod(this, &TextBox::maximumLinesChanged, Qt::QueuedConnection);
+        }
+    }
     // Measuring in the background draws nothing unless it changed what shows.
     if (quiet && m_stamp == stamp && m_contentY == oldY && m_cursorRect == cursorWas)
         return;
@@ -604,8 +629,11 @@ void TextBox::settle(bool quiet)
 void TextBox::geometryChange(const QRectF &now, const QRectF &old)
 {
     QQuickItem::geometryChange(now, old);
-    if (now.size() != old.size())
+    if (now.size() != old.size()) {
+        // A field that grows or shrinks as its text does keeps the caret in view.
+        m_keepCursorInView = m_keepCursorInView || (m_scrolls && hasActiveFocus());
         changed(now.width() != old.width());
+    }
 }
 
 void TextBox::itemChange(ItemChange change, const ItemChangeData &data)

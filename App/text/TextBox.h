@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -75,6 +76,11 @@ class TextBox : public QQuickItem
     Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY fontChanged)
     // About how many lines the text takes.
     Q_PROPERTY(int lineCount READ lineCount NOTIFY contentHeightChanged)
+    // How many lines a field that grows shows at most, and how tall those are with the padding:
+    // its text's first lines as they are laid out (in a script whose font stands taller than
+    // the field's, taller than `lineHeight` each), lines it lacks `lineHeight` each.
+    Q_PROPERTY(int maximumLines READ maximumLines WRITE setMaximumLines NOTIFY maximumLinesChanged)
+    Q_PROPERTY(qreal maximumLinesHeight READ maximumLinesHeight NOTIFY maximumLinesChanged)
     // Extra space between two lines.
     Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
     Q_PROPERTY(qreal topPadding READ topPadding WRITE setTopPadding NOTIFY paddingChanged)
@@ -144,6 +150,9 @@ public:
     [[nodiscard]] qreal contentHeight() const { return m_contentHeight; }
     [[nodiscard]] qreal lineHeight() const { return m_flow.lineHeight(); }
     [[nodiscard]] int lineCount() const;
+    [[nodiscard]] int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int lines);
+    [[nodiscard]] qreal maximumLinesHeight() const { return m_maximumLinesHeight; }
     [[nodiscard]] qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
     [[nodiscard]] qreal topPadding() const { return m_top; }
@@ -223,6 +232,7 @@ Q_SIGNALS:
     void scrollsChanged();
     void contentYChanged();
     void contentHeightChanged();
+    void maximumLinesChanged();
     void lineSpacingChanged();
     void paddingChanged();
     void shownChanged();
@@ -322,6 +332,11 @@ private:
     qreal m_contentY = 0;
     qreal m_contentHeight = 0;
     qreal m_lineSpacing = 0;
+    int m_maximumLines = 0;
+    qreal m_maximumLinesHeight = 0;
+    // What the height of the first lines was worked out for: the text's revision, the width, the
+    // line height, the spacing, the paddings.
+    std::array<qreal, 6> m_maximumLinesFor{};
     qreal m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
     qreal m_shownFrom = -std::numeric_limits<qreal>::infinity();
     qreal m_shownTo = std::numeric_limits<qreal>::infinity();

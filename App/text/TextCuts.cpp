@@ -2,6 +2,7 @@
 
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -50,11 +51,14 @@ bool reachesBack(char32_t c)
 }
 
 // A place at or before `at` from which the boundary finder reads every boundary after it as
-// the whole text has it: no rule reaches back past its first code point.
-qsizetype safeStart(QStringView text, qsizetype at)
+// the whole text has it: no rule reaches back past its first code point. Where that lies more
+// than `reach` back (inside one very long grapheme), the place `reach` back: the boundaries near
+// `at` then read as inside it, which they are.
+qsizetype safeStart(QStringView text, qsizetype at, qsizetype reach = std::numeric_limits<qsizetype>::max())
 {
     qsizetype a = codeStart(text, std::min(at, text.size() - 1));
-    while (a > 0 && reachesBack(codeAt(text, a)))
+    const qsizetype bound = at > reach ? at - reach : 0;
+    while (a > bound && reachesBack(codeAt(text, a)))
         a = codeStart(text, a - 1);
     return a;
 }
@@ -137,7 +141,7 @@ public:
         m_wb = std::min(to, hi + margin);
         const QStringView window = text.sliced(m_wa, m_wb - m_wa);
         m_lines = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Line, window.data(), window.size());
-        m_ga = std::max(from, safeStart(text, lo));
+        m_ga = std::max(from, safeStart(text, lo, 2 * longestCluster));
         m_graphemes = std::make_unique<QTextBoundaryFinder>(QTextBoundaryFinder::Grapheme, text.data() + m_ga,
                                                             m_wb - m_ga);
         m_bidi = rightToLeft || needsBidi(window);
@@ -406,10 +410,14 @@ Cut nextCut(QStringView text, qsizetype from, qsizetype to, bool rightToLeft, qs
         return {p, Kind::InWord};
     if (const qsizetype p = nearest(target, lo, hi, [&](qsizetype q) { return read.grapheme(q); }); p >= 0)
         return {p, Kind::InJoined};
-    // One grapheme covers all of [lo, hi]: taken whole when it is not too long, else cut.
-    const qsizetype end = nextGrapheme(text, target);
-    if (end < to && end - previousGrapheme(text, lo) <= longestCluster)
-        return {end, joins(text, end) ? Kind::InJoined : Kind::InWord};
+    // One grapheme covers all of [lo, hi]: taken whole when it is not too long, else cut. Its
+    // bounds are looked for no further than that length either way.
+    const qsizetype nearFrom = std::max(from, lo - longestCluster);
+    const QStringView near = text.sliced(nearFrom, std::min(to, target + longestCluster + 2) - nearFrom);
+    const qsizetype begin = previousGrapheme(near, lo - nearFrom);
+    const qsizetype end = nextGrapheme(near, target - nearFrom);
+    if ((begin > 0 || nearFrom == from) && nearFrom + end < to && end < near.size() && end - begin <= longestCluster)
+        return {nearFrom + end, joins(text, nearFrom + end) ? Kind::InJoined : Kind::InWord};
     qsizetype cut = target;
     if (text[cut].isLowSurrogate() && text[cut - 1].isHighSurrogate())
         ++cut;

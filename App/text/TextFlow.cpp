@@ -32,6 +32,9 @@ struct TextFlow::Piece
     bool first = true; // a part: its paragraph's first
     bool last = true;  // a part: its paragraph's last (it shows its last line)
     bool hard = false; // a part that ends inside one very long grapheme: its lines end there
+    // A part inside one very long grapheme (it ends or starts in it): shaped only when it shows
+    // (a letter and thousands of marks take long to shape), one line until then.
+    bool clustered = false;
     // The first strong letter inside: 0 none, 1 left to right, 2 right to left.
     qint8 strong = 0;
     // A part: its paragraph's direction.
@@ -309,6 +312,7 @@ void TextFlow::cut(qsizetype from, qsizetype to, qsizetype paragraphFrom, std::v
             part.first = pos == paragraphFrom;
             part.last = c.at == end && ends;
             part.hard = c.kind == TextCuts::Kind::Hard;
+            part.clustered = part.hard || (!out.empty() && !out.back().whole && out.back().hard && !part.first);
             part.length = c.at - pos + (part.last ? sep : 0);
             out.push_back(std::move(part));
             pos = c.at + (c.at == end && ends ? sep : 0);
@@ -336,7 +340,9 @@ void TextFlow::estimate(Piece &piece) const
     const qreal pitch = m_lineHeight + m_spacing;
     const auto lines = [&](qsizetype chars) { return std::max<qreal>(1, std::ceil(qreal(chars) * m_charWidth / width)); };
     qreal count = 0;
-    if (!piece.whole) {
+    if (piece.clustered) {
+        count = 1;
+    } else if (!piece.whole) {
         count = lines(partEnd(piece) - piece.start);
     } else if (piece.length == 0) {
         count = 1;
@@ -488,6 +494,8 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
         m_text.squeeze();
     std::vector<Piece> pieces;
     cut(regionFrom, regionTo, paragraphFrom, pieces);
+    if (!pieces.empty() && lo > 0 && m_pieces[std::size_t(lo - 1)].hard && !pieces.front().first)
+        pieces.front().clustered = true;
     // A piece cut as before from text the edit did not touch keeps its layout and measure.
     for (Piece &piece : pieces) {
         bool kept = false;
@@ -495,7 +503,8 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
             const qsizetype wasStart = was.start >= to ? was.start + delta : was.start;
             const bool untouched = was.start + was.length <= from || was.start >= to;
             if (untouched && wasStart == piece.start && was.length == piece.length && was.whole == piece.whole
-                && was.first == piece.first && was.last == piece.last && was.hard == piece.hard) {
+                && was.first == piece.first && was.last == piece.last && was.hard == piece.hard
+                && was.clustered == piece.clustered) {
                 if (was.start >= to)
                     move(was, delta);
                 piece = std::move(was);
@@ -1048,6 +1057,14 @@ int TextFlow::measured() const
     return count;
 }
 
+bool TextFlow::unmeasured() const
+{
+    for (int k = 0; k < int(m_pieces.size()); ++k)
+        if (!current(k) && !m_pieces[std::size_t(k)].clustered)
+            return true;
+    return false;
+}
+
 int TextFlow::pieceAtY(qreal y)
 {
     updateTops();
@@ -1108,13 +1125,27 @@ qreal TextFlow::layOut(qreal top, qreal bottom, qsizetype keep)
     return moved;
 }
 
+qreal TextFlow::firstLinesHeight(int lines)
+{
+    qreal height = 0;
+    int counted = 0;
+    for (int k = 0; k < int(m_pieces.size()) && counted < lines; ++k) {
+        const Piece &piece = layOutPiece(k);
+        for (const Block &block : piece.blocks)
+            for (int i = block.first; i < block.end && counted < lines; ++i, ++counted)
+                height += block.layout->lineAt(i).height() + m_spacing;
+    }
+    height += (lines - counted) * (m_lineHeight + m_spacing);
+    return std::max<qreal>(0, height - m_spacing);
+}
+
 bool TextFlow::measureSome(int count, qreal top, qreal bottom)
 {
     int done = 0;
     const int n = int(m_pieces.size());
     int k = 0;
     for (; k < n && done < count; ++k) {
-        if (current(k))
+        if (current(k) || m_pieces[std::size_t(k)].clustered)
             continue;
         layOutPiece(k);
         updateTops();
@@ -1126,7 +1157,7 @@ bool TextFlow::measureSome(int count, qreal top, qreal bottom)
         ++done;
     }
     for (; k < n; ++k)
-        if (!current(k))
+        if (!current(k) && !m_pieces[std::size_t(k)].clustered)
             return true;
     return false;
 }

@@ -81,6 +81,9 @@ public:
     [[nodiscard]] int laidOut() const;
     // How many pieces have an exact height at the current width.
     [[nodiscard]] int measured() const;
+    // Whether a piece is left to measure in the background (not one inside a very long
+    // grapheme: those are shaped only when they show).
+    [[nodiscard]] bool unmeasured() const;
     [[nodiscard]] qreal lineHeight() const { return m_lineHeight; }
     // Counts the layouts made: a view repaints what it shows when it changed.
     [[nodiscard]] quint64 layoutsMade() const { return m_made; }
@@ -90,13 +93,19 @@ public:
     // ended with (for checks: the text then reads as it would not in one layout).
     [[nodiscard]] quint64 misaligned() const { return m_misaligned; }
 
+    // How tall the text's first `lines` lines are, each as it is laid out (a line in a script of
+    // another font may be taller than the font's), lines it does not have a line of the font
+    // each, with the spacing between them.
+    [[nodiscard]] qreal firstLinesHeight(int lines);
+
     // Lays out every piece that shows between `top` and `bottom` and lets the layouts of pieces
     // far from there go, except the piece at `keep` (the cursor's). Returns how much the height
     // of what lies above `top` changed (pieces there measured for the first time), so a view
     // can keep its place.
     qreal layOut(qreal top, qreal bottom, qsizetype keep = -1);
     // Measures up to `count` pieces not yet measured as they stand, in order (their layouts go
-    // at once unless they show); false once every piece is.
+    // at once unless they show); false once every piece is (but those inside a very long
+    // grapheme, measured only when they show).
     bool measureSome(int count, qreal top, qreal bottom);
 
     // Draws what lies in `clip` (flow coordinates) with the flow's origin at `origin`;

@@ -594,6 +594,42 @@ private Q_SLOTS:
         QTRY_VERIFY((shot = f.window->grabWindow(), inked(shot, QRect(10, 10 + 14, 300, 10))));
     }
 
+    // A field that grows to some lines is as tall as its first lines are laid out: three Arabic
+    // lines (a font of other heights than the field's) show whole, none cut at the field's edge
+    // and no fourth in part.
+    void growsToItsFirstLines_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("english") << QStringLiteral("The boats come in at dawn with their nets full. ");
+        QTest::newRow("arabic") << QString::fromUtf8("أسئلة الإمام عن الميناء عند الفجر وأين تذهب القوارب؟ ");
+    }
+    void growsToItsFirstLines()
+    {
+        QFETCH(QString, sentence);
+        Boxed f(QStringLiteral("topPadding: 6; bottomPadding: 6; maximumLines: 3"), 300, 200);
+        QVERIFY(f.ready());
+        f.box->setText(sentence.repeated(8));
+        f.box->setCursorPosition(0);
+        QVERIFY(f.box->lineCount() > 3);
+        // The first three lines' bottom, and the fourth's top.
+        qreal bottom = 0;
+        int lines = 0;
+        qreal lastTop = -1;
+        for (int p = 0; p < f.box->length() && lines <= 3; ++p) {
+            const QRectF at = f.box->positionToRectangle(p);
+            if (at.top() > lastTop + 0.5) {
+                ++lines;
+                lastTop = at.top();
+                if (lines <= 3)
+                    bottom = at.bottom();
+            }
+        }
+        QCOMPARE(lines, 4);
+        // Told once worked out (after the change that asked for it).
+        QTRY_VERIFY2(std::abs(f.box->maximumLinesHeight() - (bottom + 6)) < 0.5,
+                     qPrintable(QStringLiteral("%1 against %2").arg(f.box->maximumLinesHeight()).arg(bottom + 6)));
+    }
+
     // The caret's blink follows the desktop's flash time as it is when it starts blinking, also
     // in a field made while the caret rested (the flash time then 0).
     void blinkFollowsTheFlashTime()

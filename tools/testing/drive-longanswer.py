@@ -499,6 +499,23 @@ def answer_rule(answer, chunk, pause):
     return {"path": "api/ai", "query": {"action": "run"}, "times": 1, "log": True, "events": events}
 
 
+def ask_answer(app, service, args, answer):
+    """Has the service stream `answer` at the pace asked for and asks for it from the composer;
+    returns the run request, the seconds the service spends sending, and where the requests and
+    the service's log stood before."""
+    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
+    rule = answer_rule(answer, chunk, 0.1)
+    sending = sum(e.get("pause", 0) for e in rule["events"])
+    service.control("rules", {"rules": [rule]})
+    asked = len(service.requests())
+    mark = service.lines()
+    app.type("Describe the harbour at dawn")
+    app.keys("Return")
+    run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
+                                                    if "action=run" in r["path"]), None), 60)
+    return run, sending, asked, mark
+
+
 def longest_gap(app, since, until=None):
     """The longest time (ms) between two frames the app drew from `since` on (monotonic s)."""
     shown = [t / 1000 for t in app.frames()]
@@ -519,17 +536,7 @@ def grapheme_drive(args, scratch, service, renderer):
     sign_in(app, service, email)
     wait_for("the composer to take the keys", lambda: app.focused("composerField"), 60)
     settled(app.pid, "at home")
-    answer = "a" + "\u0301" * args.grapheme
-    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
-    rule = answer_rule(answer, chunk, 0.1)
-    sending = sum(e.get("pause", 0) for e in rule["events"])
-    service.control("rules", {"rules": [rule]})
-    asked = len(service.requests())
-    mark = service.lines()
-    app.type("Describe the harbour at dawn")
-    app.keys("Return")
-    run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
-                                                    if "action=run" in r["path"]), None), 60)
+    run, sending, asked, mark = ask_answer(app, service, args, "a" + "\u0301" * args.grapheme)
     wait_for("the end of the answer", lambda: service.said(r"^Account of %s sent$" % re.escape(email), mark),
              sending * 10 + 120, 0.25)
     settled(app.pid, "on the answer", bound=600)
@@ -600,16 +607,7 @@ def drive(args, scratch, service, renderer):
         answer = {"mixed": lambda: long_answer(args.kb * 1024), "table": lambda: table_answer(250),
                   "big-table": lambda: table_answer(1000)}[args.answer]()
     kb = len(answer) / 1024
-    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
-    rule = answer_rule(answer, chunk, 0.1)
-    sending = sum(e.get("pause", 0) for e in rule["events"])
-    service.control("rules", {"rules": [rule]})
-    asked = len(service.requests())
-    mark = service.lines()
-    app.type("Describe the harbour at dawn")
-    app.keys("Return")
-    run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
-                                                    if "action=run" in r["path"]), None), 60)
+    run, sending, asked, mark = ask_answer(app, service, args, answer)
     cpu_start = cpu_s(app.pid)
     peak = rss_mb(app.pid)
 
