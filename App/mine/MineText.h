@@ -16,7 +16,7 @@ namespace MineTexts {
 // line break, white space trimmed at both ends.
 [[nodiscard]] QString plain(const QString &text);
 constexpr qsizetype previewLength = 1000;
-constexpr qsizetype previewUnits = 4 * previewLength;
+constexpr qsizetype previewUnits = 2 * previewLength;
 // "Picture", "Video", "Song" for the media kinds, else the short name of the output kind.
 [[nodiscard]] QString badge(const QString &mediaKind, const QString &kind);
 // A stored date (seconds since 2001) as "yesterday", "2 hours ago", … in the language in force.

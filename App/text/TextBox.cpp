@@ -18,6 +18,8 @@ namespace {
 constexpr qreal tileHeight = 256;
 // Pieces not in view are measured this long (ms) at a go while nothing else waits.
 constexpr qint64 measuringFor = 4;
+// The height that measuring in the background changes is told at most this often (ms).
+constexpr qint64 heightToldEvery = 250;
 
 // The bands and the caret, scrolled, inside the part of the item the text may show in.
 class TextBoxNode : public QSGClipNode
@@ -82,6 +84,8 @@ TextBox::TextBox(QQuickItem *parent)
     m_measure.setSingleShot(true);
     m_measure.setInterval(0);
     connect(&m_measure, &QTimer::timeout, this, &TextBox::measureMore);
+    m_tellHeight.setSingleShot(true);
+    connect(&m_tellHeight, &QTimer::timeout, this, &TextBox::tellHeight);
     m_trim.setSingleShot(true);
     m_trim.setInterval(1000);
     connect(&m_trim, &QTimer::timeout, this, [] { malloc_trim(0); });
@@ -539,6 +543,17 @@ void TextBox::changed(bool content)
     settle();
 }
 
+void TextBox::tellHeight()
+{
+    m_tellHeight.stop();
+    m_heightTold.start();
+    if (implicitHeight() == m_contentHeight && m_toldHeight == m_contentHeight)
+        return;
+    m_toldHeight = m_contentHeight;
+    setImplicitHeight(m_contentHeight);
+    Q_EMIT contentHeightChanged();
+}
+
 void TextBox::settle(bool quiet)
 {
     if (!m_complete)
@@ -568,8 +583,14 @@ void TextBox::settle(bool quiet)
         const qreal content = m_flow.height() + m_top + m_bottom;
         if (content != m_contentHeight) {
             m_contentHeight = content;
-            setImplicitHeight(content);
-            Q_EMIT contentHeightChanged();
+            // Measured in the background, the height is told a few times a second at most
+            // (each telling moves a scroll bar or the blocks below: a frame).
+            if (quiet && m_heightTold.isValid() && m_heightTold.elapsed() < heightToldEvery) {
+                if (!m_tellHeight.isActive())
+                    m_tellHeight.start(int(heightToldEvery - m_heightTold.elapsed()));
+            } else {
+                tellHeight();
+            }
         }
         QRectF cursor;
         if (editable) {

@@ -309,6 +309,7 @@ private:
     void changed(bool content);
     // Lays out what shows and keeps the caret in view; `quiet`: draws again only when that changed.
     void settle(bool quiet = false);
+    void tellHeight();
     void readPieces();
     void pieceRows(int first, int last);
     [[nodiscard]] std::pair<qreal, qreal> shownRange() const;
@@ -384,6 +385,10 @@ private:
     QTimer m_measure;
     // Hands freed memory back to the system a while after a long text went.
     QTimer m_trim;
+    // Tells the height measuring changed, a few times a second at most.
+    QTimer m_tellHeight;
+    QElapsedTimer m_heightTold;
+    qreal m_toldHeight = -1;
     // Model roles.
     int m_plainRole = -1;
     int m_spansRole = -1;

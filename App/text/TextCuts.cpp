@@ -418,7 +418,8 @@ Cut nextCut(QStringView text, qsizetype from, qsizetype to, bool rightToLeft, qs
     const qsizetype end = nextGrapheme(near, target - nearFrom);
     if ((begin > 0 || nearFrom == from) && nearFrom + end < to && end < near.size() && end - begin <= longestCluster)
         return {nearFrom + end, joins(text, nearFrom + end) ? Kind::InJoined : Kind::InWord};
-    qsizetype cut = target;
+    // In short parts: each is shaped whole where it shows, and a key typed after it shapes one.
+    qsizetype cut = std::min(to - 1, at + std::min(length, longestClusterPart));
     if (text[cut].isLowSurrogate() && text[cut - 1].isHighSurrogate())
         ++cut;
     return {cut, Kind::Hard};

@@ -67,6 +67,8 @@ struct Cut
 // A grapheme longer than this (in UTF-16 units) is shown in parts: shaping one takes time in
 // proportion to its length, on the thread that draws.
 inline constexpr qsizetype longestCluster = 4096;
+// Such a grapheme is shown in parts of this many units.
+inline constexpr qsizetype longestClusterPart = 256;
 
 // The end of a piece that starts at `at` in the paragraph [from, to) of `text` (read in the
 // direction given): about `length` on, never less than half of it, at the best place there is

@@ -173,7 +173,7 @@ Item {
                   previewLength: 999 },
                 // One character of a letter and a million marks: shown in part, never shaped whole.
                 { tag: "one character of a million marks", fields: { text: "a" + "\u0301".repeat(1000000) },
-                  badge: "Writing", previewLength: 4000 },
+                  badge: "Writing", previewLength: 2000 },
                 { tag: "video without file", fields: { mediaKind: "video" }, badge: "Video" },
                 { tag: "social words", fields: { kind: "social", text: "New menu" }, badge: "Post" },
             ]

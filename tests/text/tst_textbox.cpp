@@ -325,6 +325,36 @@ private Q_SLOTS:
         QVERIFY(!f.box->inputMethodQuery(Qt::ImEnabled).toBool());
     }
 
+    // One grapheme of a million units (a letter and its marks) is shown in short parts, each
+    // shaped only when it shows; the caret still steps over all of it at once, and the text
+    // given back is whole.
+    void aMillionMarksAreShownInParts()
+    {
+        QString text = QStringLiteral("x a");
+        for (int i = 0; i < 1000000; ++i)
+            text += QChar(0x0301);
+        text += QStringLiteral(" y");
+        TextFlow flow;
+        flow.setWidth(400);
+        flow.setText(text);
+        QVERIFY(flow.pieceCount() > 1000000 / 300);
+        flow.layOut(0, 400);
+        // The parts a view of 400 points shows (a line each), not the thousands after them.
+        QVERIFY2(flow.laidOut() <= 3 * 400 / flow.lineHeight(), qPrintable(QString::number(flow.laidOut())));
+        // Measured in the background: nothing inside the grapheme waits to be shaped.
+        int turns = 0;
+        while (flow.measureSome(1, 0, 400))
+            ++turns;
+        QVERIFY2(turns <= 4, qPrintable(QString::number(turns)));
+        QCOMPARE(flow.nextCharacter(2), text.size() - 2);
+        QCOMPARE(flow.previousCharacter(text.size() - 2), 2);
+        QCOMPARE(flow.cursorStop(500000, false), 2);
+        QCOMPARE(flow.text(), text);
+        // The caret at its end shows (its part laid out where it shows).
+        const QRectF end = flow.cursorRect(text.size());
+        QVERIFY(end.height() > 0);
+    }
+
     // A paragraph reads in the direction of its first strong letter in every piece, also where
     // a piece begins with a word of the other direction; a paragraph without letters reads as
     // told.
