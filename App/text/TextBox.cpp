@@ -84,6 +84,12 @@ TextBox::TextBox(QQuickItem *parent)
     m_measure.setSingleShot(true);
     m_measure.setInterval(0);
     connect(&m_measure, &QTimer::timeout, this, &TextBox::measureMore);
+    m_quietRedraw.setSingleShot(true);
+    m_quietRedraw.setInterval(int(heightToldEvery));
+    connect(&m_quietRedraw, &QTimer::timeout, this, [this] {
+        polish();
+        update();
+    });
     m_tellHeight.setSingleShot(true);
     connect(&m_tellHeight, &QTimer::timeout, this, &TextBox::tellHeight);
     m_trim.setSingleShot(true);
@@ -640,9 +646,14 @@ void TextBox::settle(bool quiet)
             QMetaObject::invokeMethod(this, &TextBox::maximumLinesChanged, Qt::QueuedConnection);
         }
     }
-    // Measuring in the background draws nothing unless it changed what shows.
-    if (quiet && m_stamp == stamp && m_contentY == oldY && m_cursorRect == cursorWas)
+    // Measuring in the background draws nothing unless it changed what shows, and then a few
+    // times a second at most (pieces measured above the view move it a little each time).
+    if (quiet) {
+        if ((m_stamp != stamp || m_contentY != oldY || m_cursorRect != cursorWas) && !m_quietRedraw.isActive())
+            m_quietRedraw.start();
         return;
+    }
+    m_quietRedraw.stop();
     polish();
     update();
 }

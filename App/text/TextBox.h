@@ -385,8 +385,9 @@ private:
     QTimer m_measure;
     // Hands freed memory back to the system a while after a long text went.
     QTimer m_trim;
-    // Tells the height measuring changed, a few times a second at most.
+    // Tells the height measuring changed, and draws what it moved, a few times a second at most.
     QTimer m_tellHeight;
+    QTimer m_quietRedraw;
     QElapsedTimer m_heightTold;
     qreal m_toldHeight = -1;
     // Model roles.

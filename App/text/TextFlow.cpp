@@ -454,8 +454,9 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
         const qsizetype length = piece.length + delta;
         const bool keeps = piece.whole ? (from >= piece.start && to <= end && length <= 2 * pieceLength)
                                        : (from >= piece.start + farFromEnds && to + farFromEnds <= end
-                                          && length >= pieceLength / 4 && length <= 4 * pieceLength);
+                                          && length >= pieceLength / 4 && length <= 3 * pieceLength);
         if (keeps && piece.length > 0) {
+            forgetReadingBack(a + 1, to);
             m_text.replace(from, to - from, with);
             piece.length = length;
             std::vector<Block>().swap(piece.blocks);
@@ -485,6 +486,7 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
             --k;
         paragraphFrom = m_pieces[std::size_t(k)].start;
     }
+    forgetReadingBack(hi + 1, to);
     std::vector<Piece> old;
     old.reserve(std::size_t(hi - lo + 1));
     for (int k = lo; k <= hi; ++k)
@@ -505,8 +507,19 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
             if (untouched && wasStart == piece.start && was.length == piece.length && was.whole == piece.whole
                 && was.first == piece.first && was.last == piece.last && was.hard == piece.hard
                 && was.clustered == piece.clustered) {
-                if (was.start >= to)
+                if (was.start >= to) {
+                    // Its layout, when it read back into the changed text, is of no use now.
+                    const auto reachesBack = [&](const Entry &e) {
+                        return (e.line >= 0 && e.line < to) || (e.context >= 0 && e.context < to);
+                    };
+                    if (!was.whole && (reachesBack(was.madeAt) || reachesBack(was.measuredAt))) {
+                        std::vector<Block>().swap(was.blocks);
+                        was.laid = false;
+                        was.measured = false;
+                        was.madeAt = was.measuredAt = {was.start, -1};
+                    }
                     move(was, delta);
+                }
                 piece = std::move(was);
                 was.length = -1; // taken
                 kept = true;
@@ -526,6 +539,24 @@ void TextFlow::change(qsizetype from, qsizetype to, const QString &with)
     forgetRuns(lo, regionTo);
     settleDirections(lo, lo + int(pieces.size()));
     m_topsFrom = std::min(m_topsFrom, lo);
+}
+
+void TextFlow::forgetReadingBack(int from, qsizetype changedTo)
+{
+    // The parts after a change that lay out from before its end (their first line, or the
+    // lines read before it, began in the changed text) are laid out and measured again.
+    for (std::size_t k = std::size_t(std::max(0, from)); k < m_pieces.size(); ++k) {
+        Piece &piece = m_pieces[k];
+        const auto before = [&](const Entry &e) {
+            return (e.line >= 0 && e.line < changedTo) || (e.context >= 0 && e.context < changedTo);
+        };
+        if (piece.whole || !(before(piece.madeAt) || before(piece.measuredAt)))
+            break;
+        std::vector<Block>().swap(piece.blocks);
+        piece.laid = false;
+        piece.measured = false;
+        piece.madeAt = piece.measuredAt = {piece.start, -1};
+    }
 }
 
 void TextFlow::setPiece(int row, const QString &text, const QList<QTextLayout::FormatRange> &formats)
@@ -560,13 +591,14 @@ void TextFlow::setPiece(int row, const QString &text, const QList<QTextLayout::F
     if (sameText) {
         // Only the look changed: the pieces that show the row are laid out and measured again.
         r.formats = formats;
-        for (int k = pieceOf(r.start); k < int(m_pieces.size()) && m_pieces[std::size_t(k)].start <= r.start + r.length;
-             ++k) {
+        int k = pieceOf(r.start);
+        for (; k < int(m_pieces.size()) && m_pieces[std::size_t(k)].start <= r.start + r.length; ++k) {
             Piece &piece = m_pieces[std::size_t(k)];
             std::vector<Block>().swap(piece.blocks);
             piece.laid = false;
             piece.measured = false;
         }
+        forgetReadingBack(k, r.start + r.length);
         // The part before the row's first one may lay out its last line into the row.
         if (const int k = pieceOf(r.start); k > 0) {
             std::vector<Block>().swap(m_pieces[std::size_t(k - 1)].blocks);

@@ -195,6 +195,7 @@ private:
     [[nodiscard]] qsizetype runFromAt(int piece, qsizetype at);
     [[nodiscard]] qsizetype paragraphStartOf(int piece) const;
     void forgetRuns(int from, qsizetype changedTo);
+    void forgetReadingBack(int from, qsizetype changedTo);
     void updateTops();
     void shift(int from, qsizetype by);
     static void move(Piece &piece, qsizetype by);

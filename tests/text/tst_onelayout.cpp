@@ -223,7 +223,8 @@ private Q_SLOTS:
         struct Edit
         {
             const char *what;
-            double at;       // where, as a share of the text
+            double at;       // where, as a share of the text (-1: the first line break; -2: just
+                             // before the fourth piece)
             qsizetype taken; // characters taken out there
             QString put;     // and put in
         };
@@ -237,6 +238,9 @@ private Q_SLOTS:
             {"the first letters taken out", 0.0, 12, QString()},
             {"a long word typed", 0.9, 0, QString(2500, QLatin1Char('z'))},
             {"a character of marks typed", 0.2, 0, marks(300)},
+            // Just before where a piece starts: the line going on into it reads otherwise.
+            {"a wide letter for a narrow one before a cut", -2, 1, QStringLiteral("W")},
+            {"a word taken out before a cut", -2, 6, QString()},
         };
         QFont font;
         font.setPixelSize(17);
@@ -249,7 +253,9 @@ private Q_SLOTS:
             QString now = text;
             flow.layOut(0, 1e12);
             for (const Edit &edit : edits) {
-                qsizetype at = edit.at < 0 ? now.indexOf(QLatin1Char('\n')) : qsizetype(edit.at * now.size());
+                qsizetype at = edit.at == -1 ? now.indexOf(QLatin1Char('\n'))
+                    : edit.at == -2         ? flow.pieceStart(std::min(3, flow.pieceCount() - 1)) - 3
+                                            : qsizetype(edit.at * now.size());
                 at = flow.cursorStop(at, false);
                 flow.replace(at, at + edit.taken, edit.put);
                 now.replace(at, edit.taken, edit.put);
