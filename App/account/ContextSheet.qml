@@ -112,8 +112,8 @@ Item {
                             placeholderText: Lang.t("e.g. I run a café in Manama", "مثلاً: أدير مقهى في المنامة")
                             font.pixelSize: 15
                             color: Ink.ink
-                            selectionColor: Ink.indigoSoft
-                            selectedTextColor: Ink.ink
+                            selectionColor: Ink.indigo
+                            selectedTextColor: Ink.paper
                             placeholderTextColor: Ink.ink3
                             verticalAlignment: TextInput.AlignVCenter
                             horizontalAlignment: TextInput.AlignLeft

@@ -169,8 +169,8 @@ Item {
                         text: root.model.q
                         font.pixelSize: 15
                         color: Ink.ink
-                        selectionColor: Ink.indigoSoft
-                        selectedTextColor: Ink.ink
+                        selectionColor: Ink.indigo
+                        selectedTextColor: Ink.paper
                         clip: true
                         selectByMouse: true
                         EnterKey.type: Qt.EnterKeySearch

@@ -290,8 +290,8 @@ Item {
                             font.family: "monospace"
                             font.pixelSize: 13
                             color: Ink.ink
-                            selectionColor: Ink.indigoSoft
-                            selectedTextColor: Ink.ink
+                            selectionColor: Ink.indigo
+                            selectedTextColor: Ink.paper
                             horizontalAlignment: TextEdit.AlignLeft
                             Accessible.role: Accessible.EditableText
                             Accessible.name: Lang.t("The prompt", "الطلب")

@@ -187,8 +187,8 @@ Rectangle {
                     inputMethodHints: Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
                     font.pixelSize: 16
                     color: Ink.ink
-                    selectionColor: Ink.indigoSoft
-                    selectedTextColor: Ink.ink
+                    selectionColor: Ink.indigo
+                    selectedTextColor: Ink.paper
                     Accessible.name: Lang.t("Search", "بحث")
                     onTextEdited: screen.hub.q = text
                     Text {

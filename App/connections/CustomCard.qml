@@ -46,8 +46,8 @@ HubCard {
             inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             font.pixelSize: 15
             color: Ink.ink
-            selectionColor: Ink.indigoSoft
-            selectedTextColor: Ink.ink
+            selectionColor: Ink.indigo
+            selectedTextColor: Ink.paper
             Accessible.name: Lang.t("Server address", "عنوان الخادم")
             onTextEdited: root.hub.custom = text
             Keys.onReturnPressed: if (connect.enabled) connect.clicked()

@@ -57,8 +57,8 @@ Column {
             inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
             font.pixelSize: 15
             color: Ink.ink
-            selectionColor: Ink.indigoSoft
-            selectedTextColor: Ink.ink
+            selectionColor: Ink.indigo
+            selectedTextColor: Ink.paper
             Accessible.name: root.placeholder
             onTextEdited: root.hub.type(root.boxId, text)
             Text {

@@ -95,8 +95,8 @@ Card {
             id: field
             objectName: "composerField"
             width: parent.width
-            height: Math.min(Math.max(contentHeight, 2 * lineHeight + topPadding + bottomPadding),
-                             6 * lineHeight + topPadding + bottomPadding)
+            maximumLines: 6
+            height: Math.min(Math.max(contentHeight, 2 * lineHeight + topPadding + bottomPadding), maximumLinesHeight)
             text: card.home ? card.home.typing : ""
             placeholderText: Lang.t("What do you want to make?", "ماذا تريد أن تصنع؟")
             font.pixelSize: 19

@@ -6,7 +6,7 @@
 #include "MineMedia.h"
 #include "RelativeDate.h"
 #include "Site.h"
-#include "Text.h"
+#include "TextCuts.h"
 
 #include <QRegularExpression>
 
@@ -17,7 +17,7 @@ QString plain(const QString &text)
     static const QRegularExpression headings(QStringLiteral("(?m)^\\s{0,3}#{1,6}\\s*"));
     static const QRegularExpression marks(QStringLiteral("(?m)^\\s*[-*]\\s+|\\*\\*|__|`|\\|"));
     static const QRegularExpression blank(QStringLiteral("\\n{2,}"));
-    QString s = Text::prefixGraphemes(text, previewLength);
+    QString s = TextCuts::shownPrefix(text, previewLength, previewUnits);
     s.replace(headings, QString());
     s.replace(marks, QString());
     s.replace(blank, QStringLiteral("\n"));

@@ -9,12 +9,14 @@
 #include <QUrl>
 
 namespace MineTexts {
-// The start of the answer as a tile shows it: its first `previewLength` characters (a tile
-// shows a few lines; a whole long answer would be laid out again whenever the tile moves),
+// The start of the answer as a tile shows it: its first `previewLength` characters, at most
+// `previewUnits` UTF-16 units of them (a tile shows a few lines; a whole long answer would be
+// laid out again whenever the tile moves, and one character of a million marks shaped at once),
 // heading marks, bullets, "**", "__", backticks and "|" taken out, runs of empty lines made one
 // line break, white space trimmed at both ends.
 [[nodiscard]] QString plain(const QString &text);
 constexpr qsizetype previewLength = 1000;
+constexpr qsizetype previewUnits = 2 * previewLength;
 // "Picture", "Video", "Song" for the media kinds, else the short name of the output kind.
 [[nodiscard]] QString badge(const QString &mediaKind, const QString &kind);
 // A stored date (seconds since 2001) as "yesterday", "2 hours ago", … in the language in force.

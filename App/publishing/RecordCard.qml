@@ -80,8 +80,8 @@ Rectangle {
                         font.family: "monospace"
                         font.pixelSize: 13
                         color: Ink.ink
-                        selectionColor: Ink.indigoSoft
-                        selectedTextColor: Ink.ink
+                        selectionColor: Ink.indigo
+                        selectedTextColor: Ink.paper
                         horizontalAlignment: TextEdit.AlignLeft
                     }
                 }

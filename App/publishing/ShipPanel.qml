@@ -300,8 +300,8 @@ Item {
                                 font.family: "monospace"
                                 font.pixelSize: 11
                                 color: Ink.ink
-                                selectionColor: Ink.indigoSoft
-                                selectedTextColor: Ink.ink
+                                selectionColor: Ink.indigo
+                                selectedTextColor: Ink.paper
                             }
                         }
                     }

@@ -28,8 +28,9 @@ TextEdit {
     readOnly: true
     selectByMouse: true
     color: Ink.ink
-    selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
-    selectedTextColor: Ink.ink
+    // The selection stands apart from the card and its text reads on it, in light and dark.
+    selectionColor: Ink.indigo
+    selectedTextColor: Ink.paper
     // Links take the app's accent, as the platform's links take the window's tint (rich text
     // takes link colours from a style sheet only). An editor has no line height of its own: the
     // spacing goes in as the block's proportional line height.

@@ -39,9 +39,10 @@ Rectangle {
         anchors.leftMargin: 14
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
-        // One line that grows to three.
-        height: Math.min(Math.max(contentHeight, lineHeight + topPadding + bottomPadding),
-                         3 * lineHeight + topPadding + bottomPadding)
+        // One line that grows to three (as tall as its first three are: an Arabic line stands
+        // taller than the field's font).
+        maximumLines: 3
+        height: Math.min(Math.max(contentHeight, lineHeight + topPadding + bottomPadding), maximumLinesHeight)
         text: root.text
         onTextChanged: if (root.text !== text) root.text = text
         font.pixelSize: 15

@@ -205,7 +205,7 @@ public:
                 if (wordStart || inLongWord) {
                     m_watch->candidates.push_back(m_pos);
                     lastCandidate = m_pos;
-                } else if (m_pos - lastCandidate >= inlineLongWord && !c.isLowSurrogate() && !c.isMark()) {
+                } else if (m_pos - lastCandidate >= inlineLongWord && !c.isLowSurrogate()) {
                     m_watch->anywhere.push_back(m_pos);
                     lastCandidate = m_pos;
                 }
@@ -729,7 +729,7 @@ void render(const Nodes &nodes, InlineText &out, quint8 style, const QString &hr
 }
 
 // Renders nodes as pieces of about `length` shown characters, each cut after a blank at a word's
-// first character (inside a long run without blanks, anywhere between two characters); the
+// first character (inside a long run without blanks, anywhere but inside a surrogate pair); the
 // formatting open at a cut is closed at the end of one piece and opened again at the start of
 // the next, so the pieces read exactly as the whole.
 class PieceWriter
@@ -813,9 +813,9 @@ private:
             const QChar before = i > from ? t[i - 1] : (plain.isEmpty() ? QChar() : plain.back());
             if (before.isNull())
                 continue;
-            // After a blank; in a long run without one, anywhere but inside a character.
-            const bool inLongWord = shown >= m_length + inlineLongWord && !isWhite(before) && !t[i].isLowSurrogate()
-                && !t[i].isMark();
+            // After a blank; in a long run without one, anywhere but inside a surrogate pair (the
+            // view lays the rows out as one text: a character may go on in the next row).
+            const bool inLongWord = shown >= m_length + inlineLongWord && !isWhite(before) && !t[i].isLowSurrogate();
             if (!isWhite(before) && !inLongWord)
                 continue;
             add(t.sliced(from, i - from));

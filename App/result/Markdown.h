@@ -120,7 +120,7 @@ struct InlineText
 };
 [[nodiscard]] InlineText inlineMarkdownText(const QString &source);
 // A run of text without blanks at least this long may also be cut inside (between two letters
-// or digits for inlineCuts(), anywhere between two characters for inlineMarkdownPieces()).
+// or digits for inlineCuts(), anywhere but inside a surrogate pair for inlineMarkdownPieces()).
 inline constexpr qsizetype inlineLongWord = 100;
 // Where a paragraph may be cut so that its pieces, rendered one by one, give exactly the
 // rendering of the whole, whatever text is added later: places after a blank, at a word's first

@@ -1,5 +1,6 @@
 import QtQuick
 import Tamsor.Shell
+import Tamsor.Text
 
 // The view of one block of a Markdown answer (a row of MarkdownModel). The block is laid out in
 // its own reading direction: mirrored when it reads right to left, never when it is code.
@@ -138,8 +139,8 @@ Item {
             lineSpacing: 3
             color: Ink.ink
             linkColor: Ink.indigo
-            selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
-            selectedTextColor: Ink.ink
+            selectionColor: Ink.indigo
+            selectedTextColor: Ink.paper
             shownFrom: block.shownFrom
             shownTo: block.shownTo
             onLinkActivated: link => block.linkActivated(link)

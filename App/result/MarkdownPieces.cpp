@@ -11,11 +11,6 @@ constexpr qsizetype shortestPiece = MarkdownPieces::pieceLength / 3;
 // (it stays text) and the paragraph is cut anyway, so a flush never costs more than this much.
 constexpr qsizetype givenUpAfter = 4 * MarkdownPieces::pieceLength;
 
-bool blank(QChar c)
-{
-    return c.isSpace();
-}
-
 // The cut among the places from `from` on (ascending, `done` before the text that is left):
 // the longest piece up to the usual length, else the shortest one longer; 0 when there is none.
 // `whole(at)` says whether a place will do.
@@ -39,26 +34,19 @@ qsizetype pick(QList<qsizetype>::const_iterator from, QList<qsizetype>::const_it
 
 MarkdownPieces::MarkdownPieces(QObject *parent) : QAbstractListModel(parent) {}
 
-MarkdownPieces::Piece MarkdownPieces::piece(const InlineText &shown, bool inWord)
+MarkdownPieces::Piece MarkdownPieces::piece(const InlineText &shown)
 {
     Piece piece;
     piece.html = shown.richText();
     piece.plain = shown.plain;
     piece.spans = shown.spans;
-    // A piece that goes on with the word the one before ended in has no first word of its own
-    // to fit: it goes on on the same line.
-    qsizetype lead = 0;
-    while (!inWord && lead < shown.plain.size() && !blank(shown.plain[lead]))
-        ++lead;
-    piece.lead = int(lead);
-    piece.endsInWord = !shown.plain.isEmpty() && !blank(shown.plain.back());
     piece.direction = Markdown::direction(shown.plain);
     return piece;
 }
 
 void MarkdownPieces::put(int row, const InlineText &shown)
 {
-    put(row, piece(shown, row > 0 && m_pieces.at(row - 1).endsInWord));
+    put(row, piece(shown));
 }
 
 void MarkdownPieces::put(int row, Piece piece)
@@ -108,13 +96,7 @@ void MarkdownPieces::show(const QString &text, qsizetype settled)
                 ++cuts;
             while (forced != plan.forced.cend() && *forced <= done)
                 ++forced;
-            // The first word after the cut must be whole (or so long that it is cut inside),
-            // so the view can tell whether it fits on the line.
-            const auto whole = [&](qsizetype at) {
-                const auto word = open.sliced(at, std::min(openSettled - at, inlineLongWord));
-                return word.size() == inlineLongWord || std::any_of(word.begin(), word.end(), blank);
-            };
-            qsizetype cut = pick(cuts, plan.cuts.cend(), done, whole);
+            qsizetype cut = pick(cuts, plan.cuts.cend(), done, [](qsizetype) { return true; });
             std::optional<QString> carry;
             if (cut != 0)
                 carry = inlineCarry(m_carry, open.first(cut));
@@ -169,8 +151,6 @@ QVariant MarkdownPieces::data(const QModelIndex &index, int role) const
     switch (role) {
     case HtmlRole:
         return piece.html;
-    case LeadRole:
-        return piece.lead;
     case PlainRole:
         return piece.plain;
     case SpansRole: {
@@ -187,5 +167,5 @@ QVariant MarkdownPieces::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> MarkdownPieces::roleNames() const
 {
-    return {{HtmlRole, "rich"}, {LeadRole, "lead"}, {PlainRole, "plain"}, {SpansRole, "spans"}};
+    return {{HtmlRole, "rich"}, {PlainRole, "plain"}, {SpansRole, "spans"}};
 }

@@ -1,14 +1,15 @@
 #pragma once
-// A long paragraph of an answer as a list of pieces, each rendered on its own, for a view that
-// lays them out to read as one text. While the paragraph streams only its last piece changes:
-// a piece is cut off once it is long enough, at a place where the inline Markdown before it can
-// no longer change (inlineCutsPast()), so each added piece of text costs the same however long
-// the paragraph has grown (a run without blanks is cut inside now and then, and something left
-// open for thousands of characters is given up and stays text). Emphasis left open (an opening "**" whose closer has not come) does
-// not hold the cuts back: the pieces bet that it stays open, as it shows while it streams, and
-// are made again once it closes. The part after the last cut is shown in rows of about a piece
-// too (its formatting carried across), so a view lays out again only the rows that changed.
-// Main thread only.
+// A long paragraph of an answer as a list of rows, each rendered on its own, for a view that lays
+// them out as one text (TextBox: it cuts the text for its layout itself, where nothing crosses;
+// the rows only say what changed). While the paragraph streams only its last row changes: a row
+// is cut off once it is long enough, at a place where the inline Markdown before it can no
+// longer change (inlineCutsPast()), so each added piece of text costs the same however long the
+// paragraph has grown (a run without blanks is cut inside now and then, and something left open
+// for thousands of characters is given up and stays text). Emphasis left open (an opening "**"
+// whose closer has not come) does not hold the cuts back: the rows bet that it stays open, as it
+// shows while it streams, and are made again once it closes. The part after the last cut is shown
+// in rows of about a piece too (its formatting carried across), so a view lays out again only
+// what changed. Main thread only.
 #include "Markdown.h"
 
 #include <QAbstractListModel>
@@ -22,9 +23,8 @@ class MarkdownPieces : public QAbstractListModel
 
 public:
     enum Role {
-        HtmlRole = Qt::UserRole + 1, // "rich": the piece as rich text
-        LeadRole,                    // characters of the piece's first word as shown
-        PlainRole,                   // "plain": what the piece shows, as plain text
+        HtmlRole = Qt::UserRole + 1, // "rich": the row as rich text
+        PlainRole,                   // "plain": what the row shows, as plain text
         SpansRole,                   // "spans": its styled runs (TextSpans)
     };
     Q_ENUM(Role)
@@ -50,13 +50,11 @@ private:
         QString html;
         QString plain;
         QList<InlineSpan> spans;
-        int lead = 0;
-        bool endsInWord = false; // the last character shown is not a blank
         Markdown::Direction direction = Markdown::Direction::Neutral;
         bool operator==(const Piece &) const = default;
     };
-    // The piece showing `shown`; `inWord` when it goes on with the word the piece before ended in.
-    static Piece piece(const InlineText &shown, bool inWord);
+    // The row showing `shown`.
+    static Piece piece(const InlineText &shown);
     // Sets row `row` (an existing one or the next), telling the view only what changed.
     void put(int row, Piece piece);
     // The same for a piece after the rows before it.

@@ -124,8 +124,8 @@ Card {
                 font.family: "monospace"
                 font.pixelSize: 12
                 color: Ink.ink2
-                selectionColor: Ink.indigoSoft
-                selectedTextColor: Ink.ink
+                selectionColor: Ink.indigo
+                selectedTextColor: Ink.paper
             }
             Row {
                 spacing: 8

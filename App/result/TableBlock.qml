@@ -125,8 +125,8 @@ Item {
                                             objectName: "cellText"
                                             readOnly: true
                                             selectByMouse: true
-                                            selectionColor: Qt.rgba(Ink.indigo.r, Ink.indigo.g, Ink.indigo.b, 0.25)
-                                            selectedTextColor: color
+                                            selectionColor: Ink.indigo
+                                            selectedTextColor: Ink.paper
                                             x: 12
                                             y: 10
                                             width: table.columnWidth(parent.index)

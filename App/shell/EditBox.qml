@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls as Controls
 import Tamsor.Shell
+import Tamsor.Text
 
 // A field for the user's text: a TextBox that scrolls inside its height, in the kit's colours,
 // with a scroll bar at its trailing edge while its text is taller than it. Paragraphs without a
@@ -11,8 +12,10 @@ TextBox {
     scrolls: true
     interfaceRightToLeft: LayoutMirroring.enabled
     color: Ink.ink
-    selectionColor: Ink.indigoSoft
-    selectedTextColor: Ink.ink
+    // The selection stands apart from the field and its text reads on it (4.5 : 1 and more, in
+    // light and dark).
+    selectionColor: Ink.indigo
+    selectedTextColor: Ink.paper
     placeholderTextColor: Ink.ink3
     Accessible.role: Accessible.EditableText
     Accessible.multiLine: true
@@ -42,7 +45,15 @@ TextBox {
         size: box.height / Math.max(box.height, box.contentHeight)
         // A handle that can be taken however long the text.
         minimumSize: Math.min(1, 24 / Math.max(1, box.height))
-        position: box.contentY / Math.max(1, box.contentHeight)
+        // The bar follows the text while it is not dragged; dragged, the text follows the bar
+        // (a binding both ways would loop).
         onPositionChanged: if (pressed) box.contentY = position * box.contentHeight
+    }
+    Binding {
+        target: bar
+        property: "position"
+        value: box.contentY / Math.max(1, box.contentHeight)
+        when: !bar.pressed
+        restoreMode: Binding.RestoreNone
     }
 }

@@ -1,4 +1,5 @@
 #include "Keyboard.h"
+#include "TextBox.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -611,6 +612,15 @@ void installAtStart()
 {
     Keyboard::install();
 }
+
+// The text engine asks these rules whether a box types a tab (it knows nothing of them itself).
+const bool tabsTold = [] {
+    TextBox::setTabRule([](const QQuickItem *box) {
+        const Keyboard *keys = Keyboard::of(box);
+        return keys && keys->typesTabs();
+    });
+    return true;
+}();
 
 } // namespace
 

@@ -84,8 +84,8 @@ Item {
         font.pixelSize: 17
         font.weight: Font.Medium
         color: Ink.ink
-        selectionColor: Ink.indigoSoft
-        selectedTextColor: Ink.ink
+        selectionColor: Ink.indigo
+        selectedTextColor: Ink.paper
         placeholderTextColor: Ink.ink3
         verticalAlignment: TextInput.AlignVCenter
         // The leading edge: mirrored to the right in Arabic.

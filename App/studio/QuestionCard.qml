@@ -158,8 +158,8 @@ Item {
                             Layout.fillWidth: true
                             Layout.alignment: Qt.AlignBottom
                             // One to four lines; longer text scrolls inside.
-                            Layout.preferredHeight: Math.min(Math.max(contentHeight, lineHeight),
-                                                             4 * lineHeight + topPadding + bottomPadding)
+                            maximumLines: 4
+                            Layout.preferredHeight: Math.min(Math.max(contentHeight, lineHeight), maximumLinesHeight)
                             text: card.ownText
                             placeholderText: Lang.t("Type your own", "اكتب إجابتك")
                             font.pixelSize: 15

@@ -125,7 +125,8 @@ Item {
                             id: field
                             objectName: "rewriteField"
                             Layout.fillWidth: true
-                            Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * lineHeight), 10 * lineHeight)
+                            maximumLines: 10
+                            Layout.preferredHeight: Math.min(Math.max(contentHeight, 3 * lineHeight), maximumLinesHeight)
                             text: screen.text
                             placeholderText: Lang.t("Paste it here", "الصقه هنا")
                             font.pixelSize: 16

@@ -496,7 +496,10 @@ Item {
             verify(field.contentY > 0, "scrolled to the caret")
             verify(field.cursorRectangle.y >= 0 && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5,
                    "the caret in view")
-            fuzzyCompare(field.height, 6 * field.lineHeight, 1, "six lines tall")
+            // As tall as its first six lines are laid out (an Arabic line stands otherwise than one
+            // of the field's font).
+            compare(field.maximumLines, 6)
+            fuzzyCompare(field.height, field.maximumLinesHeight, 1, "six lines tall")
             verify(field.laidOutPieces <= 4, "laid out: " + field.laidOutPieces + " of " + field.pieceCount)
             const shots = HomeTestKit.shotsFolder()
             if (shots !== "")

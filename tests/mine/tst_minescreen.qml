@@ -171,6 +171,9 @@ Item {
                 // A tile lays out only the start of a long answer.
                 { tag: "long words", fields: { text: "word ".repeat(50000) }, badge: "Writing",
                   previewLength: 999 },
+                // One character of a letter and a million marks: shown in part, never shaped whole.
+                { tag: "one character of a million marks", fields: { text: "a" + "\u0301".repeat(1000000) },
+                  badge: "Writing", previewLength: 2000 },
                 { tag: "video without file", fields: { mediaKind: "video" }, badge: "Video" },
                 { tag: "social words", fields: { kind: "social", text: "New menu" }, badge: "Post" },
             ]

@@ -1,6 +1,5 @@
 // The palette's pairs, the symbol table, the spring curve, the soft shapes, a card's shadow on
 // screen, the aura's stepped glide and the text cursor's rest.
-#include "CaretRest.h"
 #include "Drift.h"
 #include "Ink.h"
 #include "Motion.h"
@@ -314,52 +313,6 @@ private Q_SLOTS:
         }
     }
 
-    // A text editor that follows its view draws only the paragraphs near it once its text is
-    // long, however the text came: Qt decides so only when `text` is set, so a long paste or
-    // typing used to leave every line of it drawn. Text added as an editor's paste adds it
-    // (insert at the cursor); the decision follows the text down again.
-    void longTextFollowsTheView_data()
-    {
-        QTest::addColumn<QString>("editor");
-        QTest::addColumn<bool>("follows");
-        QTest::addColumn<int>("length");
-        QTest::addColumn<bool>("culled");
-        const QString edit = QStringLiteral("TextEdit");
-        const QString area = QStringLiteral("TextArea");
-        QTest::newRow("long paste") << edit << true << 20000 << true;
-        QTest::newRow("long paste into a text area") << area << true << 20000 << true;
-        QTest::newRow("short paste") << edit << true << 9000 << false;
-        QTest::newRow("not asked") << edit << false << 20000 << false;
-    }
-    void longTextFollowsTheView()
-    {
-        QFETCH(QString, editor);
-        QFETCH(bool, follows);
-        QFETCH(int, length);
-        QFETCH(bool, culled);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-        QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Tamsor.Shell\n"
-                                         "%1 { width: 300; height: 100; LongText.followsView: %2 }")
-                              .arg(editor, follows ? QStringLiteral("true") : QStringLiteral("false"))
-                              .toUtf8(),
-                          QUrl(QStringLiteral("editor.qml")));
-        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
-        QVERIFY2(field, qPrintable(component.errorString()));
-        const auto drawsOnlyTheView = [&] { return field->flags().testFlag(QQuickItem::ItemObservesViewport); };
-        QVERIFY(!drawsOnlyTheView());
-        QString text;
-        while (text.size() < length)
-            text += QStringLiteral("A line of the pasted document.\n");
-        text.truncate(length);
-        QVERIFY(QMetaObject::invokeMethod(field.get(), "insert", Q_ARG(int, 0), Q_ARG(QString, text)));
-        QCOMPARE(field->property("length").toInt(), length);
-        QCOMPARE(drawsOnlyTheView(), culled);
-        QVERIFY(QMetaObject::invokeMethod(field.get(), "remove", Q_ARG(int, 0), Q_ARG(int, length - 100)));
-        QVERIFY(!drawsOnlyTheView());
-    }
-
     // Images made ahead on a worker while the render thread may already ask for them: every
     // one comes out whole and right, and is made once (the same pixels on each later request).
     void imagesMadeAheadAreMadeOnce()
@@ -535,34 +488,6 @@ private Q_SLOTS:
         }
         QCOMPARE(Soft::enlarged(small, 1).constBits(), small.constBits());
         QVERIFY(Soft::enlarged(QImage(), 2).isNull());
-    }
-
-    // The text cursor rests (no blinking) once nothing has been done for a while, and blinks
-    // again at the next key, with the desktop's flash time.
-    void textCursorRestsAfterInput()
-    {
-        auto *rest = CaretRest::shared();
-        QVERIFY(rest);
-        auto *hints = QGuiApplication::styleHints();
-        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
-        QCoreApplication::sendEvent(this, &shift);
-        QVERIFY(!rest->resting());
-        // A platform that reports no blinking is left as it is; this one is made to blink.
-        if (hints->cursorFlashTime() <= 0)
-            hints->setCursorFlashTime(1000);
-        const int flash = hints->cursorFlashTime();
-        rest->setAfter(std::chrono::milliseconds(50));
-        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
-        QCOMPARE(hints->cursorFlashTime(), 0);
-        QSignalSpy woken(rest, &CaretRest::restingChanged);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QCoreApplication::sendEvent(this, &key);
-        QCOMPARE(woken.count(), 1);
-        QVERIFY(!rest->resting());
-        QCOMPARE(hints->cursorFlashTime(), flash);
-        // Resting again after the next quiet spell.
-        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
-        rest->setAfter(std::chrono::seconds(10));
     }
 };
 

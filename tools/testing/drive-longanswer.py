@@ -25,7 +25,13 @@ run of the app (a line without blanks, as minified JSON is, or --line-kind prose
   idle_cpu       the app's CPU (% of a core) over 10 s, from 10 s after the paste (and the same
                  over 10 s before the paste, the window at rest with the field empty)
 With --paragraph-answer the streamed answer is one paragraph of that many characters instead
-of the mixed blocks.
+of the mixed blocks. --line-kind breaks pastes lines that are all line breaks (that many empty
+paragraphs), --line-kind grapheme one character of a letter and that many marks.
+With --grapheme N it drives one answer of a letter and N marks (one character): streamed, kept
+in Mine (its tile shows on the home screen), the app quit and started again; it reports the
+longest time between two frames while it streamed (gap_stream_ms), in the 10 s on the home
+screen after it (gap_home_ms) and from the first frame after the start again to 10 s after the
+home screen shows (gap_relaunch_ms).
 With --idle S it also leaves the window alone for S seconds at home before the request and on
 the finished result, and reports the app's CPU (share of one core, all threads) and frames a
 second over each span (idle_home, idle_result). With --relaunch it runs a second drive per
@@ -42,7 +48,8 @@ the paste) are the app's memory once its CPU has gone quiet.
   tools/testing/drive-longanswer.py [--build build] [--renderer default|software|both]
                                     [--kb 250] [--answer mixed|table|big-table] [--pace-kb 8]
                                     [--paste 200000] [--paragraph 6]
-                                    [--lines 200000,500000,1000000] [--line-kind json|prose|mixed] [--lang en|ar]
+                                    [--lines 200000,500000,1000000] [--line-kind json|prose|mixed|breaks|grapheme]
+                                    [--lang en|ar] [--grapheme 1000000]
                                     [--paragraph-answer 400000] [--no-answer] [--out dir]
                                     [--wrap "heaptrack -o file"] [--maps] [--stay]
                                     [--idle 60] [--relaunch] [--quit-at 170]
@@ -122,7 +129,12 @@ def long_paragraph_answer(size):
 
 
 def long_line(size, kind):
-    """One line without a break: minified JSON (no blanks at all), or prose."""
+    """One line without a break: minified JSON (no blanks at all), or prose; or only line breaks,
+    or one character of a letter and its marks."""
+    if kind == "breaks":
+        return "\n" * size
+    if kind == "grapheme":
+        return "a" + "\u0301" * (size - 1)
     out = []
     length = 0
     n = 0
@@ -487,6 +499,75 @@ def answer_rule(answer, chunk, pause):
     return {"path": "api/ai", "query": {"action": "run"}, "times": 1, "log": True, "events": events}
 
 
+def ask_answer(app, service, args, answer):
+    """Has the service stream `answer` at the pace asked for and asks for it from the composer;
+    returns the run request, the seconds the service spends sending, and where the requests and
+    the service's log stood before."""
+    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
+    rule = answer_rule(answer, chunk, 0.1)
+    sending = sum(e.get("pause", 0) for e in rule["events"])
+    service.control("rules", {"rules": [rule]})
+    asked = len(service.requests())
+    mark = service.lines()
+    app.type("Describe the harbour at dawn")
+    app.keys("Return")
+    run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
+                                                    if "action=run" in r["path"]), None), 60)
+    return run, sending, asked, mark
+
+
+def longest_gap(app, since, until=None):
+    """The longest time (ms) between two frames the app drew from `since` on (monotonic s)."""
+    shown = [t / 1000 for t in app.frames()]
+    during = [t for t in shown if t >= since and (until is None or t <= until)]
+    gaps = [b - a for a, b in zip(during, during[1:])]
+    return max(gaps) * 1000 if gaps else float("nan")
+
+
+def grapheme_drive(args, scratch, service, renderer):
+    """One answer of a letter and many marks: streamed, kept, and shown again after a restart."""
+    print("== renderer: %s, one character of %d marks" % (renderer, args.grapheme), flush=True)
+    out = os.path.join(args.out, renderer)
+    os.makedirs(out, exist_ok=True)
+    label = renderer + "-grapheme"
+    email = "ada@example.com"
+    figures = {}
+    app = App(args.build, scratch, service, renderer, label, [], args.lang)
+    sign_in(app, service, email)
+    wait_for("the composer to take the keys", lambda: app.focused("composerField"), 60)
+    settled(app.pid, "at home")
+    run, sending, asked, mark = ask_answer(app, service, args, "a" + "\u0301" * args.grapheme)
+    wait_for("the end of the answer", lambda: service.said(r"^Account of %s sent$" % re.escape(email), mark),
+             sending * 10 + 120, 0.25)
+    settled(app.pid, "on the answer", bound=600)
+    figures["gap_stream_ms"] = longest_gap(app, run["at"] + 1)
+    app.snap(out, "grapheme-answer")
+    # Home, where the kept answer's tile shows among the newest creations.
+    homes = app.log().count("screen Tabs\n")
+    subprocess.run(["xdotool", "mousemove", str(app.x + app.w // 2 - min(640, app.w) // 2 + 38), str(app.y + 60),
+                    "click", "1"], check=True)
+    wait_for("the home screen", lambda: app.log().count("screen Tabs\n") > homes, 60)
+    home_at = time.monotonic()
+    time.sleep(10)
+    figures["gap_home_ms"] = longest_gap(app, home_at)
+    app.snap(out, "grapheme-home")
+    # Quit and start again: the same data, signed in anew.
+    app.keys("ctrl+q")
+    wait_for("the app to end", lambda: not app.proc.alive(), 60)
+    app.proc.end()
+    shutil.copy(app.proc.log, os.path.join(out, "grapheme-first.log"))
+    app = App(args.build, scratch, service, renderer, label, [], args.lang)
+    started = time.monotonic()
+    sign_in(app, service, email)
+    wait_for("the composer to take the keys", lambda: app.focused("composerField"), 120)
+    time.sleep(10)
+    figures["gap_relaunch_ms"] = longest_gap(app, started)
+    app.snap(out, "grapheme-relaunched")
+    app.proc.end()
+    shutil.copy(app.proc.log, os.path.join(out, "grapheme-again.log"))
+    return figures
+
+
 def drive(args, scratch, service, renderer):
     print("== renderer: %s" % renderer, flush=True)
     out = os.path.join(args.out, renderer)
@@ -526,16 +607,7 @@ def drive(args, scratch, service, renderer):
         answer = {"mixed": lambda: long_answer(args.kb * 1024), "table": lambda: table_answer(250),
                   "big-table": lambda: table_answer(1000)}[args.answer]()
     kb = len(answer) / 1024
-    chunk = max(1, int(args.pace_kb * 1024 * 0.1))
-    rule = answer_rule(answer, chunk, 0.1)
-    sending = sum(e.get("pause", 0) for e in rule["events"])
-    service.control("rules", {"rules": [rule]})
-    asked = len(service.requests())
-    mark = service.lines()
-    app.type("Describe the harbour at dawn")
-    app.keys("Return")
-    run = wait_for("the run request", lambda: next((r for r in service.requests()[asked:]
-                                                    if "action=run" in r["path"]), None), 60)
+    run, sending, asked, mark = ask_answer(app, service, args, answer)
     cpu_start = cpu_s(app.pid)
     peak = rss_mb(app.pid)
 
@@ -698,8 +770,11 @@ def main():
     parser.add_argument("--paste", type=int, default=200000, help="characters pasted into the composer (0: none)")
     parser.add_argument("--paragraph", type=int, default=6, help="sentences to a paragraph of the paste (0: one)")
     parser.add_argument("--lines", default="", help="sizes of one-line pastes into the composer, comma-separated")
-    parser.add_argument("--line-kind", default="json", choices=["json", "prose", "mixed"],
-                        help="what the one-line pastes hold (mixed: Arabic sentences with English in them)")
+    parser.add_argument("--line-kind", default="json", choices=["json", "prose", "mixed", "breaks", "grapheme"],
+                        help="what the one-line pastes hold (mixed: Arabic sentences with English in them; "
+                             "breaks: only line breaks; grapheme: one letter and its marks)")
+    parser.add_argument("--grapheme", type=int, default=0,
+                        help="drive an answer of one letter and this many marks: streamed, kept, the app started again")
     parser.add_argument("--lang", default="en", choices=["en", "ar"], help="the interface's language")
     parser.add_argument("--paragraph-answer", type=int, default=0,
                         help="stream an answer of one paragraph of this many characters instead")
@@ -728,6 +803,10 @@ def main():
     try:
         service = Service(scratch)
         for renderer in renderers:
+            if args.grapheme:
+                results[renderer] = grapheme_drive(args, scratch, service, renderer)
+                print(json.dumps(results[renderer]), flush=True)
+                continue
             results[renderer] = drive(args, scratch, service, renderer)
             if args.relaunch:
                 results[renderer].update(relaunch_drive(args, scratch, service, renderer))
@@ -745,6 +824,11 @@ def main():
         if service:
             service.proc.end()
         shutil.rmtree(scratch, ignore_errors=True)
+    if args.grapheme:
+        print("\n%-10s %14s %12s %16s" % ("renderer", "stream gap ms", "home gap ms", "relaunch gap ms"))
+        for renderer, f in results.items():
+            print("%-10s %14.0f %12.0f %16.0f" % (renderer, f["gap_stream_ms"], f["gap_home_ms"], f["gap_relaunch_ms"]))
+        return 0
     print("\n%-10s %8s %8s %8s %9s %8s %6s %7s %8s" % ("renderer", "home MB", "end +MB", "home5 +MB",
                                                        "cpu s/KB", "pace", "gap ms", "frames", "paste MB"))
     for renderer, f in results.items():

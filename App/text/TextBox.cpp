@@ -6,20 +6,44 @@
 #include <QSGImageNode>
 #include <QSGRectangleNode>
 #include <QSGTransformNode>
+#include <QSGClipNode>
 #include <QStyleHints>
 #include <QTextLayout>
 #include <cmath>
+#include <malloc.h>
 
 namespace {
 
 // The text is drawn in bands this tall across the item; only the bands in view are kept.
 constexpr qreal tileHeight = 256;
-// Pieces of a given paragraph measured at one go while nothing else waits.
-constexpr int measuredAtOnce = 8;
+// Pieces not in view are measured this long (ms) at a go while nothing else waits.
+constexpr qint64 measuringFor = 4;
+// The height that measuring in the background changes is told at most this often (ms).
+constexpr qint64 heightToldEvery = 250;
 
-class TextBoxNode : public QSGTransformNode
+// The bands and the caret, scrolled, inside the part of the item the text may show in.
+class TextBoxNode : public QSGClipNode
 {
 public:
+    TextBoxNode()
+        : geometry(QSGGeometry::defaultAttributes_Point2D(), 4)
+    {
+        geometry.setDrawingMode(QSGGeometry::DrawTriangleStrip);
+        setGeometry(&geometry);
+        setIsRectangular(true);
+        scroll = new QSGTransformNode;
+        appendChildNode(scroll);
+    }
+    void clipTo(const QRectF &rect)
+    {
+        if (rect == clipRect())
+            return;
+        setClipRect(rect);
+        QSGGeometry::updateRectGeometry(&geometry, rect);
+        markDirty(DirtyGeometry);
+    }
+    QSGGeometry geometry;
+    QSGTransformNode *scroll = nullptr;
     std::map<int, QSGImageNode *> tiles;
     QSGRectangleNode *cursor = nullptr;
 };
@@ -36,7 +60,14 @@ TextBox::TextBox(QQuickItem *parent)
     setAcceptedMouseButtons(Qt::LeftButton | Qt::MiddleButton);
     setCursor(Qt::IBeamCursor);
     m_flow.setFont(m_font);
-    m_blink.setInterval(std::max(100, QGuiApplication::styleHints()->cursorFlashTime() / 2));
+    // The blink follows the desktop's flash time as it is each time it starts (it is 0 while the
+    // caret rests, CaretRest).
+    m_blink.setParent(this);
+    m_blink.setObjectName(QStringLiteral("caretBlink"));
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this, [this] {
+        if (m_blink.isActive() || QGuiApplication::styleHints()->cursorFlashTime() <= 0)
+            startBlinking();
+    });
     connect(&m_blink, &QTimer::timeout, this, [this] {
         // The cursor stops blinking (and shows) once nothing has happened for a while, so a
         // window left alone draws nothing.
@@ -53,6 +84,17 @@ TextBox::TextBox(QQuickItem *parent)
     m_measure.setSingleShot(true);
     m_measure.setInterval(0);
     connect(&m_measure, &QTimer::timeout, this, &TextBox::measureMore);
+    m_quietRedraw.setSingleShot(true);
+    m_quietRedraw.setInterval(int(heightToldEvery));
+    connect(&m_quietRedraw, &QTimer::timeout, this, [this] {
+        polish();
+        update();
+    });
+    m_tellHeight.setSingleShot(true);
+    connect(&m_tellHeight, &QTimer::timeout, this, &TextBox::tellHeight);
+    m_trim.setSingleShot(true);
+    m_trim.setInterval(1000);
+    connect(&m_trim, &QTimer::timeout, this, [] { malloc_trim(0); });
 }
 
 TextBox::~TextBox()
@@ -74,6 +116,8 @@ void TextBox::setText(const QString &text)
 {
     if (m_flow.given() || text == m_flow.text())
         return;
+    if (m_flow.text().size() - text.size() >= 64 * 1024 && !m_trim.isActive())
+        m_trim.start();
     dropPreedit();
     m_flow.setText(text);
     m_undo.clear();
@@ -182,7 +226,6 @@ void TextBox::setScrolls(bool on)
     if (on == m_scrolls)
         return;
     m_scrolls = on;
-    setClip(on);
     if (!on && m_contentY != 0) {
         m_contentY = 0;
         Q_EMIT contentYChanged();
@@ -209,6 +252,19 @@ int TextBox::lineCount() const
     const qreal pitch = m_flow.lineHeight() + m_lineSpacing;
     const qreal text = m_contentHeight - m_top - m_bottom + m_lineSpacing;
     return std::max(1, int(std::lround(text / std::max<qreal>(1, pitch))));
+}
+
+void TextBox::setMaximumLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == m_maximumLines)
+        return;
+    m_maximumLines = lines;
+    m_maximumLinesFor = {};
+    // Lines of the font until the text's own are laid out.
+    m_maximumLinesHeight = lines * m_flow.lineHeight() + std::max(0, lines - 1) * m_lineSpacing + m_top + m_bottom;
+    Q_EMIT maximumLinesChanged();
+    changed(false);
 }
 
 void TextBox::setLineSpacing(qreal spacing)
@@ -357,11 +413,10 @@ void TextBox::setPieces(QAbstractItemModel *model)
     m_pieces = model;
     if (model) {
         m_plainRole = roleOf("plain");
-        m_leadRole = roleOf("lead");
         m_spansRole = roleOf("spans");
         m_pieceConnections << connect(model, &QAbstractItemModel::rowsInserted, this,
                                       [this](const QModelIndex &, int first, int last) {
-                                          if (std::size_t(first) == std::size_t(m_flow.pieceCount()))
+                                          if (first == m_flow.rowCount())
                                               pieceRows(first, last);
                                           else
                                               readPieces();
@@ -405,37 +460,41 @@ void TextBox::readPieces()
     }
 }
 
+QList<QTextLayout::FormatRange> TextBox::formatsOf(const TextSpans &spans, const QColor &link)
+{
+    QList<QTextLayout::FormatRange> formats;
+    formats.reserve(spans.size());
+    for (const TextSpan &span : spans) {
+        QTextCharFormat format;
+        if (span.style & TextSpan::Bold)
+            format.setFontWeight(QFont::Bold);
+        if (span.style & TextSpan::Italic)
+            format.setFontItalic(true);
+        if (span.style & TextSpan::Code)
+            format.setFontFamilies({QStringLiteral("monospace")});
+        if (span.style & TextSpan::Strike)
+            format.setFontStrikeOut(true);
+        if (span.style & TextSpan::Link) {
+            format.setForeground(link);
+            format.setFontUnderline(true);
+            format.setAnchorHref(span.href);
+            format.setAnchor(true);
+        }
+        formats.append({int(span.start), int(span.length), format});
+    }
+    return formats;
+}
+
 void TextBox::pieceRows(int first, int last)
 {
     if (!m_pieces)
         return;
     const quint64 before = m_flow.revision();
     for (int row = std::max(0, first); row <= last && row < m_pieces->rowCount(); ++row) {
-        if (std::size_t(row) > std::size_t(m_flow.pieceCount()) && m_flow.given())
-            break;
         const QModelIndex at = m_pieces->index(row, 0);
         const QString plain = m_pieces->data(at, m_plainRole).toString();
-        const int lead = m_pieces->data(at, m_leadRole).toInt();
-        QList<QTextLayout::FormatRange> formats;
-        for (const TextSpan &span : m_pieces->data(at, m_spansRole).value<TextSpans>()) {
-            QTextCharFormat format;
-            if (span.style & TextSpan::Bold)
-                format.setFontWeight(QFont::Bold);
-            if (span.style & TextSpan::Italic)
-                format.setFontItalic(true);
-            if (span.style & TextSpan::Code)
-                format.setFontFamilies({QStringLiteral("monospace")});
-            if (span.style & TextSpan::Strike)
-                format.setFontStrikeOut(true);
-            if (span.style & TextSpan::Link) {
-                format.setForeground(m_linkColor);
-                format.setFontUnderline(true);
-                format.setAnchorHref(span.href);
-                format.setAnchor(true);
-            }
-            formats.append({int(span.start), int(span.length), format});
-        }
-        m_flow.setPiece(row, plain, lead, formats);
+        const auto formats = formatsOf(m_pieces->data(at, m_spansRole).value<TextSpans>(), m_linkColor);
+        m_flow.setPiece(row, plain, formats);
     }
     if (m_flow.revision() == before)
         return;
@@ -449,11 +508,14 @@ void TextBox::pieceRows(int first, int last)
 
 void TextBox::measureMore()
 {
-    if (!m_flow.given())
-        return;
+    // A few milliseconds at a time, so keys and frames go first.
     const auto [from, to] = shownRange();
-    const bool more = m_flow.measureSome(measuredAtOnce, from, to);
-    settle();
+    QElapsedTimer spent;
+    spent.start();
+    bool more = true;
+    while (more && spent.elapsed() < measuringFor)
+        more = m_flow.measureSome(1, from, to);
+    settle(true);
     if (more)
         m_measure.start();
 }
@@ -487,7 +549,18 @@ void TextBox::changed(bool content)
     settle();
 }
 
-void TextBox::settle()
+void TextBox::tellHeight()
+{
+    m_tellHeight.stop();
+    m_heightTold.start();
+    if (implicitHeight() == m_contentHeight && m_toldHeight == m_contentHeight)
+        return;
+    m_toldHeight = m_contentHeight;
+    setImplicitHeight(m_contentHeight);
+    Q_EMIT contentHeightChanged();
+}
+
+void TextBox::settle(bool quiet)
 {
     if (!m_complete)
         return;
@@ -496,6 +569,8 @@ void TextBox::settle()
         return;
     }
     m_settling = true;
+    const quint64 stamp = m_stamp;
+    const QRectF cursorWas = m_cursorRect;
     const quint64 made = m_flow.layoutsMade();
     const qreal oldY = m_contentY;
     for (int round = 0; round < 4; ++round) {
@@ -514,8 +589,14 @@ void TextBox::settle()
         const qreal content = m_flow.height() + m_top + m_bottom;
         if (content != m_contentHeight) {
             m_contentHeight = content;
-            setImplicitHeight(content);
-            Q_EMIT contentHeightChanged();
+            // Measured in the background, the height is told a few times a second at most
+            // (each telling moves a scroll bar or the blocks below: a frame).
+            if (quiet && m_heightTold.isValid() && m_heightTold.elapsed() < heightToldEvery) {
+                if (!m_tellHeight.isActive())
+                    m_tellHeight.start(int(heightToldEvery - m_heightTold.elapsed()));
+            } else {
+                tellHeight();
+            }
         }
         QRectF cursor;
         if (editable) {
@@ -551,8 +632,28 @@ void TextBox::settle()
         Q_EMIT contentYChanged();
     if (m_flow.layoutsMade() != made)
         ++m_stamp;
-    if (m_flow.given() && m_flow.measured() < m_flow.pieceCount() && !m_measure.isActive())
+    if (!m_measure.isActive() && m_flow.unmeasured())
         m_measure.start();
+    // Worked out again when the text, its width or its look changed.
+    const std::array<qreal, 6> linesFor{qreal(m_flow.revision()), m_flow.width(), m_flow.lineHeight(), m_lineSpacing, m_top,
+                                        m_bottom};
+    if (m_maximumLines > 0 && linesFor != m_maximumLinesFor) {
+        m_maximumLinesFor = linesFor;
+        const qreal lines = m_flow.firstLinesHeight(m_maximumLines) + m_top + m_bottom;
+        if (lines != m_maximumLinesHeight) {
+            m_maximumLinesHeight = lines;
+            // Told after this turn: a height bound to it may be what is being set now.
+            QMetaObject::invokeMethod(this, &TextBox::maximumLinesChanged, Qt::QueuedConnection);
+        }
+    }
+    // Measuring in the background draws nothing unless it changed what shows, and then a few
+    // times a second at most (pieces measured above the view move it a little each time).
+    if (quiet) {
+        if ((m_stamp != stamp || m_contentY != oldY || m_cursorRect != cursorWas) && !m_quietRedraw.isActive())
+            m_quietRedraw.start();
+        return;
+    }
+    m_quietRedraw.stop();
     polish();
     update();
 }
@@ -560,8 +661,11 @@ void TextBox::settle()
 void TextBox::geometryChange(const QRectF &now, const QRectF &old)
 {
     QQuickItem::geometryChange(now, old);
-    if (now.size() != old.size())
+    if (now.size() != old.size()) {
+        // A field that grows or shrinks as its text does keeps the caret in view.
+        m_keepCursorInView = m_keepCursorInView || (m_scrolls && hasActiveFocus());
         changed(now.width() != old.width());
+    }
 }
 
 void TextBox::itemChange(ItemChange change, const ItemChangeData &data)
@@ -661,7 +765,7 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             if (root && !tile.fresh) {
                 if (auto it = root->tiles.find(index); it != root->tiles.end()) {
                     node = it->second;
-                    root->removeChildNode(node);
+                    root->scroll->removeChildNode(node);
                     root->tiles.erase(it);
                 }
             }
@@ -677,10 +781,10 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
             tile.image = QImage();
             tile.fresh = false;
             fresh->tiles.emplace(index, node);
-            fresh->appendChildNode(node);
+            fresh->scroll->appendChildNode(node);
         }
         fresh->cursor = window()->createRectangleNode();
-        fresh->appendChildNode(fresh->cursor);
+        fresh->scroll->appendChildNode(fresh->cursor);
         delete root;
         root = fresh;
         m_nodesStale = false;
@@ -688,7 +792,19 @@ QSGNode *TextBox::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
     QMatrix4x4 matrix;
     if (m_scrolls)
         matrix.translate(0, float(-m_contentY));
-    root->setMatrix(matrix);
+    root->scroll->setMatrix(matrix);
+    // A box that scrolls shows its text inside its padding where there is more of it beyond
+    // (no sliver of the line above or below in the padding), else up to its edges.
+    QRectF shows = boundingRect();
+    if (m_scrolls) {
+        if (m_contentY > 0.5)
+            shows.setTop(m_top);
+        if (m_contentY < m_contentHeight - height() - 0.5)
+            shows.setBottom(height() - m_bottom);
+    } else {
+        shows.adjust(-width(), -height() - 1000, width(), height() + 1000);
+    }
+    root->clipTo(shows);
     const bool showCursor = hasActiveFocus() && !m_readOnly && !m_flow.given() && m_cursorShown
         && (m_flow.preedit().isEmpty() || m_preeditCursorShown);
     const QRectF cursor = m_cursorRect.translated(0, m_scrolls ? m_contentY : 0);

@@ -1,15 +1,24 @@
 #pragma once
-// The layout of a text of any length for a view that shows a part of it. The text is held whole
-// in one string; its paragraphs, and a long paragraph in pieces of about `pieceLength`
-// characters cut where a word starts, are laid out one piece at a time with QTextLayout, and
-// only when asked for (the pieces near the view): an edit lays out again only the piece it
-// changed, so a paragraph of a million characters costs a key what a short one does. A piece goes
-// on on the line where the piece before it ended when its first word fits there, so the pieces
-// read as one paragraph, and every piece takes its paragraph's direction (the paragraph's first
-// strong letter, else the fallback), so a mixed line reads the right way whatever a piece starts
-// with. A piece never laid out at the current width has an estimated height until it is.
-// Pieces may also be given whole (an answer's paragraph cut by its Markdown, with formats): they
-// are then one paragraph. Main thread only.
+// The layout of a text of any length for a view that shows a part of it, drawn exactly as one
+// QTextLayout of each paragraph would draw it. The text is held whole in one string and laid
+// out in pieces, only when asked for (the pieces near the view): an edit lays out again only
+// the pieces it changed, so a paragraph of a million characters costs a key what a short one
+// does.
+//
+// Pieces: short paragraphs are kept together, several to a piece, each laid out alone; a long
+// paragraph is cut into parts of about `pieceLength` characters where nothing crosses the cut,
+// as far as the text allows (TextCuts). A part shows whole lines only: the lines that start in
+// it. It lays out from the start of the line in which the part before it ended (that line is
+// its first), with the line before that read too, unseen, for what the rules of direction and
+// shaping take from before; its own last line, which goes on into the next part, is left to
+// that part. So every line is laid out whole by one layout, with its neighbours around it, and
+// breaks, orders and shapes as in one layout of the paragraph. Until the part before is
+// measured a part starts a line of its own; the view measures in the background, in order,
+// until every part is (measureSome()).
+//
+// A piece never laid out at the current width has an estimated height until it is. Text may
+// also be given in rows (an answer's paragraph rendered from Markdown, with formats): the rows
+// are then one paragraph, cut like any other. Main thread only.
 #include <QFont>
 #include <QList>
 #include <QString>
@@ -22,7 +31,7 @@ class QPainter;
 class TextFlow
 {
 public:
-    // A paragraph is laid out in pieces of about this many characters (and never more than twice).
+    // A long paragraph is cut into parts of about this many characters.
     static constexpr qsizetype pieceLength = 1000;
 
     TextFlow();
@@ -50,13 +59,13 @@ public:
     // it touched. Positions are clamped to the text.
     void replace(qsizetype from, qsizetype to, const QString &with);
 
-    // Given pieces: row `row` (an existing one or the next) of a paragraph given in pieces, with
-    // `lead` characters that must fit where the row before ended for it to go on on that line (0:
-    // it goes on inside a word and always does), and its formats (relative to its text). Rows
-    // from `keep` on are dropped by truncate(). A line break inside a row breaks the line.
-    void setPiece(int row, const QString &text, int lead, const QList<QTextLayout::FormatRange> &formats);
+    // Given rows: row `row` (an existing one or the next) of a paragraph given in rows, with its
+    // formats (relative to its text). Rows from `keep` on are dropped by truncate(). A line
+    // break inside a row breaks the line.
+    void setPiece(int row, const QString &text, const QList<QTextLayout::FormatRange> &formats);
     void truncate(int keep);
     [[nodiscard]] bool given() const { return m_given; }
+    [[nodiscard]] int rowCount() const { return int(m_rows.size()); }
 
     // Text shown at `position` while an input method composes, with its formats (relative to
     // it); an empty text shows none.
@@ -72,23 +81,35 @@ public:
     [[nodiscard]] int laidOut() const;
     // How many pieces have an exact height at the current width.
     [[nodiscard]] int measured() const;
+    // Whether a piece is left to measure in the background (not one inside a very long
+    // grapheme: those are shaped only when they show).
+    [[nodiscard]] bool unmeasured() const;
     [[nodiscard]] qreal lineHeight() const { return m_lineHeight; }
     // Counts the layouts made: a view repaints what it shows when it changed.
     [[nodiscard]] quint64 layoutsMade() const { return m_made; }
     // Counts the changes of the text.
     [[nodiscard]] quint64 revision() const { return m_revision; }
+    // Parts whose lines, read from the line handed on, did not meet the line the part before
+    // ended with (for checks: the text then reads as it would not in one layout).
+    [[nodiscard]] quint64 misaligned() const { return m_misaligned; }
 
-    // Lays out every piece that shows between `top` and `bottom` (in order, so each goes on
-    // from the piece before it) and lets the layouts of pieces far from there go, except the
-    // piece at `keep` (the cursor's). Returns how much the height of what lies above `top`
-    // changed (pieces there measured for the first time), so a view can keep its place.
+    // How tall the text's first `lines` lines are, each as it is laid out (a line in a script of
+    // another font may be taller than the font's), lines it does not have a line of the font
+    // each, with the spacing between them.
+    [[nodiscard]] qreal firstLinesHeight(int lines);
+
+    // Lays out every piece that shows between `top` and `bottom` and lets the layouts of pieces
+    // far from there go, except the piece at `keep` (the cursor's). Returns how much the height
+    // of what lies above `top` changed (pieces there measured for the first time), so a view
+    // can keep its place.
     qreal layOut(qreal top, qreal bottom, qsizetype keep = -1);
-    // Measures up to `count` pieces not yet measured at this width, in order (their layouts go
-    // at once unless they show); false once every piece is measured.
+    // Measures up to `count` pieces not yet measured as they stand, in order (their layouts go
+    // at once unless they show); false once every piece is (but those inside a very long
+    // grapheme, measured only when they show).
     bool measureSome(int count, qreal top, qreal bottom);
 
     // Draws what lies in `clip` (flow coordinates) with the flow's origin at `origin`;
-    // `selection` (from, to) is drawn in the given colours.
+    // `selection` (from, to) is drawn as one band in the given colours.
     struct Look
     {
         QColor text;
@@ -105,7 +126,7 @@ public:
     [[nodiscard]] qsizetype positionAt(const QPointF &point);
     // The character under a point, or -1 when there is none.
     [[nodiscard]] qsizetype characterAt(const QPointF &point);
-    // The format range (given pieces) covering a character, if any.
+    // The format range (given rows) covering a character, if any.
     [[nodiscard]] const QTextLayout::FormatRange *formatAt(qsizetype position);
     // The start and end of the visual line holding `position`.
     [[nodiscard]] std::pair<qsizetype, qsizetype> lineBounds(qsizetype position);
@@ -128,35 +149,69 @@ public:
     void release();
 
 private:
+    struct Block;
     struct Piece;
-    struct Line
+    struct Row
+    {
+        qsizetype start = 0;
+        qsizetype length = 0;
+        QList<QTextLayout::FormatRange> formats;
+    };
+    // Where a part's first shown line starts, and the unseen line(s) read before it (-1: none).
+    struct Entry
+    {
+        qsizetype line = 0;
+        qsizetype context = -1;
+        bool operator==(const Entry &) const = default;
+    };
+    // A line a piece shows.
+    struct Place
     {
         int piece = -1;
+        int block = -1;
         int line = -1;
     };
 
-    void reset();
     void invalidateAll();
-    void cut(qsizetype from, qsizetype to, bool paragraphStart, std::vector<Piece> &out) const;
-    void cutParagraph(qsizetype from, qsizetype to, bool paragraphStart, std::vector<Piece> &out) const;
-    qsizetype chooseCut(qsizetype from, qsizetype to, Qt::LayoutDirection direction) const;
-    void refresh(Piece &piece) const;
+    void change(qsizetype from, qsizetype to, const QString &with);
+    void cut(qsizetype from, qsizetype to, qsizetype paragraphFrom, std::vector<Piece> &out) const;
     void estimate(Piece &piece) const;
+    void refresh(Piece &piece) const;
     [[nodiscard]] int pieceOf(qsizetype position) const;
+    [[nodiscard]] int shownPieceOf(qsizetype position);
     [[nodiscard]] int pieceAtY(qreal y);
     [[nodiscard]] Qt::LayoutDirection directionOf(int piece) const;
+    void settleDirections(int from, int to);
     [[nodiscard]] Qt::LayoutDirection paragraphDirection(qsizetype from, qsizetype to) const;
-    [[nodiscard]] qreal entryOf(int piece) const;
+    [[nodiscard]] Entry entryOf(int piece) const;
+    [[nodiscard]] bool current(int piece) const;
     [[nodiscard]] bool fresh(int piece) const;
-    QTextLayout *layOutPiece(int piece);
+    [[nodiscard]] qsizetype preeditIn(qsizetype from, qsizetype to) const;
+    [[nodiscard]] qsizetype partEnd(const Piece &piece) const;
+    Piece &layOutPiece(int piece);
+    Block makeBlock(qsizetype from, qsizetype to, Qt::LayoutDirection direction, qsizetype runFrom) const;
+    Block emptyBlock(qsizetype at, Qt::LayoutDirection direction);
+    [[nodiscard]] qsizetype runFromOf(int piece);
+    [[nodiscard]] qsizetype runFromAt(int piece, qsizetype at);
+    [[nodiscard]] qsizetype paragraphStartOf(int piece) const;
+    void forgetRuns(int from, qsizetype changedTo);
+    void forgetReadingBack(int from, qsizetype changedTo);
     void updateTops();
     void shift(int from, qsizetype by);
-    [[nodiscard]] Line lineAt(const QPointF &point);
+    static void move(Piece &piece, qsizetype by);
+    [[nodiscard]] Place lineAt(const QPointF &point);
+    [[nodiscard]] Place lineOf(qsizetype position, int preeditCursor = -1, int *index = nullptr);
+    [[nodiscard]] QTextLine textLine(const Place &place) const;
+    [[nodiscard]] qreal topOf(const Place &place) const;
     [[nodiscard]] qsizetype separatorLength(qsizetype at) const;
     [[nodiscard]] bool endsParagraph(qsizetype at) const;
+    [[nodiscard]] bool startsLineCleanly(qsizetype at, qsizetype paragraphFrom) const;
+    void drawSelection(QPainter *painter, const QPointF &origin, const Piece &piece, const Block &block,
+                       qsizetype from, qsizetype to, const QColor &color) const;
 
     QString m_text;
     std::vector<Piece> m_pieces;
+    std::vector<Row> m_rows;
     QFont m_font;
     qreal m_width = 0;
     qreal m_spacing = 0;
@@ -164,7 +219,6 @@ private:
     Qt::LayoutDirection m_direction = Qt::LayoutDirectionAuto;
     bool m_given = false;
     qreal m_lineHeight = 0;
-    qreal m_ascent = 0;
     qreal m_charWidth = 0;
     // Tops are right up to this piece.
     int m_topsFrom = 0;
@@ -172,6 +226,9 @@ private:
     quint64 m_clock = 0;
     quint64 m_made = 0;
     quint64 m_revision = 0;
+    quint64 m_misaligned = 0;
+    // The layout every empty paragraph shows, one for each direction.
+    std::shared_ptr<QTextLayout> m_emptyLtr, m_emptyRtl;
     QString m_preedit;
     qsizetype m_preeditAt = -1;
     QList<QTextLayout::FormatRange> m_preeditFormats;

@@ -1,6 +1,5 @@
 // TextBox: editing, keys, the mouse, the input method, undo and the clipboard.
 #include "TextBox.h"
-#include "Keyboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -16,6 +15,8 @@ constexpr std::size_t mostSteps = 500;
 constexpr qsizetype mostKept = 8 * 1024 * 1024;
 // How much text around the cursor an input method is told of.
 constexpr qsizetype surrounding = 1024;
+// Text taken out at once past which the freed memory is handed back to the system.
+constexpr qsizetype bigRelease = 64 * 1024;
 
 bool typeable(const QKeyEvent *event)
 {
@@ -33,13 +34,18 @@ bool typeable(const QKeyEvent *event)
     return c.isPrint();
 }
 
+TextBox::TabRule &tabRule()
+{
+    static TextBox::TabRule rule = nullptr;
+    return rule;
+}
+
 // Tab types a tab only in an editor that says it takes them; elsewhere it moves the focus on.
 bool typesTab(const QQuickItem *box, const QKeyEvent *event)
 {
     if (event->key() != Qt::Key_Tab || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return false;
-    const Keyboard *keys = Keyboard::of(box);
-    return keys && keys->typesTabs();
+    return tabRule() && tabRule()(box);
 }
 
 bool blank(QChar c)
@@ -49,12 +55,21 @@ bool blank(QChar c)
 
 } // namespace
 
+void TextBox::setTabRule(TabRule rule)
+{
+    tabRule() = rule;
+}
+
 // --- editing ---
 
 void TextBox::apply(qsizetype from, qsizetype to, const QString &with)
 {
     const bool composing = !m_flow.preedit().isEmpty();
     m_flow.replace(from, to, with);
+    // A long text taken out freed many small blocks (its pieces, their layouts): the pages they
+    // sat in go back to the system once the work around it is done.
+    if (to - from - with.size() >= bigRelease && !m_trim.isActive())
+        m_trim.start();
     if (composing) {
         m_preeditCursor = -1;
         Q_EMIT preeditTextChanged();
@@ -712,9 +727,10 @@ void TextBox::startBlinking()
 {
     m_since.restart();
     m_cursorShown = true;
-    const bool blinks = hasActiveFocus() && !m_readOnly && !m_flow.given() && QGuiApplication::styleHints()->cursorFlashTime() > 0;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    const bool blinks = hasActiveFocus() && !m_readOnly && !m_flow.given() && flash > 0;
     if (blinks)
-        m_blink.start();
+        m_blink.start(std::max(50, flash / 2));
     else
         m_blink.stop();
     update();

@@ -25,6 +25,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
@@ -75,6 +76,11 @@ class TextBox : public QQuickItem
     Q_PROPERTY(qreal lineHeight READ lineHeight NOTIFY fontChanged)
     // About how many lines the text takes.
     Q_PROPERTY(int lineCount READ lineCount NOTIFY contentHeightChanged)
+    // How many lines a field that grows shows at most, and how tall those are with the padding:
+    // its text's first lines as they are laid out (in a script whose font stands taller than
+    // the field's, taller than `lineHeight` each), lines it lacks `lineHeight` each.
+    Q_PROPERTY(int maximumLines READ maximumLines WRITE setMaximumLines NOTIFY maximumLinesChanged)
+    Q_PROPERTY(qreal maximumLinesHeight READ maximumLinesHeight NOTIFY maximumLinesChanged)
     // Extra space between two lines.
     Q_PROPERTY(qreal lineSpacing READ lineSpacing WRITE setLineSpacing NOTIFY lineSpacingChanged)
     Q_PROPERTY(qreal topPadding READ topPadding WRITE setTopPadding NOTIFY paddingChanged)
@@ -91,8 +97,8 @@ class TextBox : public QQuickItem
                    interfaceRightToLeftChanged)
     // "rtl" or "ltr" for every paragraph, "" for each its own (its first strong letter).
     Q_PROPERTY(QString direction READ direction WRITE setDirection NOTIFY directionChanged)
-    // A paragraph given in pieces (rows with "plain", "lead" and "spans"): the text is theirs
-    // and only reads.
+    // A paragraph given in rows ("plain" text and its "spans"): the text is theirs and only
+    // reads.
     Q_PROPERTY(QAbstractItemModel *pieces READ pieces WRITE setPieces NOTIFY piecesChanged)
     Q_PROPERTY(int cursorPosition READ cursorPosition WRITE setCursorPosition NOTIFY cursorPositionChanged)
     Q_PROPERTY(int selectionStart READ selectionStart NOTIFY selectionChanged)
@@ -144,6 +150,9 @@ public:
     [[nodiscard]] qreal contentHeight() const { return m_contentHeight; }
     [[nodiscard]] qreal lineHeight() const { return m_flow.lineHeight(); }
     [[nodiscard]] int lineCount() const;
+    [[nodiscard]] int maximumLines() const { return m_maximumLines; }
+    void setMaximumLines(int lines);
+    [[nodiscard]] qreal maximumLinesHeight() const { return m_maximumLinesHeight; }
     [[nodiscard]] qreal lineSpacing() const { return m_lineSpacing; }
     void setLineSpacing(qreal spacing);
     [[nodiscard]] qreal topPadding() const { return m_top; }
@@ -202,6 +211,14 @@ public:
     // Scrolls (when it scrolls) so that the cursor shows.
     Q_INVOKABLE void ensureCursorVisible();
 
+    // The formats a row's styled runs are drawn with.
+    [[nodiscard]] static QList<QTextLayout::FormatRange> formatsOf(const TextSpans &spans, const QColor &link);
+
+    // Which boxes type a tab on Tab (the others let the key move the focus on): the app's key
+    // rules say, once they are in place; until then none does.
+    using TabRule = bool (*)(const QQuickItem *box);
+    static void setTabRule(TabRule rule);
+
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant &argument) const;
 
@@ -215,6 +232,7 @@ Q_SIGNALS:
     void scrollsChanged();
     void contentYChanged();
     void contentHeightChanged();
+    void maximumLinesChanged();
     void lineSpacingChanged();
     void paddingChanged();
     void shownChanged();
@@ -289,7 +307,9 @@ private:
 
     // Layout and drawing (TextBox.cpp).
     void changed(bool content);
-    void settle();
+    // Lays out what shows and keeps the caret in view; `quiet`: draws again only when that changed.
+    void settle(bool quiet = false);
+    void tellHeight();
     void readPieces();
     void pieceRows(int first, int last);
     [[nodiscard]] std::pair<qreal, qreal> shownRange() const;
@@ -313,6 +333,11 @@ private:
     qreal m_contentY = 0;
     qreal m_contentHeight = 0;
     qreal m_lineSpacing = 0;
+    int m_maximumLines = 0;
+    qreal m_maximumLinesHeight = 0;
+    // What the height of the first lines was worked out for: the text's revision, the width, the
+    // line height, the spacing, the paddings.
+    std::array<qreal, 6> m_maximumLinesFor{};
     qreal m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
     qreal m_shownFrom = -std::numeric_limits<qreal>::infinity();
     qreal m_shownTo = std::numeric_limits<qreal>::infinity();
@@ -358,8 +383,14 @@ private:
     quint64 m_stamp = 1;
     bool m_nodesStale = true;
     QTimer m_measure;
+    // Hands freed memory back to the system a while after a long text went.
+    QTimer m_trim;
+    // Tells the height measuring changed, and draws what it moved, a few times a second at most.
+    QTimer m_tellHeight;
+    QTimer m_quietRedraw;
+    QElapsedTimer m_heightTold;
+    qreal m_toldHeight = -1;
     // Model roles.
     int m_plainRole = -1;
-    int m_leadRole = -1;
     int m_spansRole = -1;
 };

@@ -2,7 +2,7 @@
 // its middle, a paste of the whole line, a step of scrolling, each until the frame that shows it
 // (key or change, polish, synchronise, render, present). Lines of 200,000, 500,000 and
 // 1,000,000 characters, minified JSON (no blank to wrap at) and prose. Run by hand:
-//   QT_QPA_PLATFORM=offscreen build/tests/shell/bench_textbox
+//   QT_QPA_PLATFORM=offscreen build/tests/text/bench_textbox
 // (the software renderer unless QT_QUICK_BACKEND says otherwise).
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,8 @@
 // The text item every field of the user's text is made of, and its layout: editing keys,
 // undo, the text kept exactly, an input method's composing text, the direction of a mixed
-// paragraph, what a long text keeps laid out, mouse selection and scrolling.
+// paragraph, what a long text keeps laid out, mouse selection and scrolling; Qt's own editors
+// drawing only their view once long, and the caret resting.
+#include "CaretRest.h"
 #include "TextBox.h"
 #include "TextFlow.h"
 
@@ -11,8 +13,11 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QTimer>
 
 namespace {
 
@@ -29,7 +34,7 @@ public:
     {
         engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
         QQmlComponent component(&engine);
-        component.setData(QStringLiteral("import QtQuick\nimport Tamsor.Shell\n"
+        component.setData(QStringLiteral("import QtQuick\nimport Tamsor.Text\n"
                                          "Window { width: %2 + 20; height: %3 + 20; visible: true\n"
                                          "  TextBox { objectName: \"box\"; x: 10; y: 10; width: %2; height: %3;"
                                          " scrolls: true; font.pixelSize: 16; %1 } }")
@@ -136,6 +141,19 @@ private Q_SLOTS:
         QTest::newRow("ctrl+end to the end") << "one\ntwo" << 0 << 0 << "Ctrl+End" << "" << "one\ntwo" << 7 << 7;
         QTest::newRow("end of a line before its break") << "one\ntwo" << 0 << 0 << "End" << "" << "one\ntwo" << 3 << 3;
         QTest::newRow("tab is not typed") << "ab" << 2 << 2 << "Tab" << "" << "ab" << 2 << 2;
+        // One character of a letter and 2,100 marks: the cursor and Delete take it whole.
+        QString marks = QStringLiteral("a");
+        for (int i = 0; i < 2100; ++i)
+            marks += QChar(0x0300 + i % 0x30);
+        const QString marked = QStringLiteral("x") + marks + QStringLiteral("y");
+        QTest::newRow("right steps over a character of 2,100 marks") << marked << 1 << 1 << "Right" << "" << marked << 2102
+                                                                      << 2102;
+        QTest::newRow("left steps back over it") << marked << 2102 << 2102 << "Left" << "" << marked << 1 << 1;
+        QTest::newRow("delete takes it whole") << marked << 1 << 1 << "Del" << "" << QStringLiteral("xy") << 1 << 1;
+        QTest::newRow("shift+right selects it whole") << marked << 1 << 1 << "Shift+Right" << "" << marked << 1 << 2102;
+        QTest::newRow("a cursor put inside it stops before it") << marked << 1000 << 1000 << "" << "" << marked << 1 << 1;
+        QTest::newRow("a no-break space is one character") << QString::fromUtf8("1\u00A0km") << 1 << 1 << "Del" << ""
+                                                           << QStringLiteral("1km") << 1 << 1;
     }
     void keys()
     {
@@ -305,6 +323,36 @@ private Q_SLOTS:
         QVERIFY(f.box->inputMethodQuery(Qt::ImEnabled).toBool());
         f.box->setReadOnly(true);
         QVERIFY(!f.box->inputMethodQuery(Qt::ImEnabled).toBool());
+    }
+
+    // One grapheme of a million units (a letter and its marks) is shown in short parts, each
+    // shaped only when it shows; the caret still steps over all of it at once, and the text
+    // given back is whole.
+    void aMillionMarksAreShownInParts()
+    {
+        QString text = QStringLiteral("x a");
+        for (int i = 0; i < 1000000; ++i)
+            text += QChar(0x0301);
+        text += QStringLiteral(" y");
+        TextFlow flow;
+        flow.setWidth(400);
+        flow.setText(text);
+        QVERIFY(flow.pieceCount() > 1000000 / 300);
+        flow.layOut(0, 400);
+        // The parts a view of 400 points shows (a line each), not the thousands after them.
+        QVERIFY2(flow.laidOut() <= 3 * 400 / flow.lineHeight(), qPrintable(QString::number(flow.laidOut())));
+        // Measured in the background: nothing inside the grapheme waits to be shaped.
+        int turns = 0;
+        while (flow.measureSome(1, 0, 400))
+            ++turns;
+        QVERIFY2(turns <= 4, qPrintable(QString::number(turns)));
+        QCOMPARE(flow.nextCharacter(2), text.size() - 2);
+        QCOMPARE(flow.previousCharacter(text.size() - 2), 2);
+        QCOMPARE(flow.cursorStop(500000, false), 2);
+        QCOMPARE(flow.text(), text);
+        // The caret at its end shows (its part laid out where it shows).
+        const QRectF end = flow.cursorRect(text.size());
+        QVERIFY(end.height() > 0);
     }
 
     // A paragraph reads in the direction of its first strong letter in every piece, also where
@@ -481,6 +529,235 @@ private Q_SLOTS:
                          Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(f.box, &past);
         QVERIFY(!past.isAccepted());
+    }
+
+    // A selection is drawn as one band: every line it spans is filled from where it starts on
+    // the line to the line's far edge and down to the next line, across the places where the
+    // paragraph is cut into pieces, and the selected text is drawn in its own colour.
+    void selectionIsOneBand_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("left to right") << false;
+        QTest::newRow("right to left") << true;
+    }
+    void selectionIsOneBand()
+    {
+        QFETCH(bool, arabic);
+        const QString sentence = arabic ? QString::fromUtf8("هذه جملة عربية عن الميناء عند الفجر. ")
+                                        : QStringLiteral("The boats come in at dawn with nets full. ");
+        const QString text = sentence.repeated(int(4 * TextFlow::pieceLength / sentence.size()));
+        TextFlow flow;
+        QFont font;
+        font.setPixelSize(16);
+        flow.setFont(font);
+        flow.setLineSpacing(4);
+        flow.setWidth(300);
+        flow.setText(text);
+        flow.layOut(0, 1e9);
+        QVERIFY(flow.pieceCount() >= 3);
+        // From inside the first piece to inside the third.
+        // Ending inside a line (one that ends at a line's end draws no band past it).
+        const qsizetype from = flow.pieceStart(1) - 200;
+        qsizetype to = flow.pieceStart(2) + 200;
+        while (flow.lineBounds(to).first >= to - 2)
+            to += 3;
+        const QRectF first = flow.cursorRect(from), last = flow.cursorRect(to);
+        QImage image(300, int(flow.height()) + 1, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        const QColor band(0, 0, 255), ink(0, 0, 0), selectedInk(255, 255, 0);
+        flow.draw(&painter, QPointF(0, 0), QRectF(0, 0, 300, image.height()), from, to, {ink, band, selectedInk});
+        painter.end();
+        // At the far edge of every line the band runs unbroken from the first line's top to the
+        // last line's top (a selected letter may stand there): through the spacing between lines
+        // and over every cut.
+        const int edge = arabic ? 1 : 298;
+        const auto selectedInkAt = [&](const QColor &c) { return c.red() > 120 && c.green() > 120 && c.blue() < 160; };
+        for (int y = int(std::ceil(first.top())) + 1; y < int(last.top()) - 1; ++y) {
+            const QColor c = image.pixelColor(edge, y);
+            QVERIFY2(c == band || selectedInkAt(c), qPrintable(QStringLiteral("no band at y %1 (from %2 to %3)")
+                                                                   .arg(y)
+                                                                   .arg(first.top())
+                                                                   .arg(last.top())));
+        }
+        // Before the selection and after it, nothing is filled.
+        QCOMPARE(image.pixelColor(edge, int(first.top()) - 2), QColor(Qt::white));
+        QCOMPARE(image.pixelColor(edge, int(last.bottom()) + 2), QColor(Qt::white));
+        // The selected text is drawn in its own colour, none of it in the text's.
+        bool selectedDrawn = false;
+        for (int y = int(first.bottom()) + 2; y < int(last.top()) - 2; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                QVERIFY(c != ink);
+                selectedDrawn = selectedDrawn || (c.red() > 200 && c.green() > 200 && c.blue() < 60);
+            }
+        QVERIFY(selectedDrawn);
+    }
+
+    // A field that scrolls shows its text inside its padding where more of it lies beyond: no
+    // sliver of the line above in the top padding, nor of the line below in the bottom one.
+    void scrolledTextStaysInsideThePadding()
+    {
+        Boxed f(QStringLiteral("padding: 14; color: \"black\""), 300, 120);
+        QVERIFY(f.ready());
+        f.window->setColor(Qt::white);
+        QString text;
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("Line %1 with words on it\n").arg(i);
+        f.box->setText(text);
+        // Half a line past a line's top: that line is cut at the padding.
+        f.box->setContentY(5 * f.box->lineHeight() + f.box->lineHeight() / 2);
+        QVERIFY(f.box->contentY() > 0);
+        const auto inked = [](const QImage &image, const QRect &area) {
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (qGray(image.pixel(x, y)) < 160)
+                        return true;
+            return false;
+        };
+        QImage shot;
+        QTRY_VERIFY((shot = f.window->grabWindow(), inked(shot, QRect(10, 10 + 14, 300, 120 - 28))));
+        QVERIFY2(!inked(shot, QRect(10, 10, 300, 13)), "text in the top padding");
+        QVERIFY2(!inked(shot, QRect(10, 10 + 120 - 13, 300, 13)), "text in the bottom padding");
+        // At the top of its text the first line shows whole under the padding.
+        f.box->setContentY(0);
+        QTRY_VERIFY((shot = f.window->grabWindow(), inked(shot, QRect(10, 10 + 14, 300, 10))));
+    }
+
+    // A field that grows to some lines is as tall as its first lines are laid out: three Arabic
+    // lines (a font of other heights than the field's) show whole, none cut at the field's edge
+    // and no fourth in part.
+    void growsToItsFirstLines_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("english") << QStringLiteral("The boats come in at dawn with their nets full. ");
+        QTest::newRow("arabic") << QString::fromUtf8("أسئلة الإمام عن الميناء عند الفجر وأين تذهب القوارب؟ ");
+    }
+    void growsToItsFirstLines()
+    {
+        QFETCH(QString, sentence);
+        Boxed f(QStringLiteral("topPadding: 6; bottomPadding: 6; maximumLines: 3"), 300, 200);
+        QVERIFY(f.ready());
+        f.box->setText(sentence.repeated(8));
+        f.box->setCursorPosition(0);
+        QVERIFY(f.box->lineCount() > 3);
+        // The first three lines' bottom, and the fourth's top.
+        qreal bottom = 0;
+        int lines = 0;
+        qreal lastTop = -1;
+        for (int p = 0; p < f.box->length() && lines <= 3; ++p) {
+            const QRectF at = f.box->positionToRectangle(p);
+            if (at.top() > lastTop + 0.5) {
+                ++lines;
+                lastTop = at.top();
+                if (lines <= 3)
+                    bottom = at.bottom();
+            }
+        }
+        QCOMPARE(lines, 4);
+        // Told once worked out (after the change that asked for it).
+        QTRY_VERIFY2(std::abs(f.box->maximumLinesHeight() - (bottom + 6)) < 0.5,
+                     qPrintable(QStringLiteral("%1 against %2").arg(f.box->maximumLinesHeight()).arg(bottom + 6)));
+    }
+
+    // The caret's blink follows the desktop's flash time as it is when it starts blinking, also
+    // in a field made while the caret rested (the flash time then 0).
+    void blinkFollowsTheFlashTime()
+    {
+        auto *hints = QGuiApplication::styleHints();
+        const int was = hints->cursorFlashTime();
+        hints->setCursorFlashTime(0);
+        Boxed f;
+        QVERIFY(f.ready());
+        auto *blink = f.box->findChild<QTimer *>(QStringLiteral("caretBlink"));
+        QVERIFY(blink);
+        hints->setCursorFlashTime(1000);
+        QTRY_VERIFY(f.box->hasActiveFocus());
+        type(f.window.get(), QStringLiteral("a"));
+        QVERIFY(blink->isActive());
+        QCOMPARE(blink->interval(), 500);
+        hints->setCursorFlashTime(600);
+        type(f.window.get(), QStringLiteral("b"));
+        QCOMPARE(blink->interval(), 300);
+        // At rest (no flash time) it stops, the caret shown.
+        hints->setCursorFlashTime(0);
+        QVERIFY(!blink->isActive());
+        hints->setCursorFlashTime(was);
+    }
+
+    // A text editor that follows its view draws only the paragraphs near it once its text is
+    // long, however the text came: Qt decides so only when `text` is set, so a long paste or
+    // typing used to leave every line of it drawn. Text added as an editor's paste adds it
+    // (insert at the cursor); the decision follows the text down again.
+    void longTextFollowsTheView_data()
+    {
+        QTest::addColumn<QString>("editor");
+        QTest::addColumn<bool>("follows");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("culled");
+        const QString edit = QStringLiteral("TextEdit");
+        const QString area = QStringLiteral("TextArea");
+        QTest::newRow("long paste") << edit << true << 20000 << true;
+        QTest::newRow("long paste into a text area") << area << true << 20000 << true;
+        QTest::newRow("short paste") << edit << true << 9000 << false;
+        QTest::newRow("not asked") << edit << false << 20000 << false;
+    }
+    void longTextFollowsTheView()
+    {
+        QFETCH(QString, editor);
+        QFETCH(bool, follows);
+        QFETCH(int, length);
+        QFETCH(bool, culled);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport QtQuick.Controls\nimport Tamsor.Text\n"
+                                         "%1 { width: 300; height: 100; LongText.followsView: %2 }")
+                              .arg(editor, follows ? QStringLiteral("true") : QStringLiteral("false"))
+                              .toUtf8(),
+                          QUrl(QStringLiteral("editor.qml")));
+        std::unique_ptr<QQuickItem> field(qobject_cast<QQuickItem *>(component.create()));
+        QVERIFY2(field, qPrintable(component.errorString()));
+        const auto drawsOnlyTheView = [&] { return field->flags().testFlag(QQuickItem::ItemObservesViewport); };
+        QVERIFY(!drawsOnlyTheView());
+        QString text;
+        while (text.size() < length)
+            text += QStringLiteral("A line of the pasted document.\n");
+        text.truncate(length);
+        QVERIFY(QMetaObject::invokeMethod(field.get(), "insert", Q_ARG(int, 0), Q_ARG(QString, text)));
+        QCOMPARE(field->property("length").toInt(), length);
+        QCOMPARE(drawsOnlyTheView(), culled);
+        QVERIFY(QMetaObject::invokeMethod(field.get(), "remove", Q_ARG(int, 0), Q_ARG(int, length - 100)));
+        QVERIFY(!drawsOnlyTheView());
+    }
+
+
+    // The text cursor rests (no blinking) once nothing has been done for a while, and blinks
+    // again at the next key, with the desktop's flash time.
+    void textCursorRestsAfterInput()
+    {
+        auto *rest = CaretRest::shared();
+        QVERIFY(rest);
+        auto *hints = QGuiApplication::styleHints();
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QCoreApplication::sendEvent(this, &shift);
+        QVERIFY(!rest->resting());
+        // A platform that reports no blinking is left as it is; this one is made to blink.
+        if (hints->cursorFlashTime() <= 0)
+            hints->setCursorFlashTime(1000);
+        const int flash = hints->cursorFlashTime();
+        rest->setAfter(std::chrono::milliseconds(50));
+        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
+        QCOMPARE(hints->cursorFlashTime(), 0);
+        QSignalSpy woken(rest, &CaretRest::restingChanged);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(this, &key);
+        QCOMPARE(woken.count(), 1);
+        QVERIFY(!rest->resting());
+        QCOMPARE(hints->cursorFlashTime(), flash);
+        // Resting again after the next quiet spell.
+        QTRY_VERIFY_WITH_TIMEOUT(rest->resting(), 20000);
+        rest->setAfter(std::chrono::seconds(10));
     }
 };
 
