@@ -14,10 +14,20 @@ Item {
     readonly property real d: Math.max(width, height)
 
     // Blurred discs are prepared once per colour, so a colour change cross-fades two of them.
+    // The colour the aura is made with is no change: nothing blends (every frame of a blend
+    // draws the whole window, and the start of a window waits for none).
     property color _from: color
     property color _to: color
     property real _mix: 1
+    property bool _made: false
+    Component.onCompleted: {
+        _from = color
+        _to = color
+        _made = true
+    }
     onColorChanged: {
+        if (!_made || Qt.colorEqual(color, _to))
+            return
         _from = _mix >= 0.5 ? _to : _from
         _to = color
         _mix = 0
