@@ -91,14 +91,17 @@ Item {
     // make the window draw every frame). A step is 8 points of the main blob's way (0.25·d) and
     // 12 of the mint one's (0.36·d): no colour of glows this soft and faint changes by more than
     // about 3 levels of 255 from one step to the next. Where the processor draws the window (no
-    // graphics driver), each frame costs it the whole window: a glide takes 16 steps there, one
-    // frame a second.
+    // graphics driver) a glide takes 16 steps, one frame a second: the software renderer redraws
+    // the glows' region for it. OpenGL on a software rasterizer redraws the whole window at
+    // every frame, tens of milliseconds of the processor for a screen of cards: a glide takes
+    // 10 steps there. The glide's timing and curve are the same everywhere.
     Drift {
         id: glide
         objectName: "auraDrift"
         leg: 16
         step: 32 / Math.max(1, root.d)
         softStep: 1 / 16
+        wholeStep: 1 / 10
         running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Hidden
                  && root.Window.visibility !== Window.Minimized
     }

@@ -146,9 +146,24 @@ void Drift::setSoftStep(double step)
         schedule();
 }
 
+void Drift::setWholeStep(double step)
+{
+    step = std::clamp(step, 0.0, 1.0);
+    if (step == m_wholeStep)
+        return;
+    m_wholeStep = step;
+    Q_EMIT stepChanged();
+    if (m_running)
+        schedule();
+}
+
 double Drift::stepNow() const
 {
-    return TamsorAIApp::drawsInSoftware() ? std::max(m_step, m_softStep) : m_step;
+    if (!TamsorAIApp::drawsInSoftware())
+        return m_step;
+    if (!TamsorAIApp::softwareSceneGraph() && m_wholeStep > 0)
+        return std::max(m_step, m_wholeStep);
+    return std::max(m_step, m_softStep);
 }
 
 double Drift::onScreen() const
