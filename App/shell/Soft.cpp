@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 
 namespace Soft {
 
@@ -168,15 +169,19 @@ QImage makeDisc(const QColor &color, int diameter, double blurRadius, bool stret
         shades[size_t(level)] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), level));
     uchar *bits = img.bits();
     const qsizetype stride = img.bytesPerLine();
-    for (int y = 0; y < side; ++y) {
+    // The dither is worked out for the upper left quarter too, and mirrored with it: a pattern
+    // this faint (one level) shows no symmetry.
+    for (int y = 0; y < half; ++y) {
         auto *line = reinterpret_cast<quint32 *>(bits + stride * y);
-        const float *row = strength.data() + size_t(std::min(y, side - 1 - y)) * size_t(half);
-        for (int x = 0; x < side; ++x) {
+        const float *row = strength.data() + size_t(y) * size_t(half);
+        for (int x = 0; x < half; ++x) {
             const float dither = stretched ? noise(x, y) : (float(bayer[y & 3][x & 3]) + 0.5f) / 16.0f;
-            const int level = std::clamp(int(row[std::min(x, side - 1 - x)] + dither), 0, 255);
-            line[x] = shades[size_t(level)];
+            const int level = std::clamp(int(row[x] + dither), 0, 255);
+            line[x] = line[side - 1 - x] = shades[size_t(level)];
         }
     }
+    for (int y = half; y < side; ++y)
+        std::memcpy(bits + stride * y, bits + stride * (side - 1 - y), size_t(side) * sizeof(quint32));
     return img;
 }
 
