@@ -18,6 +18,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
@@ -209,10 +210,17 @@ void applyLanguage()
     QLocale::setDefault(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
 }
 
+namespace {
+QUrl mainFile()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml"));
+}
+} // namespace
+
 QQuickWindow *load(QQmlApplicationEngine &engine)
 {
     addImportPaths(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml")));
+    engine.load(mainFile());
     if (engine.rootObjects().isEmpty())
         return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -239,10 +247,14 @@ int run(int &argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSOR_VERSION));
     // The secrets first, before there is a window to keep waiting (the keyring may ask the
     // user to unlock it); then the app state: signed in when a token is held, the language.
+    // The window's files are read and linked (on the QML engine's loader thread) while the
+    // secrets and the app state are taken; the window itself is made with them.
+    QQmlApplicationEngine engine;
+    addImportPaths(engine);
+    const QQmlComponent ahead(&engine, mainFile(), QQmlComponent::Asynchronous);
     QCoro::waitFor(Keychain::load(Keychain::appKeys()));
     Store::shared();
     applyLanguage();
-    QQmlApplicationEngine engine;
     auto *window = load(engine);
     // Before the window's own context is made (when it is first shown, in the event loop).
     shared.take();
