@@ -15,25 +15,35 @@ BlockColumn::BlockColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
 BlockColumn::~BlockColumn()
 {
-    for (const auto &connection : std::as_const(m_modelConnections))
-        disconnect(connection);
+    forgetModel();
     // The views go now, each taken off while the column is still whole (a view signals its new
     // height as it leaves).
+    endViews();
+}
+
+void BlockColumn::forgetModel()
+{
+    for (const auto &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+}
+
+void BlockColumn::endViews()
+{
     for (Block &block : m_blocks) {
         if (QQuickItem *item = std::exchange(block.item, nullptr)) {
             disconnect(item, nullptr, this, nullptr);
             delete item;
         }
     }
+    m_madeCount = 0;
 }
 
 void BlockColumn::setModel(QAbstractItemModel *model)
 {
     if (model == m_model)
         return;
-    for (const auto &connection : std::as_const(m_modelConnections))
-        disconnect(connection);
-    m_modelConnections.clear();
+    forgetModel();
     m_model = model;
     m_rolesLearned = false;
     if (model) {
@@ -56,14 +66,8 @@ void BlockColumn::setModel(QAbstractItemModel *model)
             // goes with it: the views go first.
             connect(model, &QObject::destroyed, this,
                     [this] {
-                        for (Block &block : m_blocks) {
-                            if (QQuickItem *item = std::exchange(block.item, nullptr)) {
-                                disconnect(item, nullptr, this, nullptr);
-                                delete item;
-                            }
-                        }
+                        endViews();
                         m_blocks.clear();
-                        m_madeCount = 0;
                         Q_EMIT countChanged();
                         Q_EMIT madeCountChanged();
                     }),

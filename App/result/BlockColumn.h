@@ -93,6 +93,9 @@ private:
         bool measured = false;
     };
 
+    void forgetModel();
+    // Ends every view at once.
+    void endViews();
     void reset();
     void inserted(int first, int last);
     void removed(int first, int last);

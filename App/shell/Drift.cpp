@@ -137,21 +137,20 @@ void Drift::setStep(double step)
 
 void Drift::setSoftStep(double step)
 {
-    step = std::clamp(step, 0.0, 1.0);
-    if (step == m_softStep)
-        return;
-    m_softStep = step;
-    Q_EMIT stepChanged();
-    if (m_running)
-        schedule();
+    setStepOf(m_softStep, step);
 }
 
 void Drift::setWholeStep(double step)
 {
+    setStepOf(m_wholeStep, step);
+}
+
+void Drift::setStepOf(double &field, double step)
+{
     step = std::clamp(step, 0.0, 1.0);
-    if (step == m_wholeStep)
+    if (step == field)
         return;
-    m_wholeStep = step;
+    field = step;
     Q_EMIT stepChanged();
     if (m_running)
         schedule();

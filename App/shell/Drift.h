@@ -60,6 +60,8 @@ Q_SIGNALS:
     void stepChanged();
 
 private:
+    // Sets softStep or wholeStep.
+    void setStepOf(double &field, double step);
     [[nodiscard]] double onScreen() const;
     [[nodiscard]] double stepNow() const;
     void tick();
