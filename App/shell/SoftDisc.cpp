@@ -106,7 +106,7 @@ QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         // The software renderer stretches an image smoothly at every frame it moves (over most
         // of the window, for the aura): there it is stretched pixel by pixel instead, which looks
         // the same for a glow this soft (its dither is made for that) and costs a step of the
-        // aura about half what a smooth stretch does. Other renderers stretch smoothly in their
+        // aura two thirds of what a smooth stretch does. Other renderers stretch smoothly in their
         // texture units.
         node->setFiltering(software && coarse > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         m_drawn = key;
