@@ -94,14 +94,15 @@ Item {
     // graphics driver) a glide takes 16 steps, one frame a second: the software renderer redraws
     // the glows' region for it. OpenGL on a software rasterizer redraws the whole window at
     // every frame, tens of milliseconds of the processor for a screen of cards: a glide takes
-    // 10 steps there. The glide's timing and curve are the same everywhere.
+    // 8 steps there, a frame every two seconds. The glide's timing and curve are the same
+    // everywhere.
     Drift {
         id: glide
         objectName: "auraDrift"
         leg: 16
         step: 32 / Math.max(1, root.d)
         softStep: 1 / 16
-        wholeStep: 1 / 10
+        wholeStep: 1 / 8
         running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Hidden
                  && root.Window.visibility !== Window.Minimized
     }

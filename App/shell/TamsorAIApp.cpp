@@ -27,6 +27,7 @@
 #include <thread>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -320,6 +321,9 @@ int run(int &argc, char **argv)
             QTimer::singleShot(0, [] {
                 OnDemand::load(AppUpdateSeam::library);
                 QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(windowIcon)));
+                // What the start used and let go (files read and linked, shaders compiled for
+                // the first frame) goes back to the system rather than staying in the heaps.
+                malloc_trim(0);
             });
         },
         Qt::SingleShotConnection);
