@@ -2,6 +2,7 @@
 
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <algorithm>
 
 namespace {
@@ -196,6 +197,17 @@ void BlockColumn::remeasure()
     polish();
 }
 
+void BlockColumn::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    // A view kept for having the keyboard goes once the keyboard has left it.
+    if (change == ItemSceneChange) {
+        disconnect(m_focusWatch);
+        if (data.window)
+            m_focusWatch = connect(data.window, &QQuickWindow::activeFocusItemChanged, this, &QQuickItem::polish);
+    }
+}
+
 void BlockColumn::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -369,11 +381,15 @@ void BlockColumn::updatePolish()
             break;
     }
     place();
-    // Views far from the part on screen go; their blocks keep place and height.
+    // Views far from the part on screen go; their blocks keep place and height. The one that
+    // has the keyboard (text clicked to select, then scrolled away from) stays, selection and
+    // all, until the keyboard leaves it.
     const auto [first, end] = nearRange();
+    QQuickItem *focused = window() ? window()->activeFocusItem() : nullptr;
     for (qsizetype row = 0; row < count; ++row) {
         Block &block = m_blocks[std::size_t(row)];
-        if (block.item && (row < first || row >= end) && !inTail(row))
+        if (block.item && (row < first || row >= end) && !inTail(row)
+            && !(focused && (focused == block.item || block.item->isAncestorOf(focused))))
             letGo(block);
     }
     if (m_madeCount != madeBefore)

@@ -80,6 +80,7 @@ Q_SIGNALS:
     void madeCountChanged();
 
 protected:
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
     void componentComplete() override;
     void updatePolish() override;
 
@@ -122,6 +123,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     QPointer<QQmlComponent> m_delegate;
     QList<QMetaObject::Connection> m_modelConnections;
+    QMetaObject::Connection m_focusWatch;
     // Role number → property name, for the properties the views have.
     QHash<int, QByteArray> m_roles;
     bool m_rolesLearned = false;

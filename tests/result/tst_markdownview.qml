@@ -669,6 +669,29 @@ Item {
             checkStacked("all shown")
         }
 
+        // A block whose text has the keyboard (clicked to select) keeps its view, selection
+        // and all, when the part on screen moves far from it; once the keyboard leaves, it goes.
+        function test_blockWithTheKeyboardKeepsItsView() {
+            let text = ""
+            for (let i = 0; i < 120; ++i)
+                text += "Paragraph " + i + " of a long answer.\n\n"
+            view.shownFrom = 0
+            view.shownTo = 300
+            show(text)
+            const selected = findChild(block(2), "answerText")
+            selected.forceActiveFocus()
+            selected.select(0, 9)
+            view.shownFrom = view.height - 300
+            view.shownTo = view.height
+            waitForRendering(view)
+            verify(block(2) !== null, "kept while it has the keyboard")
+            compare(block(2).y, column().blockY(2))
+            compare(findChild(block(2), "answerText").selectedText, "Paragraph")
+            compare(block(3), null)
+            window.forceActiveFocus()
+            tryVerify(() => block(2) === null, 2000, "let go once the keyboard left")
+        }
+
         // A kept answer reopened: however its card was made (hidden, narrow, with only its top
         // on screen, widened later), once it is shown at its width it is exactly as tall as
         // its blocks: no blank band after the text.
