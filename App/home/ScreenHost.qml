@@ -1,9 +1,10 @@
 import QtQuick
+import Tamsor.Shell
 
 // A screen of the home stack built from its own file while it is wanted. The file, the module
 // it imports and every type it uses are loaded when the screen is first shown, not with the
 // home screen. `initial` gives the screen its first property values, set before its own
-// bindings run; while not wanted the screen does not exist.
+// bindings run; while not wanted the screen does not exist, and what it held is given back.
 Loader {
     id: host
     // The file beside this one that declares the screen.
@@ -14,10 +15,15 @@ Loader {
     property bool wanted: false
 
     function load() {
-        if (wanted)
+        if (wanted) {
             setSource(Qt.resolvedUrl(file), initial)
-        else
-            source = ""
+            return
+        }
+        const held = item !== null
+        source = ""
+        // What the screen held goes back to the system (a long answer leaves much).
+        if (held)
+            GiveBack.afterScreen(host.Window.window)
     }
     onWantedChanged: load()
     Component.onCompleted: load()

@@ -3,11 +3,16 @@
 #include "Files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(const QString &name, const QString &folder, QObject *parent)
     : QObject(parent)
@@ -26,15 +31,29 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    delete m_lock;
+    if (m_lock >= 0)
+        ::close(m_lock);
 }
 
 bool SingleInstance::claim()
 {
     // The lock serialises two launches that start at the same moment.
-    m_lock = new QLockFile(m_lockPath);
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    // A lock that cannot be taken at all (no such folder) does not keep the app from running.
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    bool held = false;
+    if (fd >= 0) {
+        int taken;
+        do
+            taken = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (taken != 0 && errno == EINTR);
+        held = taken != 0 && errno == EWOULDBLOCK;
+        if (taken == 0)
+            m_lock = fd;
+        else
+            ::close(fd);
+    }
+    if (held) {
         // The running copy may still be starting: give it a moment to listen.
         for (int attempt = 0; attempt < 10; ++attempt) {
             QLocalSocket probe;

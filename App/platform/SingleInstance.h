@@ -1,12 +1,12 @@
 #pragma once
 // One running copy per user: two would resume the same work and overwrite each other's files.
-// The first copy listens on a private local socket; a later launch tells it to come forward
-// and then leaves.
+// The first copy holds a lock on a file of the runtime folder (the system's own, which ends with
+// the process however it ends: no lock is ever left behind, and taking it writes nothing) and
+// listens on a private local socket; a later launch tells it to come forward and then leaves.
 #include <QObject>
 #include <QString>
 
 class QLocalServer;
-class QLockFile;
 
 class SingleInstance : public QObject
 {
@@ -28,5 +28,6 @@ private:
     QString m_socketPath;
     QString m_lockPath;
     QLocalServer *m_server = nullptr;
-    QLockFile *m_lock = nullptr;
+    // The lock file's descriptor while the lock is held, else -1.
+    int m_lock = -1;
 };

@@ -1,15 +1,91 @@
 #include "BlockColumn.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickWindow>
 #include <algorithm>
+
+namespace {
+// Passes of making the views near the screen and placing the blocks again in one polish: a view
+// made there may be taller or shorter than the height kept for its block, which moves the
+// blocks after it (and so what is near). Two settle any answer; the bound only ends a polish.
+constexpr int settlePasses = 4;
+} // namespace
 
 BlockColumn::BlockColumn(QQuickItem *parent) : QQuickItem(parent) {}
 
 BlockColumn::~BlockColumn()
 {
-    // QQuickItem's destructor takes the blocks off one by one, and a block signals its new
-    // height as it goes: by then the list of blocks is gone.
-    for (auto *child : childItems())
-        disconnect(child, nullptr, this, nullptr);
+    forgetModel();
+    // The views go now, each taken off while the column is still whole (a view signals its new
+    // height as it leaves).
+    endViews();
+}
+
+void BlockColumn::forgetModel()
+{
+    for (const auto &connection : std::as_const(m_modelConnections))
+        disconnect(connection);
+    m_modelConnections.clear();
+}
+
+void BlockColumn::endViews()
+{
+    for (Block &block : m_blocks) {
+        if (QQuickItem *item = std::exchange(block.item, nullptr)) {
+            disconnect(item, nullptr, this, nullptr);
+            delete item;
+        }
+    }
+    m_madeCount = 0;
+}
+
+void BlockColumn::setModel(QAbstractItemModel *model)
+{
+    if (model == m_model)
+        return;
+    forgetModel();
+    m_model = model;
+    m_rolesLearned = false;
+    if (model) {
+        m_modelConnections = {
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        if (!parent.isValid())
+                            inserted(first, last);
+                    }),
+            connect(model, &QAbstractItemModel::rowsRemoved, this,
+                    [this](const QModelIndex &parent, int first, int last) {
+                        if (!parent.isValid())
+                            removed(first, last);
+                    }),
+            connect(model, &QAbstractItemModel::dataChanged, this, &BlockColumn::changed),
+            connect(model, &QAbstractItemModel::modelReset, this, &BlockColumn::reset),
+            connect(model, &QAbstractItemModel::layoutChanged, this, &BlockColumn::reset),
+            connect(model, &QAbstractItemModel::rowsMoved, this, &BlockColumn::reset),
+            // The views may hold what the model owns (a paragraph's pieces, a table's rows), which
+            // goes with it: the views go first.
+            connect(model, &QObject::destroyed, this,
+                    [this] {
+                        endViews();
+                        m_blocks.clear();
+                        Q_EMIT countChanged();
+                        Q_EMIT madeCountChanged();
+                    }),
+        };
+    }
+    reset();
+    Q_EMIT modelChanged();
+}
+
+void BlockColumn::setDelegate(QQmlComponent *delegate)
+{
+    if (delegate == m_delegate)
+        return;
+    m_delegate = delegate;
+    m_rolesLearned = false;
+    reset();
+    Q_EMIT delegateChanged();
 }
 
 void BlockColumn::setSpacing(qreal spacing)
@@ -26,7 +102,6 @@ void BlockColumn::setShownFrom(qreal from)
     if (from == m_shownFrom)
         return;
     m_shownFrom = from;
-    m_shownChanged = true;
     polish();
     Q_EMIT shownChanged();
 }
@@ -36,7 +111,6 @@ void BlockColumn::setShownTo(qreal to)
     if (to == m_shownTo)
         return;
     m_shownTo = to;
-    m_shownChanged = true;
     polish();
     Q_EMIT shownChanged();
 }
@@ -46,7 +120,6 @@ void BlockColumn::setReach(qreal reach)
     if (reach == m_reach)
         return;
     m_reach = reach;
-    m_shownChanged = true;
     polish();
     Q_EMIT shownChanged();
 }
@@ -55,26 +128,84 @@ void BlockColumn::setTail(int tail)
 {
     if (tail == m_tail)
         return;
-    m_tail = tail;
-    m_shownChanged = true;
-    // The blocks that join or leave the tail are among the last ones.
-    relayoutFrom(std::max<qsizetype>(0, m_items.size() - std::max(tail, m_tail)));
+    m_tail = std::max(0, tail);
+    polish();
     Q_EMIT shownChanged();
+}
+
+void BlockColumn::reset()
+{
+    for (Block &block : m_blocks)
+        letGo(block);
+    const qsizetype rows = m_model && m_delegate ? m_model->rowCount() : 0;
+    const bool counted = qsizetype(m_blocks.size()) != rows;
+    m_blocks.assign(std::size_t(rows), Block{});
+    m_dirtyFrom = 0;
+    polish();
+    if (counted)
+        Q_EMIT countChanged();
+}
+
+void BlockColumn::inserted(int first, int last)
+{
+    if (!m_delegate)
+        return;
+    m_blocks.insert(m_blocks.begin() + first, std::size_t(last - first + 1), Block{});
+    relayoutFrom(first);
+    Q_EMIT countChanged();
+}
+
+void BlockColumn::removed(int first, int last)
+{
+    if (!m_delegate || first >= qsizetype(m_blocks.size()))
+        return;
+    last = std::min(last, int(m_blocks.size()) - 1);
+    for (int row = first; row <= last; ++row)
+        letGo(m_blocks[std::size_t(row)]);
+    m_blocks.erase(m_blocks.begin() + first, m_blocks.begin() + last + 1);
+    relayoutFrom(first);
+    Q_EMIT countChanged();
+}
+
+void BlockColumn::changed(const QModelIndex &from, const QModelIndex &to, const QList<int> &roles)
+{
+    if (!m_model || from.parent().isValid())
+        return;
+    const int end = std::min(to.row(), int(m_blocks.size()) - 1);
+    for (int row = std::max(0, from.row()); row <= end; ++row) {
+        Block &block = m_blocks[std::size_t(row)];
+        if (!block.item) {
+            // Measured again when it has no view to follow its new content.
+            block.measured = false;
+            continue;
+        }
+        const QModelIndex index = m_model->index(row, 0);
+        for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it) {
+            if (roles.isEmpty() || roles.contains(it.key()))
+                block.item->setProperty(it.value().constData(), m_model->data(index, it.key()));
+        }
+    }
+    polish();
+}
+
+void BlockColumn::remeasure()
+{
+    for (Block &block : m_blocks) {
+        if (!block.item)
+            block.measured = false;
+    }
+    polish();
 }
 
 void BlockColumn::itemChange(ItemChange change, const ItemChangeData &data)
 {
-    if (change == ItemChildAddedChange && !data.item->inherits("QQuickRepeater")) {
-        QQuickItem *child = data.item;
-        connect(child, &QQuickItem::heightChanged, this, [this, child] { childResized(child); });
-        m_childrenChanged = true;
-        polish();
-    } else if (change == ItemChildRemovedChange) {
-        disconnect(data.item, nullptr, this, nullptr);
-        m_childrenChanged = true;
-        polish();
-    }
     QQuickItem::itemChange(change, data);
+    // A view kept for having the keyboard goes once the keyboard has left it.
+    if (change == ItemSceneChange) {
+        disconnect(m_focusWatch);
+        if (data.window)
+            m_focusWatch = connect(data.window, &QQuickWindow::activeFocusItemChanged, this, &QQuickItem::polish);
+    }
 }
 
 void BlockColumn::componentComplete()
@@ -91,119 +222,203 @@ void BlockColumn::relayoutFrom(qsizetype from)
     polish();
 }
 
-void BlockColumn::childResized(QQuickItem *child)
+void BlockColumn::itemResized(QQuickItem *item)
 {
     // A streamed answer changes at its end: look from there.
-    for (qsizetype i = m_items.size() - 1; i >= 0; --i) {
-        if (m_items[i] == child) {
-            relayoutFrom(i + 1);
+    for (qsizetype row = qsizetype(m_blocks.size()) - 1; row >= 0; --row) {
+        Block &block = m_blocks[std::size_t(row)];
+        if (block.item == item) {
+            block.height = item->height();
+            relayoutFrom(row + 1);
             return;
         }
     }
-    m_childrenChanged = true;
-    polish();
+}
+
+void BlockColumn::learnRoles(const QObject *view)
+{
+    m_roles.clear();
+    const QHash<int, QByteArray> names = m_model->roleNames();
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        if (view->metaObject()->indexOfProperty(it.value().constData()) >= 0)
+            m_roles.insert(it.key(), it.value());
+    }
+    m_rolesLearned = true;
+}
+
+QVariantMap BlockColumn::initialValues(qsizetype row) const
+{
+    QVariantMap values;
+    const QModelIndex index = m_model->index(int(row), 0);
+    for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it)
+        values.insert(QString::fromLatin1(it.value()), m_model->data(index, it.key()));
+    return values;
+}
+
+bool BlockColumn::make(qsizetype row)
+{
+    if (m_blocks[std::size_t(row)].item)
+        return true;
+    QQmlContext *context = m_delegate->creationContext();
+    if (!context)
+        context = qmlContext(this);
+    QObject *object = m_delegate->beginCreate(context);
+    auto *item = qobject_cast<QQuickItem *>(object);
+    if (!item) {
+        if (object)
+            m_delegate->completeCreate();
+        delete object;
+        qWarning() << "BlockColumn: the delegate makes no item" << m_delegate->errors();
+        return false;
+    }
+    if (!m_rolesLearned)
+        learnRoles(item);
+    m_delegate->setInitialProperties(item, initialValues(row));
+    QQmlEngine::setObjectOwnership(item, QQmlEngine::CppOwnership);
+    item->setParent(this);
+    item->setParentItem(this);
+    m_delegate->completeCreate();
+    Block &now = m_blocks[std::size_t(row)];
+    // In its block's place (a block placed already is not placed again unless it moves).
+    item->setPosition(QPointF(0, now.y));
+    now.item = item;
+    now.height = item->height();
+    now.measured = true;
+    connect(item, &QQuickItem::heightChanged, this, [this, item] { itemResized(item); });
+    ++m_madeCount;
+    return true;
+}
+
+void BlockColumn::letGo(Block &block)
+{
+    QQuickItem *item = std::exchange(block.item, nullptr);
+    if (!item)
+        return;
+    disconnect(item, nullptr, this, nullptr);
+    item->setVisible(false);
+    item->setParentItem(nullptr);
+    // Later: this may run while the view is still signalling.
+    item->deleteLater();
+    --m_madeCount;
 }
 
 qsizetype BlockColumn::firstReaching(qreal y) const
 {
-    const auto found = std::partition_point(m_items.cbegin(), m_items.cend(), [y](const QPointer<QQuickItem> &item) {
-        return item && item->y() + item->height() < y;
-    });
-    return found - m_items.cbegin();
+    const auto found = std::partition_point(m_blocks.cbegin(), m_blocks.cend(),
+                                            [y](const Block &block) { return block.y + block.height < y; });
+    return found - m_blocks.cbegin();
 }
 
-QQuickItem *BlockColumn::blockAt(qreal x, qreal y) const
+std::pair<qsizetype, qsizetype> BlockColumn::nearRange() const
 {
-    const qsizetype i = firstReaching(y);
-    QQuickItem *item = i < m_items.size() ? m_items.at(i).data() : nullptr;
-    if (!item || !item->isVisible() || y < item->y() || x < item->x() || x >= item->x() + item->width())
-        return nullptr;
-    return item;
+    const qreal top = m_shownFrom - m_reach, bottom = m_shownTo + m_reach;
+    const qsizetype first = firstReaching(top);
+    const qsizetype end = std::partition_point(m_blocks.cbegin(), m_blocks.cend(),
+                                               [bottom](const Block &block) { return block.y <= bottom; })
+                          - m_blocks.cbegin();
+    return {first, std::max(first, end)};
 }
 
-bool BlockColumn::shown(qsizetype i) const
+bool BlockColumn::inTail(qsizetype row) const
 {
-    return (i >= m_firstShown && i < m_endShown) || i >= m_items.size() - m_tail;
+    return row >= qsizetype(m_blocks.size()) - m_tail;
 }
 
-void BlockColumn::show(qsizetype from, qsizetype to)
+void BlockColumn::place()
 {
-    for (qsizetype i = std::max<qsizetype>(0, from); i < to; ++i) {
-        if (QQuickItem *item = m_items[i])
-            item->setVisible(shown(i));
+    const qsizetype count = qsizetype(m_blocks.size());
+    m_dirtyFrom = std::min(m_dirtyFrom, count);
+    qreal y = m_dirtyFrom > 0 ? m_blocks[std::size_t(m_dirtyFrom - 1)].y + m_blocks[std::size_t(m_dirtyFrom - 1)].height + m_spacing
+                              : 0;
+    for (qsizetype row = m_dirtyFrom; row < count; ++row) {
+        Block &block = m_blocks[std::size_t(row)];
+        block.y = y;
+        if (block.item) {
+            block.item->setX(0);
+            block.item->setY(y);
+        }
+        y += block.height + m_spacing;
     }
+    m_dirtyFrom = count;
+    setImplicitHeight(count > 0 ? m_blocks.back().y + m_blocks.back().height : 0);
 }
 
 void BlockColumn::updatePolish()
 {
-    if (m_childrenChanged) {
-        m_childrenChanged = false;
-        QList<QQuickItem *> children = childItems();
-        // The repeater that makes the blocks is no block.
-        children.removeIf([](QQuickItem *child) { return child->inherits("QQuickRepeater"); });
-        qsizetype same = 0;
-        while (same < children.size() && same < m_items.size() && m_items[same] == children[same])
-            ++same;
-        m_items.resize(same);
-        for (qsizetype i = same; i < children.size(); ++i)
-            m_items.append(children[i]);
-        m_dirtyFrom = std::min(m_dirtyFrom, same);
-    }
-    const qsizetype count = m_items.size();
-    m_dirtyFrom = std::min(m_dirtyFrom, count);
-
-    // Places the blocks that moved: those after the first one that changed.
-    qreal y = 0;
-    for (qsizetype i = m_dirtyFrom - 1; i >= 0; --i) {
-        if (QQuickItem *item = m_items[i]) {
-            y = item->y() + item->height() + m_spacing;
-            break;
-        }
-    }
-    for (qsizetype i = m_dirtyFrom; i < count; ++i) {
-        QQuickItem *item = m_items[i];
-        if (!item)
+    if (!m_model || !m_delegate)
+        return;
+    const int madeBefore = m_madeCount;
+    const qsizetype count = qsizetype(m_blocks.size());
+    // Blocks whose height is not known are measured by making their views; those far from the
+    // screen go again below.
+    for (qsizetype row = 0; row < count; ++row) {
+        if (m_blocks[std::size_t(row)].measured)
             continue;
-        item->setY(y);
-        y += item->height() + m_spacing;
+        if (!make(row))
+            m_blocks[std::size_t(row)] = Block{nullptr, 0, 0, true};
+        m_dirtyFrom = std::min(m_dirtyFrom, row);
     }
-    qreal bottom = 0;
-    for (qsizetype i = count - 1; i >= 0; --i) {
-        if (QQuickItem *item = m_items[i]) {
-            bottom = item->y() + item->height();
-            break;
+    // The blocks near the part on screen, and the last ones, get their views; one made there
+    // may move the blocks after it.
+    for (int pass = 0; pass < settlePasses; ++pass) {
+        place();
+        const auto [first, end] = nearRange();
+        const qsizetype tailFrom = std::max<qsizetype>(first, count - m_tail);
+        bool moved = false;
+        for (const auto &[from, to] : {std::pair{first, end}, std::pair{tailFrom, count}}) {
+            for (qsizetype row = from; row < to; ++row) {
+                Block &block = m_blocks[std::size_t(row)];
+                if (block.item)
+                    continue;
+                const qreal kept = block.height;
+                if (make(row) && m_blocks[std::size_t(row)].height != kept) {
+                    m_dirtyFrom = std::min(m_dirtyFrom, row + 1);
+                    moved = true;
+                }
+            }
         }
+        if (!moved)
+            break;
     }
-    setImplicitHeight(bottom);
+    place();
+    // Views far from the part on screen go; their blocks keep place and height. The one that
+    // has the keyboard (text clicked to select, then scrolled away from) stays, selection and
+    // all, until the keyboard leaves it.
+    const auto [first, end] = nearRange();
+    QQuickItem *focused = window() ? window()->activeFocusItem() : nullptr;
+    for (qsizetype row = 0; row < count; ++row) {
+        Block &block = m_blocks[std::size_t(row)];
+        if (block.item && (row < first || row >= end) && !inTail(row)
+            && !(focused && (focused == block.item || block.item->isAncestorOf(focused))))
+            letGo(block);
+    }
+    if (m_madeCount != madeBefore)
+        Q_EMIT madeCountChanged();
+}
 
-    // Shows the blocks near the part on screen and hides the rest. Only blocks that moved, and
-    // those that entered or left that part, are touched.
-    const qsizetype wasFirst = std::min(m_firstShown, m_dirtyFrom);
-    const qsizetype wasEnd = std::min(m_endShown, m_dirtyFrom);
-    const qreal top = m_shownFrom - m_reach, end = m_shownTo + m_reach;
-    m_firstShown = firstReaching(top);
-    m_endShown = std::partition_point(m_items.cbegin(), m_items.cend(),
-                                      [end](const QPointer<QQuickItem> &item) { return !item || item->y() <= end; })
-                 - m_items.cbegin();
-    m_endShown = std::max(m_endShown, m_firstShown);
-    if (m_shownChanged || m_dirtyFrom < count || m_laidOut != count) {
-        // Before the blocks that moved and the tail, old or new: the difference between the
-        // old part and the new.
-        const qsizetype limit = std::max<qsizetype>(0, std::min({m_dirtyFrom, m_laidOut - m_tail, count - m_tail}));
-        show(std::min(wasFirst, std::min(m_firstShown, limit)), std::min(std::max(wasFirst, m_firstShown), limit));
-        show(std::min(std::min(wasEnd, m_endShown), limit), std::min(std::max(wasEnd, m_endShown), limit));
-        show(limit, count);
-    }
-    m_shownChanged = false;
-    m_dirtyFrom = count;
-    m_laidOut = count;
-    int hidden = 0;
-    if (count > 0) {
-        const qsizetype tailFrom = std::max<qsizetype>(0, count - m_tail);
-        hidden = int(std::min(m_firstShown, tailFrom) + std::max<qsizetype>(0, tailFrom - m_endShown));
-    }
-    if (hidden != m_hiddenCount) {
-        m_hiddenCount = hidden;
-        Q_EMIT hiddenCountChanged();
-    }
+QQuickItem *BlockColumn::blockAt(qreal x, qreal y) const
+{
+    const qsizetype row = firstReaching(y);
+    if (row >= qsizetype(m_blocks.size()))
+        return nullptr;
+    const Block &block = m_blocks[std::size_t(row)];
+    QQuickItem *item = block.item;
+    if (!item || !item->isVisible() || y < block.y || x < item->x() || x >= item->x() + item->width())
+        return nullptr;
+    return item;
+}
+
+QQuickItem *BlockColumn::itemAt(int row) const
+{
+    return row >= 0 && row < int(m_blocks.size()) ? m_blocks[std::size_t(row)].item : nullptr;
+}
+
+qreal BlockColumn::blockY(int row) const
+{
+    return row >= 0 && row < int(m_blocks.size()) ? m_blocks[std::size_t(row)].y : 0;
+}
+
+qreal BlockColumn::blockHeight(int row) const
+{
+    return row >= 0 && row < int(m_blocks.size()) ? m_blocks[std::size_t(row)].height : 0;
 }

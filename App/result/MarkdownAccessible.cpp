@@ -1,4 +1,5 @@
 #include "MarkdownAccessible.h"
+#include "BlockColumn.h"
 #include "MarkdownPieces.h"
 #include "TableRows.h"
 
@@ -161,20 +162,13 @@ int MarkdownAccessible::groupOf(int row) const
 
 QRectF MarkdownAccessible::areaOf(int first, int count) const
 {
-    if (!m_column || !m_model)
-        return {};
-    QList<QQuickItem *> blocks;
-    const auto children = m_column->childItems();
-    for (auto *child : children)
-        if (!child->inherits("QQuickRepeater"))
-            blocks.append(child);
-    if (blocks.size() != m_model->rowCount() || first < 0 || first + count > blocks.size())
+    // The column keeps every block's place and height, with or without a view.
+    const auto *column = qobject_cast<const BlockColumn *>(m_column.data());
+    if (!column || !m_model || first < 0 || count <= 0 || first + count > m_model->rowCount())
         return {};
     QRectF area;
-    for (int i = first; i < first + count; ++i) {
-        const QQuickItem *block = blocks.at(i);
-        area |= block->mapRectToItem(this, QRectF(0, 0, block->width(), block->height()));
-    }
+    for (int i = first; i < first + count; ++i)
+        area |= column->mapRectToItem(this, QRectF(0, column->blockY(i), column->width(), column->blockHeight(i)));
     return area;
 }
 

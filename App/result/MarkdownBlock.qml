@@ -2,8 +2,9 @@ import QtQuick
 import Tamsor.Shell
 import Tamsor.Text
 
-// The view of one block of a Markdown answer (a row of MarkdownModel). The block is laid out in
-// its own reading direction: mirrored when it reads right to left, never when it is code.
+// The view of one block of a Markdown answer (a row of MarkdownModel), made by the answer's
+// BlockColumn only while the block is near the screen. The block is laid out in its own reading
+// direction: mirrored when it reads right to left, never when it is code.
 Item {
     id: block
 
@@ -27,65 +28,15 @@ Item {
     property real shownTo: Infinity
     readonly property bool rightToLeft: direction === "rtl" || (direction === "" && interfaceRightToLeft)
 
-    // The height of the content when it was last made: a block taken out of the scene (hidden)
-    // lets its content go and keeps this height, so a long answer holds the items of the part
-    // on screen only. A block whose text changes while hidden makes its content once more to
-    // measure it; one that was only made narrower or wider is measured again when the view tells
-    // it to (once the width has settled).
-    property real keptHeight: 0
-    property bool measured: false
-
     signal linkActivated(string url)
 
-    implicitHeight: loader.item ? loader.item.implicitHeight : keptHeight
-    onImplicitHeightChanged: {
-        if (loader.item)
-            keptHeight = implicitHeight
-    }
-    // The text changed: a block without its content makes it again to measure it.
-    function changed() {
-        if (!loader.item)
-            measured = false
-    }
-    onKindChanged: changed()
-    onHtmlChanged: changed()
-    onCodeChanged: changed()
-    onMarkerChanged: changed()
-    onRowsChanged: changed()
-    onPiecesChanged: changed()
-    Connections {
-        target: block.pieces
-        enabled: !loader.item
-        function onRowsInserted() { block.changed() }
-        function onDataChanged() { block.changed() }
-    }
-    Connections {
-        target: block.rows
-        enabled: !loader.item
-        function onRowsInserted() { block.changed() }
-        function onDataChanged() { block.changed() }
-    }
+    implicitHeight: loader.item ? loader.item.implicitHeight : 0
     LayoutMirroring.enabled: rightToLeft
     LayoutMirroring.childrenInherit: true
-
-    // The content is there while the block shows or still has to be measured. Taken over after
-    // the change that asked for it (delayed): the load marks the block measured, and a plain
-    // binding would be asked again while the Loader is still taking its value. Until then the
-    // Loader is active, so a new block is measured at once.
-    Binding {
-        target: loader
-        property: "active"
-        value: block.visible || !block.measured
-        delayed: true
-    }
 
     Loader {
         id: loader
         width: block.width
-        onLoaded: {
-            block.keptHeight = item.implicitHeight
-            block.measured = true
-        }
         sourceComponent: {
             switch (block.kind) {
             case "heading": return heading

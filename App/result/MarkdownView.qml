@@ -20,9 +20,9 @@ Item {
     property bool opensLinks: true
     // The parsed blocks, one row per block.
     readonly property alias blocks: blocks
-    // The part of the view on screen, in its own coordinates: blocks well outside it are taken
-    // out of the scene (they keep their place and size), so a long answer costs a frame no more
-    // than the part of it that shows. Everything is shown unless told.
+    // The part of the view on screen, in its own coordinates: blocks well outside it have no
+    // view (they keep their place and size), so a long answer costs memory and a frame no more
+    // than the part of it near the screen. Everything is shown unless told.
     property real shownFrom: -Infinity
     property real shownTo: Infinity
     // What a screen reader calls the whole ("Answer"); "" for none.
@@ -110,24 +110,19 @@ Item {
         shownFrom: view.shownFrom
         shownTo: view.shownTo
         reach: 1000
-        // A streamed answer changes at its end: those blocks keep their content wherever they are.
+        // A streamed answer changes at its end: those blocks keep their views wherever they are.
         tail: 2
-
-        Repeater {
-            id: repeater
-            objectName: "blockRepeater"
-            model: blocks
-            delegate: MarkdownBlock {
-                id: shownBlock
-                width: view.width
-                interfaceRightToLeft: view.rightToLeft
-                lineHeightPercent: view.lineHeightPercent
-                // Only a long paragraph reads where the view is, so scrolling asks nothing of
-                // the other blocks.
-                shownFrom: shownBlock.pieces ? view.shownFrom - shownBlock.y : -Infinity
-                shownTo: shownBlock.pieces ? view.shownTo - shownBlock.y : Infinity
-                onLinkActivated: url => view.openLink(url)
-            }
+        model: blocks
+        delegate: MarkdownBlock {
+            id: shownBlock
+            width: view.width
+            interfaceRightToLeft: view.rightToLeft
+            lineHeightPercent: view.lineHeightPercent
+            // Only a long paragraph reads where the view is, so scrolling asks nothing of
+            // the other blocks.
+            shownFrom: shownBlock.pieces ? view.shownFrom - shownBlock.y : -Infinity
+            shownTo: shownBlock.pieces ? view.shownTo - shownBlock.y : Infinity
+            onLinkActivated: url => view.openLink(url)
         }
     }
 
@@ -141,20 +136,15 @@ Item {
         name: view.readerName
     }
 
-    // Blocks out of the scene keep the height they had when they were last made; once the width
-    // has stopped changing (a window being resized changes it every frame) they are measured
-    // again at the new one, so the answer is as tall as its blocks however the view was made.
+    // Blocks without a view keep the height they had when they were last measured; once the
+    // width has stopped changing (a window being resized changes it every frame) they are
+    // measured again at the new one, so the answer is as tall as its blocks however the view
+    // was made.
     onWidthChanged: remeasure.restart()
     Timer {
         id: remeasure
         interval: 150
-        onTriggered: {
-            for (let i = 0; i < repeater.count; ++i) {
-                const block = repeater.itemAt(i)
-                if (block)
-                    block.changed()
-            }
-        }
+        onTriggered: column.remeasure()
     }
 
     // A text too long to show whole ends here; copying, sharing or saving it gives it all.

@@ -14,10 +14,20 @@ Item {
     readonly property real d: Math.max(width, height)
 
     // Blurred discs are prepared once per colour, so a colour change cross-fades two of them.
+    // The colour the aura is made with is no change: nothing blends (every frame of a blend
+    // draws the whole window, and the start of a window waits for none).
     property color _from: color
     property color _to: color
     property real _mix: 1
+    property bool _made: false
+    Component.onCompleted: {
+        _from = color
+        _to = color
+        _made = true
+    }
     onColorChanged: {
+        if (!_made || Qt.colorEqual(color, _to))
+            return
         _from = _mix >= 0.5 ? _to : _from
         _to = color
         _mix = 0
@@ -81,14 +91,18 @@ Item {
     // make the window draw every frame). A step is 8 points of the main blob's way (0.25·d) and
     // 12 of the mint one's (0.36·d): no colour of glows this soft and faint changes by more than
     // about 3 levels of 255 from one step to the next. Where the processor draws the window (no
-    // graphics driver), each frame costs it the whole window: a glide takes 16 steps there, one
-    // frame a second.
+    // graphics driver) a glide takes 16 steps, one frame a second: the software renderer redraws
+    // the glows' region for it. OpenGL on a software rasterizer redraws the whole window at
+    // every frame, tens of milliseconds of the processor for a screen of cards: a glide takes
+    // 8 steps there, a frame every two seconds. The glide's timing and curve are the same
+    // everywhere.
     Drift {
         id: glide
         objectName: "auraDrift"
         leg: 16
         step: 32 / Math.max(1, root.d)
         softStep: 1 / 16
+        wholeStep: 1 / 8
         running: root.visible && root.Window.window !== null && root.Window.visibility !== Window.Hidden
                  && root.Window.visibility !== Window.Minimized
     }

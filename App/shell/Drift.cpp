@@ -137,10 +137,20 @@ void Drift::setStep(double step)
 
 void Drift::setSoftStep(double step)
 {
+    setStepOf(m_softStep, step);
+}
+
+void Drift::setWholeStep(double step)
+{
+    setStepOf(m_wholeStep, step);
+}
+
+void Drift::setStepOf(double &field, double step)
+{
     step = std::clamp(step, 0.0, 1.0);
-    if (step == m_softStep)
+    if (step == field)
         return;
-    m_softStep = step;
+    field = step;
     Q_EMIT stepChanged();
     if (m_running)
         schedule();
@@ -148,7 +158,11 @@ void Drift::setSoftStep(double step)
 
 double Drift::stepNow() const
 {
-    return TamsorAIApp::drawsInSoftware() ? std::max(m_step, m_softStep) : m_step;
+    if (!TamsorAIApp::drawsInSoftware())
+        return m_step;
+    if (!TamsorAIApp::softwareSceneGraph() && m_wholeStep > 0)
+        return std::max(m_step, m_wholeStep);
+    return std::max(m_step, m_softStep);
 }
 
 double Drift::onScreen() const

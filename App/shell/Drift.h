@@ -22,9 +22,12 @@ class Drift : public QObject
     Q_PROPERTY(double leg READ leg WRITE setLeg NOTIFY legChanged)
     // The smallest change of `at` that is shown (0 to 1).
     Q_PROPERTY(double step READ step WRITE setStep NOTIFY stepChanged)
-    // The smallest change shown where windows are drawn by the processor, which then pays for
-    // every frame with the whole window (0: the same as `step`).
+    // The smallest change shown where windows are drawn by the processor (0: the same as
+    // `step`): the software renderer, which redraws only what moved.
     Q_PROPERTY(double softStep READ softStep WRITE setSoftStep NOTIFY stepChanged)
+    // The same where the processor redraws the whole window at every frame (OpenGL on a
+    // software rasterizer; 0: the same as `softStep`).
+    Q_PROPERTY(double wholeStep READ wholeStep WRITE setWholeStep NOTIFY stepChanged)
     // Steps shown so far (for checks that count what the window draws).
     Q_PROPERTY(int steps READ steps NOTIFY atChanged)
 
@@ -40,6 +43,8 @@ public:
     void setStep(double step);
     [[nodiscard]] double softStep() const { return m_softStep; }
     void setSoftStep(double step);
+    [[nodiscard]] double wholeStep() const { return m_wholeStep; }
+    void setWholeStep(double step);
     [[nodiscard]] int steps() const { return m_steps; }
 
     // The glide's value at a time on screen (seconds), and the first time at or after `from`
@@ -55,6 +60,8 @@ Q_SIGNALS:
     void stepChanged();
 
 private:
+    // Sets softStep or wholeStep.
+    void setStepOf(double &field, double step);
     [[nodiscard]] double onScreen() const;
     [[nodiscard]] double stepNow() const;
     void tick();
@@ -68,6 +75,7 @@ private:
     double m_leg = 16;
     double m_step = 0.02;
     double m_softStep = 0;
+    double m_wholeStep = 0;
     int m_steps = 0;
     bool m_running = false;
 };

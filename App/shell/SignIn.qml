@@ -13,17 +13,29 @@ Item {
     // The state of the form and its operations.
     readonly property SignInModel model: SignInModel {
         id: signIn
-        onFocusCode: codeField.forceActiveFocus()
-        // The field to type into comes with its form.
-        onFormChanged: screen.focusForm()
+        onFocusCode: {
+            if (codeForm.item)
+                codeForm.item.first.forceActiveFocus()
+        }
+        // The field to type into comes with its form (made once this change has been taken).
+        onFormChanged: Qt.callLater(screen.focusForm)
     }
 
     // Puts the keyboard in the first field of the form shown (none for the bar's offer).
     function focusForm() {
-        if (signIn.form === SignInModel.Email)
-            emailField.forceActiveFocus()
-        else if (signIn.form === SignInModel.Password)
-            passwordEmailField.forceActiveFocus()
+        const shown = signIn.form === SignInModel.Email ? emailForm
+                    : signIn.form === SignInModel.Password ? passwordForm : null
+        if (shown && shown.item)
+            shown.item.first.forceActiveFocus()
+    }
+
+    // One of the forms: made while it is the one shown (the others cost the first frame
+    // nothing).
+    component FormLoader: Loader {
+        property int shows
+        active: signIn.form === shows
+        visible: active
+        width: form.width
     }
     Component.onCompleted: Qt.callLater(focusForm)
 
@@ -288,135 +300,153 @@ Item {
                 topPadding: 8
 
                 // Tamsor Bar's account is offered.
-                Column {
-                    objectName: "barOffer"
-                    visible: signIn.form === SignInModel.BarOffer
-                    width: form.width
-                    spacing: 10
-                    Go {
-                        objectName: "continueWithBar"
-                        text: Lang.t("Continue as ", "المتابعة باسم ") + signIn.barLabel
-                        onClicked: signIn.signInWithBar()
-                    }
-                    Text {
-                        textFormat: Text.PlainText
+                FormLoader {
+                    id: barForm
+                    shows: SignInModel.BarOffer
+                    sourceComponent: Column {
+                        objectName: "barOffer"
                         width: form.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: Lang.t("Signed in on Tamsor Bar as ", "مسجّل في شريط تامسور باسم ") + signIn.barEmail
-                        font.pixelSize: 13
-                        color: Ink.ink3
-                        wrapMode: Text.Wrap
-                    }
-                    Plain {
-                        objectName: "useAnotherAccount"
-                        text: Lang.t("Use another account", "استخدم حساباً آخر")
-                        onClicked: signIn.useAnotherAccount()
+                        spacing: 10
+                        Go {
+                            objectName: "continueWithBar"
+                            text: Lang.t("Continue as ", "المتابعة باسم ") + signIn.barLabel
+                            onClicked: signIn.signInWithBar()
+                        }
+                        Text {
+                            textFormat: Text.PlainText
+                            width: form.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: Lang.t("Signed in on Tamsor Bar as ", "مسجّل في شريط تامسور باسم ") + signIn.barEmail
+                            font.pixelSize: 13
+                            color: Ink.ink3
+                            wrapMode: Text.Wrap
+                        }
+                        Plain {
+                            objectName: "useAnotherAccount"
+                            text: Lang.t("Use another account", "استخدم حساباً آخر")
+                            onClicked: signIn.useAnotherAccount()
+                        }
                     }
                 }
 
                 // A review password.
-                Column {
-                    objectName: "passwordEntry"
-                    visible: signIn.form === SignInModel.Password
-                    width: form.width
-                    spacing: 10
-                    Field {
-                        id: passwordEmailField
-                        objectName: "passwordEmailField"
-                        placeholderText: Lang.t("Your email", "بريدك الإلكتروني")
-                        text: signIn.email
-                        onTextEdited: signIn.email = text
-                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                    }
-                    Field {
-                        id: passwordField
-                        objectName: "passwordField"
-                        placeholderText: Lang.t("Password", "كلمة المرور")
-                        text: signIn.password
-                        onTextEdited: signIn.password = text
-                        echoMode: TextInput.Password
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                        EnterKey.type: Qt.EnterKeyGo
-                        onAccepted: signIn.signInWithPassword()
-                    }
-                    Go {
-                        objectName: "passwordSignIn"
-                        text: Lang.t("Sign in", "دخول")
-                        ready: signIn.canSignInWithPassword
-                        onClicked: signIn.signInWithPassword()
-                    }
-                    Plain {
-                        objectName: "useCodeInstead"
-                        text: Lang.t("Use an email code instead", "استخدم رمز البريد بدلاً من ذلك")
-                        onClicked: signIn.useCodeInstead()
+                FormLoader {
+                    id: passwordForm
+                    shows: SignInModel.Password
+                    sourceComponent: Column {
+                        // The field the keyboard goes to when the form shows.
+                        property Item first: passwordEmailField
+                        objectName: "passwordEntry"
+                        width: form.width
+                        spacing: 10
+                        Field {
+                            id: passwordEmailField
+                            objectName: "passwordEmailField"
+                            placeholderText: Lang.t("Your email", "بريدك الإلكتروني")
+                            text: signIn.email
+                            onTextEdited: signIn.email = text
+                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        }
+                        Field {
+                            id: passwordField
+                            objectName: "passwordField"
+                            placeholderText: Lang.t("Password", "كلمة المرور")
+                            text: signIn.password
+                            onTextEdited: signIn.password = text
+                            echoMode: TextInput.Password
+                            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                            EnterKey.type: Qt.EnterKeyGo
+                            onAccepted: signIn.signInWithPassword()
+                        }
+                        Go {
+                            objectName: "passwordSignIn"
+                            text: Lang.t("Sign in", "دخول")
+                            ready: signIn.canSignInWithPassword
+                            onClicked: signIn.signInWithPassword()
+                        }
+                        Plain {
+                            objectName: "useCodeInstead"
+                            text: Lang.t("Use an email code instead", "استخدم رمز البريد بدلاً من ذلك")
+                            onClicked: signIn.useCodeInstead()
+                        }
                     }
                 }
 
                 // The address a code goes to.
-                Column {
-                    objectName: "emailEntry"
-                    visible: signIn.form === SignInModel.Email
-                    width: form.width
-                    spacing: 10
-                    Field {
-                        id: emailField
-                        objectName: "emailField"
-                        placeholderText: Lang.t("Your email", "بريدك الإلكتروني")
-                        text: signIn.email
-                        onTextEdited: signIn.email = text
-                        inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                        EnterKey.type: Qt.EnterKeySend
-                        onAccepted: signIn.emailReturn()
-                    }
-                    Go {
-                        objectName: "sendCode"
-                        text: Lang.t("Send me a code", "أرسل لي رمزاً")
-                        ready: signIn.canSend
-                        onClicked: signIn.sendCode()
-                    }
-                    Plain {
-                        objectName: "choosePassword"
-                        size: 13
-                        color: Ink.ink3
-                        text: Lang.t("Have a review password? Sign in with it", "لديك كلمة مرور مراجعة؟ ادخل بها")
-                        onClicked: signIn.choosePassword()
+                FormLoader {
+                    id: emailForm
+                    shows: SignInModel.Email
+                    sourceComponent: Column {
+                        // The field the keyboard goes to when the form shows.
+                        property Item first: emailField
+                        objectName: "emailEntry"
+                        width: form.width
+                        spacing: 10
+                        Field {
+                            id: emailField
+                            objectName: "emailField"
+                            placeholderText: Lang.t("Your email", "بريدك الإلكتروني")
+                            text: signIn.email
+                            onTextEdited: signIn.email = text
+                            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                            EnterKey.type: Qt.EnterKeySend
+                            onAccepted: signIn.emailReturn()
+                        }
+                        Go {
+                            objectName: "sendCode"
+                            text: Lang.t("Send me a code", "أرسل لي رمزاً")
+                            ready: signIn.canSend
+                            onClicked: signIn.sendCode()
+                        }
+                        Plain {
+                            objectName: "choosePassword"
+                            size: 13
+                            color: Ink.ink3
+                            text: Lang.t("Have a review password? Sign in with it", "لديك كلمة مرور مراجعة؟ ادخل بها")
+                            onClicked: signIn.choosePassword()
+                        }
                     }
                 }
 
                 // The code from the e-mail.
-                Column {
-                    objectName: "codeEntry"
-                    visible: signIn.form === SignInModel.Code
-                    width: form.width
-                    spacing: 10
-                    Text {
-                        textFormat: Text.PlainText
-                        objectName: "sentLine"
+                FormLoader {
+                    id: codeForm
+                    shows: SignInModel.Code
+                    sourceComponent: Column {
+                        // The field the keyboard goes to when the form shows.
+                        property Item first: codeField
+                        objectName: "codeEntry"
                         width: form.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: signIn.sent === undefined ? "" : signIn.sent
-                        font.pixelSize: 15
-                        color: Ink.ink2
-                        wrapMode: Text.Wrap
-                    }
-                    Field {
-                        id: codeField
-                        objectName: "codeField"
-                        placeholderText: Lang.t("6-digit code", "الرمز من 6 أرقام")
-                        text: signIn.code
-                        onTextEdited: signIn.code = text
-                        inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                    }
-                    Go {
-                        objectName: "verify"
-                        text: Lang.t("Sign in", "دخول")
-                        ready: signIn.canVerify
-                        onClicked: signIn.checkCode()
-                    }
-                    Plain {
-                        objectName: "useAnotherEmail"
-                        text: Lang.t("Use another email", "استخدم بريداً آخر")
-                        onClicked: signIn.useAnotherEmail()
+                        spacing: 10
+                        Text {
+                            textFormat: Text.PlainText
+                            objectName: "sentLine"
+                            width: form.width
+                            horizontalAlignment: Text.AlignHCenter
+                            text: signIn.sent === undefined ? "" : signIn.sent
+                            font.pixelSize: 15
+                            color: Ink.ink2
+                            wrapMode: Text.Wrap
+                        }
+                        Field {
+                            id: codeField
+                            objectName: "codeField"
+                            placeholderText: Lang.t("6-digit code", "الرمز من 6 أرقام")
+                            text: signIn.code
+                            onTextEdited: signIn.code = text
+                            inputMethodHints: Qt.ImhPreferNumbers | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        }
+                        Go {
+                            objectName: "verify"
+                            text: Lang.t("Sign in", "دخول")
+                            ready: signIn.canVerify
+                            onClicked: signIn.checkCode()
+                        }
+                        Plain {
+                            objectName: "useAnotherEmail"
+                            text: Lang.t("Use another email", "استخدم بريداً آخر")
+                            onClicked: signIn.useAnotherEmail()
+                        }
                     }
                 }
 

@@ -2,6 +2,8 @@
 
 #include "Workers.h"
 
+#include <array>
+
 #include <QBuffer>
 #include <QCache>
 #include <QFuture>
@@ -14,6 +16,7 @@
 #include <QPainterPath>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 
 namespace Soft {
 
@@ -37,35 +40,48 @@ void boxPass(QImage &img, int r, bool horizontal, bool clampEdges)
         return;
     const int w = img.width(), h = img.height();
     const int lines = horizontal ? h : w, len = horizontal ? w : h;
+    if (len <= 0)
+        return;
+    // The pixels once (a scan line asked for per pixel checks for sharing every time); bytes
+    // from one pixel of a line to the next, and from one line to the next.
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    const qsizetype along = horizontal ? 4 : stride;
+    const qsizetype across = horizontal ? stride : 4;
     std::vector<quint32> line(static_cast<size_t>(len));
-    const int window = 2 * r + 1;
+    // Sums are divided by the window as a multiplication: exact for sums this small.
+    const quint64 window = quint64(2 * r + 1);
+    const quint64 inverse = ((quint64(1) << 32) + window - 1) / window;
+    const auto mean = [inverse](quint32 sum) { return quint32((quint64(sum) * inverse) >> 32); };
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> quint32 & {
-            return horizontal ? reinterpret_cast<quint32 *>(img.scanLine(l))[i]
-                              : reinterpret_cast<quint32 *>(img.scanLine(i))[l];
-        };
+        uchar *first = bits + across * l;
         for (int i = 0; i < len; ++i)
-            line[size_t(i)] = at(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= len) {
-                if (!clampEdges)
-                    return;
-                i = std::clamp(i, 0, len - 1);
-            }
-            const quint32 p = line[size_t(i)];
-            sum[0] += sign * int(p >> 24);
-            sum[1] += sign * int((p >> 16) & 0xFF);
-            sum[2] += sign * int((p >> 8) & 0xFF);
-            sum[3] += sign * int(p & 0xFF);
+            line[size_t(i)] = *reinterpret_cast<const quint32 *>(first + along * i);
+        const auto pixel = [&](int i) -> quint32 {
+            if (i >= 0 && i < len)
+                return line[size_t(i)];
+            return clampEdges ? line[size_t(std::clamp(i, 0, len - 1))] : 0;
+        };
+        quint32 a = 0, red = 0, green = 0, blue = 0;
+        const auto add = [&](quint32 p) {
+            a += p >> 24;
+            red += (p >> 16) & 0xFF;
+            green += (p >> 8) & 0xFF;
+            blue += p & 0xFF;
+        };
+        const auto take = [&](quint32 p) {
+            a -= p >> 24;
+            red -= (p >> 16) & 0xFF;
+            green -= (p >> 8) & 0xFF;
+            blue -= p & 0xFF;
         };
         for (int i = -r; i < r; ++i)
-            add(i, 1);
+            add(pixel(i));
         for (int i = 0; i < len; ++i) {
-            add(i + r, 1);
-            at(i) = (quint32(sum[0] / window) << 24) | (quint32(sum[1] / window) << 16) |
-                    (quint32(sum[2] / window) << 8) | quint32(sum[3] / window);
-            add(i - r, -1);
+            add(pixel(i + r));
+            *reinterpret_cast<quint32 *>(first + along * i) =
+                (mean(a) << 24) | (mean(red) << 16) | (mean(green) << 8) | mean(blue);
+            take(pixel(i - r));
         }
     }
 }
@@ -147,16 +163,25 @@ QImage makeDisc(const QColor &color, int diameter, double blurRadius, bool stret
         }
     }
     QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
-    const int red = color.red(), green = color.green(), blue = color.blue();
-    for (int y = 0; y < side; ++y) {
-        auto *line = reinterpret_cast<quint32 *>(img.scanLine(y));
-        const float *row = strength.data() + size_t(std::min(y, side - 1 - y)) * size_t(half);
-        for (int x = 0; x < side; ++x) {
+    // The colour premultiplied by each of the 256 strengths, worked out once.
+    std::array<quint32, 256> shades{};
+    for (int level = 0; level < 256; ++level)
+        shades[size_t(level)] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), level));
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    // The dither is worked out for the upper left quarter too, and mirrored with it: a pattern
+    // this faint (one level) shows no symmetry.
+    for (int y = 0; y < half; ++y) {
+        auto *line = reinterpret_cast<quint32 *>(bits + stride * y);
+        const float *row = strength.data() + size_t(y) * size_t(half);
+        for (int x = 0; x < half; ++x) {
             const float dither = stretched ? noise(x, y) : (float(bayer[y & 3][x & 3]) + 0.5f) / 16.0f;
-            const int level = std::clamp(int(row[std::min(x, side - 1 - x)] + dither), 0, 255);
-            line[x] = qPremultiply(qRgba(red, green, blue, level));
+            const int level = std::clamp(int(row[x] + dither), 0, 255);
+            line[x] = line[side - 1 - x] = shades[size_t(level)];
         }
     }
+    for (int y = half; y < side; ++y)
+        std::memcpy(bits + stride * y, bits + stride * (side - 1 - y), size_t(side) * sizeof(quint32));
     return img;
 }
 

@@ -1,6 +1,7 @@
 #include "SoftDisc.h"
 
 #include "Soft.h"
+#include "TamsorAIApp.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>
@@ -42,6 +43,15 @@ void SoftDisc::geometryChange(const QRectF &now, const QRectF &before)
     }
 }
 
+void SoftDisc::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    // A disc not shown keeps no texture (the aura's glow of the colour it blended from, the glows
+    // of a screen left behind); shown again, it takes its image from the cache.
+    if (change == ItemVisibleHasChanged)
+        update();
+}
+
 void SoftDisc::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -51,11 +61,15 @@ void SoftDisc::componentComplete()
 SoftDisc::Cut SoftDisc::cut() const
 {
     // Whole pixels: the image is made for one size and drawn unscaled, or, for a wide blur,
-    // at half the size or less and stretched (smoothly) over it: such a glow has no detail that
-    // fine, and a window-sized one would otherwise hold megabytes twice over (the image and its
-    // texture).
-    const int coarse = std::max(1, int(m_blur / 40));
-    return {int(std::lround(std::min(width(), height()) / coarse)), coarse};
+    // smaller and stretched over it: such a glow has no detail that fine, and a window-sized
+    // one would otherwise hold megabytes twice over (the image and its texture). Stretched
+    // smoothly (texture units), a fourth of the size shows the same glow. The software
+    // renderer stretches pixel by pixel (smoothly would cost every frame the glow moves): a
+    // half then, where one pixel's step of the glow is below what a screen shows.
+    const bool software = window() ? window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software
+                                   : TamsorAIApp::softwareSceneGraph();
+    const int coarse = std::max(1, int(m_blur / (software ? 40 : 20)));
+    return {int(std::lround(std::min(width(), height()) / coarse)), coarse, software};
 }
 
 void SoftDisc::prepare()
@@ -74,8 +88,8 @@ void SoftDisc::prepare()
 QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
 {
     auto *node = static_cast<QSGImageNode *>(old);
-    const auto [diameter, coarse] = cut();
-    if (diameter <= 0 || m_color.alpha() == 0) {
+    const auto [diameter, coarse, software] = cut();
+    if (diameter <= 0 || m_color.alpha() == 0 || !isVisible()) {
         delete node;
         m_drawn.clear();
         return nullptr;
@@ -87,18 +101,18 @@ QSGNode *SoftDisc::updatePaintNode(QSGNode *old, UpdatePaintNodeData *)
         m_drawn.clear();
     }
     const QImage image = Soft::disc(m_color, diameter, m_blur / coarse, coarse > 1);
-    // The software renderer would stretch the image again, smoothly, at every frame the disc
-    // moves (over most of the window, for the aura): its texture is made at the size shown and
-    // drawn as it is, so a move is a plain blend. Other renderers stretch in their texture units.
-    const bool software = window()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software;
-    const int made = software ? coarse : 1;
     if (key != m_drawn) {
-        node->setTexture(window()->createTextureFromImage(Soft::enlarged(image, made)));
-        node->setFiltering(made > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
+        node->setTexture(window()->createTextureFromImage(image));
+        // The software renderer stretches an image smoothly at every frame it moves (over most
+        // of the window, for the aura): there it is stretched pixel by pixel instead, which looks
+        // the same for a glow this soft (its dither is made for that) and costs a step of the
+        // aura two thirds of what a smooth stretch does. Other renderers stretch smoothly in their
+        // texture units.
+        node->setFiltering(software && coarse > 1 ? QSGTexture::Nearest : QSGTexture::Linear);
         m_drawn = key;
     }
     const double w = double(image.width()) * coarse, h = double(image.height()) * coarse;
     node->setRect(QRectF(std::round((width() - w) / 2.0), std::round((height() - h) / 2.0), w, h));
-    node->setSourceRect(QRectF(0, 0, image.width() * made, image.height() * made));
+    node->setSourceRect(QRectF(0, 0, image.width(), image.height()));
     return node;
 }

@@ -29,14 +29,17 @@ Q_SIGNALS:
 protected:
     QSGNode *updatePaintNode(QSGNode *old, UpdatePaintNodeData *) override;
     void geometryChange(const QRectF &now, const QRectF &before) override;
+    void itemChange(ItemChange change, const ItemChangeData &data) override;
     void componentComplete() override;
 
 private:
-    // The image's diameter, and how many times it is stretched.
+    // The image's diameter, how many times it is stretched, and whether by the software
+    // renderer (pixel by pixel).
     struct Cut
     {
         int diameter;
         int coarse;
+        bool software;
     };
     [[nodiscard]] Cut cut() const;
     void prepare();

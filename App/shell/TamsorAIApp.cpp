@@ -18,13 +18,16 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTimer>
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 #include <unistd.h>
 
 QT_BEGIN_NAMESPACE
@@ -101,6 +104,60 @@ void registerWebSchemes()
     Q_UNUSED(registered);
 }
 
+namespace {
+// The context web views share with the window, made on a thread of its own while the window
+// is being built: making one (an OpenGL driver drawing in software sets up its compiler for
+// it) would otherwise hold the start up for tens of milliseconds. Taken before the window's
+// own context is made, which then shares with it.
+class SharedContext
+{
+public:
+    SharedContext() = default;
+    SharedContext(const SharedContext &) = delete;
+    SharedContext &operator=(const SharedContext &) = delete;
+    ~SharedContext()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        delete m_made;
+    }
+
+    void start()
+    {
+        m_thread = std::thread([this] {
+            auto *context = new QOpenGLContext;
+            context->setFormat(QSurfaceFormat::defaultFormat());
+            if (!context->create()) {
+                qWarning("no OpenGL context for web views");
+                delete context;
+                return;
+            }
+            // The application's thread owns it from now on.
+            context->moveToThread(QCoreApplication::instance()->thread());
+            m_made = context;
+        });
+    }
+    // Waits for it and hands it to Qt; nothing when none was started.
+    void take()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_thread.join();
+        if (!m_made)
+            return;
+        // Owned by the application object: it goes with it, after every window.
+        m_made->setParent(QCoreApplication::instance());
+        qt_gl_set_global_share_context(m_made);
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        m_made = nullptr;
+    }
+
+private:
+    std::thread m_thread;
+    QOpenGLContext *m_made = nullptr;
+};
+} // namespace
+
 void readyForWebViewNow()
 {
     registerWebSchemes();
@@ -154,10 +211,17 @@ void applyLanguage()
     QLocale::setDefault(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
 }
 
+namespace {
+QUrl mainFile()
+{
+    return QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml"));
+}
+} // namespace
+
 QQuickWindow *load(QQmlApplicationEngine &engine)
 {
     addImportPaths(engine);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Tamsor/Shell/Main.qml")));
+    engine.load(mainFile());
     if (engine.rootObjects().isEmpty())
         return nullptr;
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
@@ -169,21 +233,32 @@ QQuickWindow *load(QQmlApplicationEngine &engine)
 int run(int &argc, char **argv)
 {
     prepare();
+    // The context web views share is made beside the window, not by the application object.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
     // Widgets-based application: the charts of pages need it.
     QApplication app(argc, argv);
 
     SingleInstance instance(QStringLiteral("tamsor-ai"));
     if (!instance.claim())
         return 0;
+    SharedContext shared;
+    if (!softwareSceneGraph())
+        shared.start();
 
     QCoreApplication::setApplicationVersion(QStringLiteral(TAMSOR_VERSION));
     // The secrets first, before there is a window to keep waiting (the keyring may ask the
     // user to unlock it); then the app state: signed in when a token is held, the language.
+    // The window's files are read and linked (on the QML engine's loader thread) while the
+    // secrets and the app state are taken; the window itself is made with them.
+    QQmlApplicationEngine engine;
+    addImportPaths(engine);
+    const QQmlComponent ahead(&engine, mainFile(), QQmlComponent::Asynchronous);
     QCoro::waitFor(Keychain::load(Keychain::appKeys()));
     Store::shared();
     applyLanguage();
-    QQmlApplicationEngine engine;
     auto *window = load(engine);
+    // Before the window's own context is made (when it is first shown, in the event loop).
+    shared.take();
     if (!window)
         return 1;
     // For the start-up benchmark (tools/testing/bench-startup.sh): when the first frame is on
@@ -246,6 +321,9 @@ int run(int &argc, char **argv)
             QTimer::singleShot(0, [] {
                 OnDemand::load(AppUpdateSeam::library);
                 QGuiApplication::setWindowIcon(QIcon(QString::fromLatin1(windowIcon)));
+                // What the start used and let go (files read and linked, shaders compiled for
+                // the first frame) goes back to the system rather than staying in the heaps.
+                malloc_trim(0);
             });
         },
         Qt::SingleShotConnection);

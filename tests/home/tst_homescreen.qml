@@ -60,12 +60,19 @@ Item {
         return found
     }
 
+    SignalSpy {
+        id: given
+        target: GiveBack
+        signalName: "given"
+    }
+
     TestCase {
         id: test
         name: "HomeScreen"
         when: windowShown
 
         property var frame: null
+        property var watched: null
 
         function open(lang, setupDone) {
             Store.lang = lang
@@ -547,6 +554,29 @@ Item {
                         step.kept()
                 }
             }
+        }
+
+        // A result left for home ends with its screen: the answer's views go at once (not when
+        // the garbage collector gets to them), and what the screen held is given back once.
+        function test_leavingAResultEndsItsViews() {
+            const home = open("en")
+            let answer = ""
+            for (let i = 0; i < 300; ++i)
+                answer += "Paragraph " + i + " of a long answer.\n\n"
+            given.clear()
+            home.showJob("Plan my year", answer)
+            const screen = screenNamed("ResultScreen")
+            const column = named(screen, "blockColumn")
+            tryVerify(() => column.count === 300, 3000, "the answer is read")
+            verify(column.madeCount > 0 && column.madeCount < 300, "views near the screen only: " + column.madeCount)
+            // A property that holds an object is emptied when the object ends.
+            test.watched = column
+            frame.forceActiveFocus()
+            keyClick(Qt.Key_Escape)
+            tryCompare(home, "screen", Home.Tabs)
+            tryVerify(() => test.watched === null, 5000, "the answer's column ended")
+            compare(named(frame, "ResultScreen"), null)
+            tryCompare(given, "count", 1, 5000)
         }
 
         function test_backKey() {

@@ -601,6 +601,33 @@ private Q_SLOTS:
         QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 3);
     }
+
+    // A copy that was killed (no chance to clean up) leaves nothing that keeps the next launch
+    // out, and the next launch takes its place without waiting.
+    void killedCopyLeavesNoLock()
+    {
+        QTemporaryDir dir;
+        QProcess held;
+        held.setProgram(QCoreApplication::applicationFilePath());
+        held.setArguments({QStringLiteral("-holdinstance"), dir.path()});
+        held.start();
+        QVERIFY(held.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += held.readAllStandardOutput()).contains("held"), 10000);
+        {
+            // Held by the running copy.
+            QProcess second;
+            second.setProgram(QCoreApplication::applicationFilePath());
+            second.setArguments({QStringLiteral("-secondinstance"), dir.path()});
+            second.start();
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitCode(), 3);
+        }
+        held.kill();
+        QVERIFY(held.waitForFinished(10000));
+        SingleInstance next(QStringLiteral("t"), dir.path());
+        QVERIFY(next.claim());
+    }
 };
 
 int main(int argc, char **argv)
@@ -610,6 +637,16 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         SingleInstance s(QStringLiteral("t"), QString::fromLocal8Bit(argv[2]));
         return s.claim() ? 2 : 3;
+    }
+    // Child mode of killedCopyLeavesNoLock: claim, say so, and run until killed.
+    if (argc == 3 && qstrcmp(argv[1], "-holdinstance") == 0) {
+        QCoreApplication app(argc, argv);
+        SingleInstance s(QStringLiteral("t"), QString::fromLocal8Bit(argv[2]));
+        if (!s.claim())
+            return 3;
+        fputs("held\n", stdout);
+        fflush(stdout);
+        return app.exec();
     }
     QCoreApplication::setOrganizationName(QString::fromLatin1(Settings::organization));
     QCoreApplication::setApplicationName(QString::fromLatin1(Settings::application));

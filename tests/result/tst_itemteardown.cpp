@@ -40,8 +40,11 @@ private Q_SLOTS:
             << QByteArray(SIGNAL(heightChanged()));
         QTest::newRow("block column, sized by it")
             << QStringLiteral("BlockColumn { spacing: 4; tail: 1; shownFrom: 0; shownTo: 100; reach: 10\n"
-                              "  Repeater { model: 40; Rectangle { width: 50; height: parent ? 30 : 0 } } }")
-            << QByteArray(SIGNAL(heightChanged()));
+                              "  model: ListModel { %1 }\n"
+                              "  delegate: Rectangle { width: 50; height: parent ? 30 : 0 } }")
+                   .arg(QStringLiteral("ListElement { n: 0 } ").repeated(40))
+            // The column makes its views and ends them itself, as it goes.
+            << QByteArray(SIGNAL(destroyed()));
     }
     void childrenSignalAsTheItemGoes()
     {

@@ -101,11 +101,12 @@ Item {
                 out.push(list[i])
             return out
         }
-        function repeater() {
-            return findChild(view, "blockRepeater")
+        function column() {
+            return findChild(view, "blockColumn")
         }
+        // The view of block i (null while it is far from the screen).
         function block(i) {
-            return repeater().itemAt(i)
+            return column().itemAt(i)
         }
         function textOf(i) {
             const b = block(i)
@@ -568,28 +569,33 @@ Item {
             verify(para.laidOutPieces <= 6, "laid out further on: " + para.laidOutPieces)
         }
 
-        // Blocks one under another, 10 apart, whether shown or not.
+        // Blocks one under another, 10 apart, whether they have a view or not; a view stands
+        // where its block is.
         function checkStacked(what) {
             let y = 0
             for (let i = 0; i < view.blocks.count; ++i) {
-                compare(block(i).y, y, what + ": place of block " + i)
-                y += block(i).height + 10
+                compare(column().blockY(i), y, what + ": place of block " + i)
+                if (block(i)) {
+                    compare(block(i).y, y, what + ": place of the view of block " + i)
+                    compare(block(i).height, column().blockHeight(i), what + ": height of block " + i)
+                }
+                y += column().blockHeight(i) + 10
             }
             compare(view.height, y - 10, what + ": the view ends with its last block")
         }
-        function shownBlocks() {
-            const shown = []
+        function madeBlocks() {
+            const made = []
             for (let i = 0; i < view.blocks.count; ++i) {
-                if (block(i).visible)
-                    shown.push(i)
+                if (block(i))
+                    made.push(i)
             }
-            return shown
+            return made
         }
 
-        // A long answer keeps only the blocks near the part on screen in the scene; the others
-        // keep their place and size, follow a block above them that grows, and come back when
-        // the part on screen reaches them.
-        function test_blocksFarFromTheScreenLeaveTheScene() {
+        // A long answer has views only for the blocks near the part on screen; the others keep
+        // their place and size, follow a block above them that grows, and get their views back
+        // when the part on screen reaches them.
+        function test_blocksFarFromTheScreenHaveNoView() {
             let text = ""
             for (let i = 0; i < 120; ++i)
                 text += (i % 10 === 5 ? "- item " + i : "Paragraph " + i + " of a long answer.") + "\n\n"
@@ -597,66 +603,93 @@ Item {
             view.shownTo = 300
             show(text)
             compare(view.blocks.count, 120)
+            compare(column().count, 120)
             checkStacked("at first")
             verify(view.height > 3000, "the answer is long: " + view.height)
             // The blocks within a screen's height of margin (1000) of the part on screen.
             const near = () => {
                 const out = []
                 for (let i = 0; i < view.blocks.count; ++i) {
-                    if (block(i).y + block(i).height >= view.shownFrom - 1000 && block(i).y <= view.shownTo + 1000)
+                    const y = column().blockY(i), h = column().blockHeight(i)
+                    if (y + h >= view.shownFrom - 1000 && y <= view.shownTo + 1000)
                         out.push(i)
                 }
                 return out
             }
-            compare(shownBlocks(), near().concat([118, 119]), "only blocks near the top and the last ones are shown")
-            // Hidden blocks hold no content, only their size; the last ones, which a stream
-            // still changes, are shown wherever they are.
-            verify(!block(100).visible)
-            compare(findChild(block(100), "answerText"), null)
-            verify(block(100).height > 10)
-            verify(block(119).visible && block(118).visible)
-            compare(findChild(view, "blockColumn").hiddenCount, 120 - near().length - 2)
+            compare(madeBlocks(), near().concat([118, 119]), "only blocks near the top and the last ones have views")
+            // A block far from the screen has no view, only its size; the last ones, which a
+            // stream still changes, have theirs wherever they are.
+            compare(block(100), null)
+            verify(column().blockHeight(100) > 10)
+            verify(block(119) && block(118))
+            compare(column().madeCount, near().length + 2)
 
-            // A block near the top grows: every block after it moves, shown or not.
-            const lastY = block(119).y
+            // A block near the top grows: every block after it moves, with a view or not.
+            const lastY = column().blockY(119)
             view.text = text.replace("Paragraph 1 of a long answer.", "Paragraph 1 of a long answer." + " It goes on and on.".repeat(20))
             waitForRendering(view)
             checkStacked("after a block grew")
-            verify(block(119).y > lastY)
-            compare(shownBlocks(), near().concat([118, 119]), "the same part is shown")
+            verify(column().blockY(119) > lastY)
+            compare(madeBlocks(), near().concat([118, 119]), "the same part has views")
 
-            // A hidden block whose text changes is measured again.
-            const hiddenHeight = block(100).height
+            // A block without a view whose text changes is measured again.
+            const farHeight = column().blockHeight(100)
             view.text = view.text.replace("Paragraph 100 of a long answer.", "Paragraph 100 of a long answer." + " It goes on and on.".repeat(30))
             waitForRendering(view)
-            verify(!block(100).visible)
-            verify(block(100).height > hiddenHeight + 40, "grew from " + hiddenHeight + " to " + block(100).height)
-            checkStacked("after a hidden block grew")
+            compare(block(100), null)
+            verify(column().blockHeight(100) > farHeight + 40, "grew from " + farHeight + " to " + column().blockHeight(100))
+            checkStacked("after a far block grew")
 
-            // The answer streams on far below the part on screen: new blocks come hidden, in place.
+            // The answer streams on far below the part on screen: new blocks are measured and
+            // placed, and those that leave the tail let their views go.
             view.append("A new paragraph at the end.\n\nAnd another.")
             waitForRendering(view)
             compare(view.blocks.count, 122)
             checkStacked("after more came")
-            verify(!block(119).visible, "left the tail")
-            verify(block(121).visible && block(120).visible)
+            compare(block(119), null, "left the tail")
+            verify(block(121) && block(120))
 
-            // Scrolled to the end: the blocks there are shown, those at the top leave.
+            // Scrolled to the end: the blocks there get their views, those at the top let them go.
             view.shownFrom = view.height - 300
             view.shownTo = view.height
             waitForRendering(view)
-            verify(block(121).visible && block(100).visible)
-            verify(!block(0).visible && !block(40).visible)
-            compare(shownBlocks(), near(), "only blocks near the end are shown")
-            verify(findChild(block(100), "answerText"), "a block shown again has its content")
+            verify(block(121) && block(100))
+            compare(block(0), null)
+            compare(block(40), null)
+            compare(madeBlocks(), near(), "only blocks near the end have views")
+            verify(findChild(block(100), "answerText"), "a block near the screen again has its content")
+            compare(findChild(block(100), "answerText").getText(0, 14), "Paragraph 100 ")
             checkStacked("scrolled to the end")
 
             // Not told what shows: everything is.
             view.shownFrom = -Infinity
             view.shownTo = Infinity
             waitForRendering(view)
-            compare(shownBlocks().length, 122)
+            compare(madeBlocks().length, 122)
             checkStacked("all shown")
+        }
+
+        // A block whose text has the keyboard (clicked to select) keeps its view, selection
+        // and all, when the part on screen moves far from it; once the keyboard leaves, it goes.
+        function test_blockWithTheKeyboardKeepsItsView() {
+            let text = ""
+            for (let i = 0; i < 120; ++i)
+                text += "Paragraph " + i + " of a long answer.\n\n"
+            view.shownFrom = 0
+            view.shownTo = 300
+            show(text)
+            const selected = findChild(block(2), "answerText")
+            selected.forceActiveFocus()
+            selected.select(0, 9)
+            view.shownFrom = view.height - 300
+            view.shownTo = view.height
+            waitForRendering(view)
+            verify(block(2) !== null, "kept while it has the keyboard")
+            compare(block(2).y, column().blockY(2))
+            compare(findChild(block(2), "answerText").selectedText, "Paragraph")
+            compare(block(3), null)
+            window.forceActiveFocus()
+            tryVerify(() => block(2) === null, 2000, "let go once the keyboard left")
         }
 
         // A kept answer reopened: however its card was made (hidden, narrow, with only its top

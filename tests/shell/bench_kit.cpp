@@ -5,7 +5,10 @@
 // "Frame" is one frame of the running scene (synchronise, render, present), which redraws only
 // what moved; "DriftStep" the CPU time (every thread) of a frame in which only the aura moved a
 // step, what a screen at rest draws; "FullFrame" is a frame that must redraw the whole window (a veil over everything
-// changes), the worst case.
+// changes), the worst case. "SoftImages" is the making of the glows and shadows a first screen
+// waits for.
+#include "Soft.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,8 +137,24 @@ void DriftStep(benchmark::State &state)
     }
 }
 
+// The soft images a first screen waits for (an aura's two glows and a few card shadows), made
+// anew each time (each size and colour is made once and kept).
+void SoftImages(benchmark::State &state)
+{
+    static int made = 0;
+    for (auto _ : state) {
+        ++made;
+        const QColor glow = QColor::fromRgb(0x44, 0x52, 0xe8, 56 + made % 100);
+        benchmark::DoNotOptimize(Soft::disc(glow, 430, 45, true));
+        benchmark::DoNotOptimize(Soft::disc(glow, 215, 22.5, true));
+        for (int card = 0; card < 6; ++card)
+            benchmark::DoNotOptimize(Soft::shadow(QSize(124 + card, 56 + made % 64), 28, 22, 0.09));
+    }
+}
+
 } // namespace
 
+BENCHMARK(SoftImages)->Unit(benchmark::kMillisecond);
 BENCHMARK(DriftStep)->UseManualTime()->Iterations(1)->Repetitions(100)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(Frame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 BENCHMARK(FullFrame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);

@@ -4,8 +4,10 @@
 # (tools/testing/baseline: a bare Qt Quick window with a heading, a text field and a button),
 # with the GL renderer (llvmpipe under Xvfb) and with the software one. Prints each run, the
 # medians and the app's figures against the baseline's:
-#   first frame  app / baseline        (aim: at most 1.5)
-#   idle RSS     app - baseline, in MB (aim: at most 40)
+#   first frame  app / baseline        (aim: at most 1.3)
+#   idle RSS     app - baseline, in MB (aim: at most 30)
+# and the CPU time (all threads) each had used by its first frame, which a loaded machine
+# changes less than the time on the clock.
 # All runs of a program share one scratch home, as a user's launches do: the first one starts
 # with empty font, QML and shader caches and is reported apart.
 #   bench-startup.sh [build dir] [runs] [idle seconds]
@@ -53,11 +55,13 @@ ticks=$(getconf CLK_TCK)
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 # CPU time (user + system) of a process so far, in clock ticks.
 cpu() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# CPU time its threads have run so far, in milliseconds (finer than clock ticks).
+cpu_ms() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s / 1e6}'; }
 
 # measure <label> <program> <backend>: sets FRAME, RSS and CPU (per cent of one core) to the medians.
 measure() {
   local label=$1 program=$2 backend=$3
-  local home="$scratch/$label-$backend" frames=() rss=() load=()
+  local home="$scratch/$label-$backend" frames=() rss=() load=() used=()
   local quick_backend=""
   [ "$backend" = software ] && quick_backend=software
   for i in $(seq 0 "$runs"); do
@@ -70,7 +74,8 @@ measure() {
     QT_QUICK_BACKEND=$quick_backend TAMSOR_FIRST_FRAME=1 "$program" 2> "$home/err" &
     pid=$!
     # The bound only keeps a broken build from hanging the run.
-    for _ in $(seq 6000); do grep -q '^first-frame' "$home/err" && break; sleep 0.02; done
+    for _ in $(seq 24000); do grep -q '^first-frame' "$home/err" && break; sleep 0.005; done
+    local early; early=$(cpu_ms "$pid")
     local shown; shown=$(awk '/^first-frame/{print $2; exit}' "$home/err")
     [ -n "$shown" ] || { echo "$label ($backend): no first frame" >&2; cat "$home/err" >&2; exit 1; }
     # Settle for a second (fades, late loads), then watch the CPU over the rest of the idle time.
@@ -83,23 +88,24 @@ measure() {
     pid=""
     local ms=$((shown - start)) mb=$((kb / 1024)) pct=$(( (after - before) * 100 / (ticks * idle) ))
     if [ "$i" = 0 ]; then
-      echo "  $label, $backend, first launch (empty caches): first frame $ms ms, idle RSS $mb MB, idle CPU $pct%"
+      echo "  $label, $backend, first launch (empty caches): first frame $ms ms (CPU $early ms), idle RSS $mb MB, idle CPU $pct%"
       continue
     fi
-    frames+=("$ms"); rss+=("$mb"); load+=("$pct")
-    echo "  $label, $backend, run $i: first frame $ms ms, idle RSS $mb MB, idle CPU $pct%"
+    frames+=("$ms"); rss+=("$mb"); load+=("$pct"); used+=("$early")
+    echo "  $label, $backend, run $i: first frame $ms ms (CPU $early ms), idle RSS $mb MB, idle CPU $pct%"
   done
-  FRAME=$(median "${frames[@]}"); RSS=$(median "${rss[@]}"); CPU=$(median "${load[@]}")
+  FRAME=$(median "${frames[@]}"); RSS=$(median "${rss[@]}"); CPU=$(median "${load[@]}"); USED=$(median "${used[@]}")
 }
 
 summary=()
 for backend in $backends; do
   measure app "$app" "$backend"
-  app_frame=$FRAME app_rss=$RSS app_cpu=$CPU
+  app_frame=$FRAME app_rss=$RSS app_cpu=$CPU app_used=$USED
   measure baseline "$baseline" "$backend"
   ratio=$(awk -v a="$app_frame" -v b="$FRAME" 'BEGIN {printf "%.2f", a / b}')
-  summary+=("$(printf '%-9s app %5s ms %4s MB %3s%% | baseline %5s ms %4s MB %3s%% | first frame x%s, RSS +%s MB' \
-    "$backend" "$app_frame" "$app_rss" "$app_cpu" "$FRAME" "$RSS" "$CPU" "$ratio" $((app_rss - RSS)))")
+  used_ratio=$(awk -v a="$app_used" -v b="$USED" 'BEGIN {printf "%.2f", (b > 0 ? a / b : 0)}')
+  summary+=("$(printf '%-9s app %5s ms %4s MB %3s%% | baseline %5s ms %4s MB %3s%% | first frame x%s (CPU x%s), RSS +%s MB' \
+    "$backend" "$app_frame" "$app_rss" "$app_cpu" "$FRAME" "$RSS" "$CPU" "$ratio" "$used_ratio" $((app_rss - RSS)))")
 done
-echo "medians over $runs runs (first frame, idle RSS, idle CPU of one core):"
+echo "medians over $runs runs (first frame, idle RSS, idle CPU of one core; load $(cut -d' ' -f1-3 /proc/loadavg)):"
 printf '%s\n' "${summary[@]}"
