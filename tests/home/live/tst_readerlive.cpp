@@ -240,6 +240,17 @@ class TestReaderLive : public QObject
     }
 
 
+    // No prompt-strength line shows, or its number has come to the score it counts to.
+    bool scoreAtRest() const
+    {
+        QQuickItem *line = LiveDrive::find(window->contentItem(), QStringLiteral("scoreLine"), LiveDrive::Seen::VisibleBranch);
+        if (!line)
+            return true;
+        const QVariant after = line->property("after");
+        const int target = after.isValid() && !after.isNull() ? after.toInt() : 0;
+        return qRound(line->property("shown").toReal()) == target;
+    }
+
     // Types a request into the home composer, key by key, and sends it with Return.
     void sendFromComposer(const QString &request)
     {
@@ -528,6 +539,9 @@ private Q_SLOTS:
         QTRY_COMPARE(home->screen(), Home::Screen::Studio);
         QQuickItem *card = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((card = LiveDrive::find(window->contentItem(), QStringLiteral("questionCard"), LiveDrive::Seen::VisibleBranch)), 30'000);
+        // The prompt's strength counts up as it shows: the screen is read once the number rests,
+        // or the reader and the screen are compared at two different numbers.
+        QTRY_VERIFY_WITH_TIMEOUT(scoreAtRest(), 30'000);
         const auto nodes = read(tr2(QStringLiteral("Your prompt"), QString::fromUtf8("طلبك")));
         checkScreen(QStringLiteral("studio"), nodes);
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-studio-") + lang));
