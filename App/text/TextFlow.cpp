@@ -152,9 +152,11 @@ constexpr qsizetype itemLength = 4096;
 constexpr qsizetype longestLayout = itemLength - 1;
 // A part's layout that starts where a run starts may be longer, up to this.
 constexpr qsizetype longestRunLayout = 3 * itemLength;
-// Where lines that are laid out but not shown are put: far outside anything drawn or hit.
-constexpr qreal above = -1e9;
-constexpr qreal below = 1e9;
+// Where lines that are laid out but not shown are put: far outside anything drawn or hit, and
+// within what a line's place holds (26.6 fixed point: ±33 million; past that it wraps, and a
+// line put below comes back above the others, where drawing takes it for the first to draw).
+constexpr qreal above = -1e7;
+constexpr qreal below = 1e7;
 // An edit this far inside a piece leaves its ends as they were.
 constexpr qsizetype farFromEnds = 256;
 
@@ -1456,7 +1458,15 @@ void TextFlow::draw(QPainter *painter, const QPointF &origin, const QRectF &clip
                 if (a < b)
                     selections.append({a, b - a, selected});
             }
-            block.layout->draw(painter, origin + QPointF(0, qreal(piece.top) + block.top), selections, paintClip);
+            // Only its shown lines, whatever the clip: the lines read before them and the one
+            // handed on are laid out too.
+            const QPointF at = origin + QPointF(0, qreal(piece.top) + block.top);
+            const QTextLine lastShown = block.layout->lineAt(block.end - 1);
+            const QRectF shown(paintClip.left(), at.y(), paintClip.width(), lastShown.y() + lastShown.height());
+            const QRectF blockClip = paintClip & shown;
+            if (blockClip.isEmpty())
+                continue;
+            block.layout->draw(painter, at, selections, blockClip);
         }
     }
 }
