@@ -157,6 +157,11 @@ constexpr qsizetype longestRunLayout = 3 * itemLength;
 // line put below comes back above the others, where drawing takes it for the first to draw).
 constexpr qreal above = -1e7;
 constexpr qreal below = 1e7;
+// Marks in a row past this many are measured for how far their ink stands from their line; a
+// band is drawn with the lines whose ink reaches into it, up to this far (a stack of thousands
+// of marks would otherwise have every band lay out and draw pieces far away).
+constexpr qsizetype stackedMarks = 8;
+constexpr qreal farthestInk = 2048;
 // An edit this far inside a piece leaves its ends as they were.
 constexpr qsizetype farFromEnds = 256;
 
@@ -216,6 +221,7 @@ void TextFlow::setDirection(Qt::LayoutDirection direction)
 
 void TextFlow::invalidateAll()
 {
+    m_inkReach = 0;
     m_emptyLtr.reset();
     m_emptyRtl.reset();
     for (Piece &piece : m_pieces) {
@@ -374,6 +380,7 @@ void TextFlow::setText(const QString &text)
     m_preedit.clear();
     m_preeditAt = -1;
     m_preeditFormats.clear();
+    m_inkReach = 0;
     std::vector<Piece> pieces;
     cut(0, m_text.size(), 0, pieces);
     for (Piece &piece : pieces) {
@@ -1036,12 +1043,46 @@ TextFlow::Piece &TextFlow::layOutPiece(int k)
         piece.measuredAt = entry;
         piece.measuredIn = direction;
     }
+    for (const Block &block : piece.blocks)
+        m_inkReach = std::max(m_inkReach, inkBeyond(block));
     piece.laid = true;
     piece.measured = true;
     piece.extent = y;
     if (piece.extent != oldExtent)
         m_topsFrom = std::min(m_topsFrom, k + 1);
     return piece;
+}
+
+qreal TextFlow::inkBeyond(const Block &block) const
+{
+    // Marks stacked on a letter may stand lines above or below its line: only there is the ink
+    // measured (the glyphs of a stack); an ordinary line's strays within a line of the font.
+    if (block.first >= block.end)
+        return 0;
+    const QString text = block.layout->text();
+    qreal beyond = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!text[i].isMark()) {
+            ++i;
+            continue;
+        }
+        qsizetype e = i;
+        while (e < text.size() && text[e].isMark())
+            ++e;
+        if (e - i >= stackedMarks) {
+            const qsizetype from = std::max<qsizetype>(0, i - 1);
+            const QTextLine line = block.layout->lineForTextPosition(int(from));
+            if (line.isValid() && line.lineNumber() >= block.first && line.lineNumber() < block.end) {
+                QRectF ink;
+                for (const QGlyphRun &run : block.layout->glyphRuns(int(from), int(e - from)))
+                    ink |= run.boundingRect();
+                if (!ink.isEmpty())
+                    beyond = std::max({beyond, line.y() - ink.top(), ink.bottom() - line.y() - line.height()});
+            }
+        }
+        i = e;
+    }
+    return beyond;
 }
 
 void TextFlow::updateTops()
@@ -1432,14 +1473,18 @@ void TextFlow::draw(QPainter *painter, const QPointF &origin, const QRectF &clip
     if (m_pieces.empty())
         return;
     updateTops();
-    int k = pieceAtY(clip.top());
+    // The lines whose ink may reach into the clip: a line of the font beyond it each way (a
+    // letter's marks, a taller script's glyphs), and as far as measured stacks of marks stand.
+    // The painter keeps what they draw to its own clip.
+    const qreal reach = std::max(m_lineHeight, std::min(m_inkReach, farthestInk));
+    int k = pieceAtY(clip.top() - reach);
     QTextCharFormat selected;
     selected.setForeground(look.selectedText);
     painter->setPen(look.text);
-    const QRectF paintClip = clip.translated(origin);
+    const QRectF paintClip = clip.translated(origin).adjusted(0, -reach, 0, reach);
     for (const int n = int(m_pieces.size()); k < n; ++k) {
         updateTops();
-        if (m_pieces[std::size_t(k)].top > clip.bottom())
+        if (m_pieces[std::size_t(k)].top > clip.bottom() + reach)
             break;
         const Piece &piece = layOutPiece(k);
         updateTops();

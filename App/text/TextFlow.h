@@ -196,6 +196,8 @@ private:
     [[nodiscard]] qsizetype paragraphStartOf(int piece) const;
     void forgetRuns(int from, qsizetype changedTo);
     void forgetReadingBack(int from, qsizetype changedTo);
+    // How far the ink of a block's shown lines stands beyond them, where marks are stacked.
+    [[nodiscard]] qreal inkBeyond(const Block &block) const;
     void updateTops();
     void shift(int from, qsizetype by);
     static void move(Piece &piece, qsizetype by);
@@ -227,6 +229,8 @@ private:
     quint64 m_made = 0;
     quint64 m_revision = 0;
     quint64 m_misaligned = 0;
+    // How far beyond its lines the ink of any line laid out so far stands (stacked marks).
+    qreal m_inkReach = 0;
     // The layout every empty paragraph shows, one for each direction.
     std::shared_ptr<QTextLayout> m_emptyLtr, m_emptyRtl;
     QString m_preedit;

@@ -7,6 +7,9 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QStringList>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -14,6 +17,7 @@
 #include <cmath>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace OneLayout {
@@ -46,40 +50,124 @@ inline std::vector<qsizetype> characterStarts(const QString &text)
     return out;
 }
 
+// One paragraph laid out as one QTextLayout, its lines `spacing` apart from 0.
+inline std::unique_ptr<QTextLayout> laidOut(const Paragraph &paragraph, const QFont &font, qreal width, qreal spacing)
+{
+    QString shown = paragraph.text;
+    shown.replace(u'\n', QChar::LineSeparator);
+    auto layout = std::make_unique<QTextLayout>(shown, font);
+    layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(paragraph.direction);
+    option.setAlignment(paragraph.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    layout->setTextOption(option);
+    if (!paragraph.formats.isEmpty())
+        layout->setFormats(paragraph.formats);
+    layout->beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+    }
+    layout->endLayout();
+    return layout;
+}
+
+// How tall a laid out paragraph stands (an empty one a line of the font).
+inline qreal heightOf(const QTextLayout &layout, const QFont &font)
+{
+    if (layout.lineCount() == 0)
+        return QFontMetricsF(font).height();
+    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
+    return last.y() + last.height();
+}
+
 // Where each of `positions` (relative to the paragraph) stands, the paragraph's first line at `top`.
 // Returns the paragraph's height.
 inline qreal place(const Paragraph &paragraph, const QFont &font, qreal width, qreal spacing, qreal top,
                    const std::vector<qsizetype> &positions, std::vector<Place> &out)
 {
-    QString shown = paragraph.text;
-    shown.replace(u'\n', QChar::LineSeparator);
-    QTextLayout layout(shown, font);
-    layout.setCacheEnabled(true);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(paragraph.direction);
-    option.setAlignment(paragraph.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    layout.setTextOption(option);
-    if (!paragraph.formats.isEmpty())
-        layout.setFormats(paragraph.formats);
-    layout.beginLayout();
-    qreal y = 0;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height() + spacing;
-    }
-    layout.endLayout();
+    const auto layout = laidOut(paragraph, font, width, spacing);
     for (const qsizetype p : positions) {
-        QTextLine line = layout.lineForTextPosition(int(p));
+        QTextLine line = layout->lineForTextPosition(int(p));
         if (!line.isValid())
-            line = layout.lineAt(layout.lineCount() - 1);
+            line = layout->lineAt(layout->lineCount() - 1);
         out.push_back({top + line.y(), line.cursorToX(int(p))});
     }
-    if (layout.lineCount() == 0)
-        return QFontMetricsF(font).height();
-    const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-    return last.y() + last.height();
+    return heightOf(*layout, font);
+}
+
+// A text's paragraphs (split at "\n"), each read in the direction `directionOf` gives it.
+inline std::vector<Paragraph> paragraphsOf(const QString &text,
+                                           const std::function<Qt::LayoutDirection(const QString &)> &directionOf)
+{
+    std::vector<Paragraph> out;
+    for (const QString &paragraph : text.split(u'\n'))
+        out.push_back({paragraph, directionOf(paragraph), {}});
+    return out;
+}
+
+// Draws paragraphs as one layout of each, one under the other `spacing` apart, the first line's
+// top left at `origin`, in the painter's pen. Gives where each line stands.
+inline std::vector<QRectF> draw(QPainter *painter, const QPointF &origin, const std::vector<Paragraph> &paragraphs,
+                                const QFont &font, qreal width, qreal spacing)
+{
+    std::vector<QRectF> lines;
+    qreal top = origin.y();
+    for (const Paragraph &paragraph : paragraphs) {
+        const auto layout = laidOut(paragraph, font, width, spacing);
+        layout->draw(painter, QPointF(origin.x(), top));
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            lines.emplace_back(origin.x(), top + line.y(), width, line.height());
+        }
+        top += heightOf(*layout, font) + spacing;
+    }
+    return lines;
+}
+
+// The lines of `lines` (inside `within`) that `mine` does not ink as `theirs` does: in the
+// upper and in the lower half of each line, the columns with ink in one and none in the other
+// are counted (a missing word, a line not drawn or drawn in half, a line elsewhere), a few
+// pixels of antialiasing let be. Dark pixels are ink (text on a light ground).
+inline QStringList inkDifferences(const QImage &mine, const QImage &theirs, const std::vector<QRectF> &lines,
+                                  const QRect &within)
+{
+    QStringList out;
+    const auto inked = [](const QImage &image, int x, int from, int to) {
+        for (int y = from; y <= to; ++y)
+            if (qGray(image.pixel(x, y)) < 140)
+                return true;
+        return false;
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QRectF &line = lines[i];
+        if (line.top() < within.top() || line.bottom() > within.bottom() + 1)
+            continue;
+        const int top = int(std::ceil(line.top())) + 1, bottom = int(std::floor(line.bottom())) - 1;
+        const int middle = (top + bottom) / 2;
+        const int left = std::max(within.left(), int(line.left())), right = std::min(within.right(), int(line.right()));
+        for (const auto &[from, to] : {std::pair{top, middle - 1}, std::pair{middle + 1, bottom}}) {
+            int ink = 0, differ = 0;
+            for (int x = left; x <= right; ++x) {
+                const bool a = inked(mine, x, from, to), b = inked(theirs, x, from, to);
+                ink += b ? 1 : 0;
+                differ += a != b ? 1 : 0;
+            }
+            if (differ > std::max(3, ink / 50)) {
+                out << QStringLiteral("line %1 at y %2, %3 half: %4 of %5 inked columns differ")
+                           .arg(i)
+                           .arg(line.top())
+                           .arg(from == top ? QStringLiteral("upper") : QStringLiteral("lower"))
+                           .arg(differ)
+                           .arg(ink);
+                break;
+            }
+        }
+    }
+    return out;
 }
 
 // A text of paragraphs (split at "\n"), each read in the direction `directionOf` gives it.
@@ -107,6 +195,33 @@ inline std::vector<Place> places(const QString &text, const QFont &font, qreal w
         from = to + 1;
     }
     return out;
+}
+
+// What the flow draws, band by band as the text item paints it (each band `band` tall, drawn
+// with the band as its clip and cut at its edges), against one layout of each paragraph: the
+// lines inked otherwise (inkDifferences). Black on white.
+inline QStringList drawnDifferences(TextFlow &flow, const std::vector<Paragraph> &paragraphs, const QFont &font,
+                                    qreal width, qreal spacing, qreal band = 256)
+{
+    const QSize size(int(std::ceil(width)) + 2, int(std::ceil(flow.height())) + 2);
+    QImage mine(size, QImage::Format_RGB32), theirs(size, QImage::Format_RGB32);
+    mine.fill(Qt::white);
+    theirs.fill(Qt::white);
+    {
+        QPainter painter(&mine);
+        for (qreal top = 0; top < size.height(); top += band) {
+            const QRectF clip(0, top, size.width(), band);
+            painter.setClipRect(clip);
+            flow.draw(&painter, QPointF(0, 0), clip, 0, 0, {Qt::black, Qt::blue, Qt::white});
+        }
+    }
+    std::vector<QRectF> lines;
+    {
+        QPainter painter(&theirs);
+        painter.setPen(Qt::black);
+        lines = draw(&painter, QPointF(0, 0), paragraphs, font, width, spacing);
+    }
+    return inkDifferences(mine, theirs, lines, QRect(QPoint(0, 0), size));
 }
 
 // The rank of each place among the places on its line, left to right (ties in logical order).

@@ -7,6 +7,7 @@
 #include "TextFlow.h"
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -200,6 +201,16 @@ private Q_SLOTS:
                                   .arg(look.pixels)
                                   .arg(where())
                                   .arg(flow.misaligned());
+                // Drawn in bands as the text item paints them, every line inked where one layout
+                // inks it.
+                const QStringList ink =
+                    OneLayout::drawnDifferences(flow, OneLayout::paragraphsOf(text, directionOf), font, width, look.spacing);
+                if (!ink.isEmpty())
+                    wrongs << QStringLiteral("%1 lines drawn otherwise at width %2, %3 px; %4")
+                                  .arg(ink.size())
+                                  .arg(width)
+                                  .arg(look.pixels)
+                                  .arg(ink.mid(0, 3).join(QStringLiteral("; ")));
             }
         }
         QVERIFY2(wrongs.isEmpty(), qPrintable(wrongs.join(QLatin1Char('\n'))));
@@ -276,6 +287,14 @@ private Q_SLOTS:
                                                     .arg(wrong)
                                                     .arg(first)));
                 QCOMPARE(flow.misaligned(), 0u);
+                const QStringList ink = OneLayout::drawnDifferences(
+                    flow, OneLayout::paragraphsOf(now, [](const QString &p) { return p.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight; }),
+                    font, width, 2);
+                QVERIFY2(ink.isEmpty(), qPrintable(QStringLiteral("after %1 at width %2: %3 lines drawn otherwise; %4")
+                                                       .arg(QLatin1String(edit.what))
+                                                       .arg(width)
+                                                       .arg(ink.size())
+                                                       .arg(ink.mid(0, 3).join(QStringLiteral("; ")))));
             }
         }
     }
