@@ -117,6 +117,8 @@ class TextBox : public QQuickItem
     Q_PROPERTY(int pieceCount READ pieceCount NOTIFY contentHeightChanged)
     // How many piece layouts were made so far (for checks).
     Q_PROPERTY(double layoutsMade READ layoutsMade NOTIFY contentHeightChanged)
+    // Pieces are left to measure in the background, or what measuring moved to draw (for checks).
+    Q_PROPERTY(bool measuring READ measuring NOTIFY contentHeightChanged)
 
 public:
     explicit TextBox(QQuickItem *parent = nullptr);
@@ -189,6 +191,10 @@ public:
     [[nodiscard]] int laidOutPieces() const { return m_flow.laidOut(); }
     [[nodiscard]] int pieceCount() const { return m_flow.pieceCount(); }
     [[nodiscard]] double layoutsMade() const { return double(m_flow.layoutsMade()); }
+    [[nodiscard]] bool measuring() const
+    {
+        return m_measure.isActive() || m_quietRedraw.isActive() || m_tellHeight.isActive() || m_flow.unmeasured();
+    }
 
     Q_INVOKABLE void insert(int position, const QString &text);
     Q_INVOKABLE void remove(int start, int end);

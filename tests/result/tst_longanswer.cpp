@@ -8,6 +8,10 @@
 #include "TextBox.h"
 #include "TextFlow.h"
 
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -138,6 +142,101 @@ private Q_SLOTS:
                               .arg(whole.text.mid(std::max<qsizetype>(0, first - 12), 24));
         }
         QVERIFY2(wrongs.isEmpty(), qPrintable(wrongs.join(QLatin1Char('\n'))));
+    }
+
+    // In a window, streamed in flushes and measured in the background, the text item shows every
+    // line of the paragraph, each where one layout of it draws it: at the top, in the middle
+    // and at the end of the answer, at several widths.
+    void streamedParagraphShowsWhole_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("width");
+        const QString english = repeated({QStringLiteral("Sentence with **strong** and _light_ words, "),
+                                          QStringLiteral("`code spans` and "),
+                                          QStringLiteral("a [link](https://example.com/a) in it. ")},
+                                         9000);
+        const QString arabic = repeated({QString::fromUtf8("هذه جملة عربية عن **الميناء** عند الفجر حيث تعود القوارب. "),
+                                         QStringLiteral("Visual Studio Code "), QString::fromUtf8("و٤٥٦ "),
+                                         QString::fromUtf8("[رابط](https://example.com/b) ")},
+                                        9000);
+        for (const int width : {300, 457, 640}) {
+            QTest::addRow("english, %d px", width) << english << width;
+            QTest::addRow("arabic, %d px", width) << arabic << width;
+        }
+    }
+    void streamedParagraphShowsWhole()
+    {
+        QFETCH(QString, source);
+        QFETCH(int, width);
+        constexpr int shownHeight = 600;
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+        QQmlComponent component(&engine);
+        component.setData(QStringLiteral("import QtQuick\nimport Tamsor.Text\n"
+                                         "Window { width: %1 + 20; height: %2; visible: true; color: \"white\"\n"
+                                         "  Item { objectName: \"sheet\"; width: parent.width\n"
+                                         "    TextBox { objectName: \"box\"; x: 10; width: %1; readOnly: true;"
+                                         " color: \"black\"; linkColor: \"blue\"; font.pixelSize: 16; lineSpacing: 3 } } }")
+                              .arg(width)
+                              .arg(shownHeight)
+                              .toUtf8(),
+                          QUrl(QStringLiteral("answer.qml")));
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        auto *box = window->findChild<TextBox *>(QStringLiteral("box"));
+        auto *sheet = window->findChild<QQuickItem *>(QStringLiteral("sheet"));
+        QVERIFY(box && sheet);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        MarkdownPieces pieces;
+        box->setShownFrom(0);
+        box->setShownTo(shownHeight);
+        box->setPieces(&pieces);
+        // Flushes as the service sends them, each drawn before the next comes.
+        QSignalSpy frames(window.get(), &QQuickWindow::frameSwapped);
+        for (qsizetype at = 0; at < source.size(); at += 700) {
+            const qsizetype shown = std::min(source.size(), at + 700);
+            pieces.show(source.first(shown), shown);
+            box->setDirection(pieces.direction() == Markdown::Direction::RightToLeft ? QStringLiteral("rtl")
+                                                                                       : QStringLiteral("ltr"));
+            const qsizetype seen = frames.size();
+            QTRY_VERIFY(frames.size() > seen);
+        }
+        QVERIFY(box->pieceCount() >= 4);
+        const Qt::LayoutDirection direction =
+            pieces.direction() == Markdown::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+        OneLayout::Paragraph whole;
+        whole.direction = direction;
+        for (int row = 0; row < pieces.rowCount(); ++row) {
+            const QModelIndex at = pieces.index(row);
+            const qsizetype offset = whole.text.size();
+            whole.text += pieces.data(at, MarkdownPieces::PlainRole).toString();
+            for (QTextLayout::FormatRange range :
+                 TextBox::formatsOf(pieces.data(at, MarkdownPieces::SpansRole).value<TextSpans>(), Qt::blue)) {
+                range.start += int(offset);
+                whole.formats.append(range);
+            }
+        }
+        QCOMPARE(box->text(), whole.text);
+        QTRY_VERIFY(!box->measuring());
+        QFont font = box->font();
+        // The top, the middle and the end of the answer, as a view scrolled there shows it.
+        for (const qreal share : {0.0, 0.5, 1.0}) {
+            const qreal scroll = std::floor(share * std::max<qreal>(0, box->height() - shownHeight));
+            sheet->setY(-scroll);
+            box->setShownFrom(scroll);
+            box->setShownTo(scroll + shownHeight);
+            QTRY_VERIFY(!box->measuring());
+            const QImage shot = window->grabWindow();
+            const QStringList wrong = OneLayout::shownDifferences(shot, {whole}, font, width, 3, QPointF(10, -scroll),
+                                                                  QRect(10, 0, width, shownHeight));
+            if (!wrong.isEmpty() && !qEnvironmentVariableIsEmpty("TAMSOR_SHOTS"))
+                shot.save(QStringLiteral("%1/longanswer-%2.png").arg(qEnvironmentVariable("TAMSOR_SHOTS")).arg(QTest::currentDataTag()));
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("scrolled to %1 of %2: %3 lines shown otherwise; %4")
+                                                     .arg(scroll)
+                                                     .arg(box->height())
+                                                     .arg(wrong.size())
+                                                     .arg(wrong.mid(0, 3).join(QStringLiteral("; ")))));
+        }
     }
 };
 

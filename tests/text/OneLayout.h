@@ -136,6 +136,7 @@ inline QStringList inkDifferences(const QImage &mine, const QImage &theirs, cons
                                   const QRect &within)
 {
     QStringList out;
+    int compared = 0;
     const auto inked = [](const QImage &image, int x, int from, int to) {
         for (int y = from; y <= to; ++y)
             if (qGray(image.pixel(x, y)) < 140)
@@ -146,6 +147,7 @@ inline QStringList inkDifferences(const QImage &mine, const QImage &theirs, cons
         const QRectF &line = lines[i];
         if (line.top() < within.top() || line.bottom() > within.bottom() + 1)
             continue;
+        ++compared;
         const int top = int(std::ceil(line.top())) + 1, bottom = int(std::floor(line.bottom())) - 1;
         const int middle = (top + bottom) / 2;
         const int left = std::max(within.left(), int(line.left())), right = std::min(within.right(), int(line.right()));
@@ -167,6 +169,8 @@ inline QStringList inkDifferences(const QImage &mine, const QImage &theirs, cons
             }
         }
     }
+    if (compared == 0)
+        out << QStringLiteral("no line to compare");
     return out;
 }
 
@@ -222,6 +226,26 @@ inline QStringList drawnDifferences(TextFlow &flow, const std::vector<Paragraph>
         lines = draw(&painter, QPointF(0, 0), paragraphs, font, width, spacing);
     }
     return inkDifferences(mine, theirs, lines, QRect(QPoint(0, 0), size));
+}
+
+// What a window shows of a text item (`shot`) against one layout of each paragraph drawn with
+// its first line's top left at `origin` (in the window), inside `within` (the part of the window
+// the item shows its text in): the lines inked otherwise (inkDifferences). Black on white.
+inline QStringList shownDifferences(const QImage &shot, const std::vector<Paragraph> &paragraphs, const QFont &font,
+                                    qreal width, qreal spacing, const QPointF &origin, const QRect &within)
+{
+    const QImage mine = shot.convertToFormat(QImage::Format_RGB32);
+    QImage theirs(mine.size(), QImage::Format_RGB32);
+    theirs.setDevicePixelRatio(1);
+    theirs.fill(Qt::white);
+    std::vector<QRectF> lines;
+    {
+        QPainter painter(&theirs);
+        painter.setClipRect(within);
+        painter.setPen(Qt::black);
+        lines = draw(&painter, origin, paragraphs, font, width, spacing);
+    }
+    return inkDifferences(mine, theirs, lines, within & mine.rect());
 }
 
 // The rank of each place among the places on its line, left to right (ties in logical order).
