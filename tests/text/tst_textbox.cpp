@@ -3,6 +3,7 @@
 // paragraph, what a long text keeps laid out, mouse selection and scrolling; Qt's own editors
 // drawing only their view once long, and the caret resting.
 #include "CaretRest.h"
+#include "OneLayout.h"
 #include "TextBox.h"
 #include "TextFlow.h"
 
@@ -451,6 +452,77 @@ private Q_SLOTS:
         flow.layOut(20000, 20200);
         QVERIFY2(flow.layoutsMade() - made <= 2, qPrintable(QString::number(flow.layoutsMade() - made)));
         QCOMPARE(flow.text().size(), text.size() + 1);
+    }
+
+    // A field holding long paragraphs shows every line where one layout of each paragraph draws
+    // it, once what it measures in the background is measured: at the top, in the middle and at
+    // the end, and after typing, a deletion and a paste, in both directions, at three widths.
+    void longParagraphsShowWhole_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<int>("width");
+        const QString english = QStringLiteral("The boats come in at dawn with their nets full, and the gulls follow. ");
+        const QString arabic = QString::fromUtf8("هذه جملة عربية عن الميناء عند الفجر حيث تعود القوارب (Visual Studio Code) محملة. ");
+        for (const int width : {300, 457, 640}) {
+            QTest::addRow("english, %d px", width) << english << arabic << width;
+            QTest::addRow("arabic, %d px", width) << arabic << english << width;
+        }
+    }
+    void longParagraphsShowWhole()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, pasted);
+        QFETCH(int, width);
+        constexpr int height = 400;
+        constexpr qreal padding = 8;
+        Boxed f(QStringLiteral("padding: 8; lineSpacing: 3; color: \"black\""), width, height);
+        QVERIFY(f.ready());
+        f.window->setColor(Qt::white);
+        f.box->setText(sentence.repeated(150) + QStringLiteral("\nA short one.\n") + sentence.repeated(60));
+        QVERIFY(f.box->pieceCount() >= 10);
+        const auto directionOf = [](const QString &p) { return p.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight; };
+        const QRect inside(10 + int(padding), 10 + int(padding), width - 2 * int(padding), height - 2 * int(padding));
+        const auto check = [&](const QString &when) {
+            QTRY_VERIFY(!f.box->measuring());
+            const QImage shot = f.window->grabWindow();
+            const QStringList wrong = OneLayout::shownDifferences(
+                shot, OneLayout::paragraphsOf(f.box->text(), directionOf), f.box->font(), width - 2 * padding, 3,
+                QPointF(10 + padding, 10 + padding - f.box->contentY()), inside);
+            if (!wrong.isEmpty() && !qEnvironmentVariableIsEmpty("TAMSOR_SHOTS"))
+                shot.save(QStringLiteral("%1/longfield-%2.png").arg(qEnvironmentVariable("TAMSOR_SHOTS")).arg(QTest::currentDataTag()));
+            QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1, scrolled to %2 of %3: %4 lines shown otherwise; %5")
+                                                     .arg(when)
+                                                     .arg(f.box->contentY())
+                                                     .arg(f.box->contentHeight())
+                                                     .arg(wrong.size())
+                                                     .arg(wrong.mid(0, 3).join(QStringLiteral("; ")))));
+        };
+        const auto scrollTo = [&](qreal share) {
+            QTRY_VERIFY(!f.box->measuring());
+            f.box->setContentY(std::floor(share * (f.box->contentHeight() - height)));
+        };
+        for (const qreal share : {0.0, 0.5, 1.0}) {
+            scrollTo(share);
+            check(QStringLiteral("set"));
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // Typed in the middle of the first paragraph: the view follows the caret.
+        f.box->setCursorPosition(int(sentence.size() * 70 + 5));
+        type(f.window.get(), QStringLiteral("more words typed here "));
+        check(QStringLiteral("typed"));
+        if (QTest::currentTestFailed())
+            return;
+        // A deletion across several pieces, then a paste in the other direction.
+        f.box->remove(int(sentence.size() * 20), int(sentence.size() * 45));
+        f.box->ensureCursorVisible();
+        check(QStringLiteral("deleted"));
+        if (QTest::currentTestFailed())
+            return;
+        f.box->insert(int(sentence.size() * 30 + 3), pasted.repeated(40));
+        scrollTo(0.3);
+        check(QStringLiteral("pasted"));
     }
 
     // An item as tall as its text (an answer's paragraph) lays out only what its view shows.
