@@ -158,10 +158,9 @@ constexpr qsizetype longestRunLayout = 3 * itemLength;
 constexpr qreal above = -1e7;
 constexpr qreal below = 1e7;
 // Marks in a row past this many are measured for how far their ink stands from their line; a
-// band is drawn with the lines whose ink reaches into it, up to this far (a stack of thousands
-// of marks would otherwise have every band lay out and draw pieces far away).
+// band is drawn with the lines whose ink reaches into it, up to this far (a few screens).
 constexpr qsizetype stackedMarks = 8;
-constexpr qreal farthestInk = 2048;
+constexpr qreal farthestInk = 8192;
 // An edit this far inside a piece leaves its ends as they were.
 constexpr qsizetype farFromEnds = 256;
 
@@ -1484,8 +1483,13 @@ void TextFlow::draw(QPainter *painter, const QPointF &origin, const QRectF &clip
     const QRectF paintClip = clip.translated(origin).adjusted(0, -reach, 0, reach);
     for (const int n = int(m_pieces.size()); k < n; ++k) {
         updateTops();
-        if (m_pieces[std::size_t(k)].top > clip.bottom() + reach)
+        const Piece &near = m_pieces[std::size_t(k)];
+        if (near.top > clip.bottom() + reach)
             break;
+        // A piece only near the clip is drawn as it is laid out (the view keeps those around
+        // it), never laid out for a stray mark.
+        if ((near.top + near.extent < clip.top() || near.top > clip.bottom()) && !fresh(k))
+            continue;
         const Piece &piece = layOutPiece(k);
         updateTops();
         for (const Block &block : piece.blocks) {
