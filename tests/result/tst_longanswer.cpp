@@ -35,6 +35,29 @@ void follow(TextFlow &flow, const MarkdownPieces &pieces)
     flow.truncate(pieces.rowCount());
 }
 
+Qt::LayoutDirection directionOf(const MarkdownPieces &pieces)
+{
+    return pieces.direction() == Markdown::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+// The paragraph as one layout: its rows' text and formats together.
+OneLayout::Paragraph wholeOf(const MarkdownPieces &pieces)
+{
+    OneLayout::Paragraph whole;
+    whole.direction = directionOf(pieces);
+    for (int row = 0; row < pieces.rowCount(); ++row) {
+        const QModelIndex at = pieces.index(row);
+        const qsizetype offset = whole.text.size();
+        whole.text += pieces.data(at, MarkdownPieces::PlainRole).toString();
+        for (QTextLayout::FormatRange range :
+             TextBox::formatsOf(pieces.data(at, MarkdownPieces::SpansRole).value<TextSpans>(), Qt::blue)) {
+            range.start += int(offset);
+            whole.formats.append(range);
+        }
+    }
+    return whole;
+}
+
 } // namespace
 
 class TestLongAnswer : public QObject
@@ -107,22 +130,8 @@ private Q_SLOTS:
         pieces.show(source, source.size());
         follow(flow, pieces);
         QVERIFY(pieces.rowCount() > 1);
-        const Qt::LayoutDirection direction =
-            pieces.direction() == Markdown::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-        flow.setDirection(direction);
-        // The paragraph as one layout: its rows' text and formats together.
-        OneLayout::Paragraph whole;
-        whole.direction = direction;
-        for (int row = 0; row < pieces.rowCount(); ++row) {
-            const QModelIndex at = pieces.index(row);
-            const qsizetype offset = whole.text.size();
-            whole.text += pieces.data(at, MarkdownPieces::PlainRole).toString();
-            for (QTextLayout::FormatRange range :
-                 TextBox::formatsOf(pieces.data(at, MarkdownPieces::SpansRole).value<TextSpans>(), Qt::blue)) {
-                range.start += int(offset);
-                whole.formats.append(range);
-            }
-        }
+        flow.setDirection(directionOf(pieces));
+        const OneLayout::Paragraph whole = wholeOf(pieces);
         QCOMPARE(flow.text(), whole.text);
         const std::vector<qsizetype> positions = OneLayout::characterStarts(whole.text);
         QStringList wrongs;
@@ -196,26 +205,12 @@ private Q_SLOTS:
         for (qsizetype at = 0; at < source.size(); at += 700) {
             const qsizetype shown = std::min(source.size(), at + 700);
             pieces.show(source.first(shown), shown);
-            box->setDirection(pieces.direction() == Markdown::Direction::RightToLeft ? QStringLiteral("rtl")
-                                                                                       : QStringLiteral("ltr"));
+            box->setDirection(directionOf(pieces) == Qt::RightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr"));
             const qsizetype seen = frames.size();
             QTRY_VERIFY(frames.size() > seen);
         }
         QVERIFY(box->pieceCount() >= 4);
-        const Qt::LayoutDirection direction =
-            pieces.direction() == Markdown::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight;
-        OneLayout::Paragraph whole;
-        whole.direction = direction;
-        for (int row = 0; row < pieces.rowCount(); ++row) {
-            const QModelIndex at = pieces.index(row);
-            const qsizetype offset = whole.text.size();
-            whole.text += pieces.data(at, MarkdownPieces::PlainRole).toString();
-            for (QTextLayout::FormatRange range :
-                 TextBox::formatsOf(pieces.data(at, MarkdownPieces::SpansRole).value<TextSpans>(), Qt::blue)) {
-                range.start += int(offset);
-                whole.formats.append(range);
-            }
-        }
+        const OneLayout::Paragraph whole = wholeOf(pieces);
         QCOMPARE(box->text(), whole.text);
         QTRY_VERIFY(!box->measuring());
         QFont font = box->font();
