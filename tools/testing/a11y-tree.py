@@ -131,8 +131,14 @@ def application(pid):
     return None
 
 
+def simple(text):
+    return " ".join(text.split())
+
+
 def holds(nodes, wanted):
-    return any(wanted in n["name"] or wanted in n.get("text", "") for n in nodes)
+    # Blanks compared as one space, as the texts a window shows are compared.
+    wanted = simple(wanted)
+    return any(wanted in simple(n["name"]) or wanted in simple(n.get("text", "")) for n in nodes)
 
 
 def listen(pid):

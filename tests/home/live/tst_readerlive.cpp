@@ -204,14 +204,29 @@ class TestReaderLive : public QObject
 
     // The checks every screen passes: each text shown is said by some node, each control shown
     // has a name of words. Logs the counts.
-    void checkScreen(const QString &screen, const QList<Node> &nodes)
+    void checkScreen(const QString &screen, QList<Node> nodes)
     {
         QStringList texts;
-        shownTexts(window->contentItem(), texts);
         QStringList missing;
-        for (const auto &t : std::as_const(texts))
-            if (std::none_of(nodes.begin(), nodes.end(), [&](const Node &n) { return n.says(t); }))
-                missing.append(t.left(80));
+        const auto findTexts = [&] {
+            texts.clear();
+            missing.clear();
+            shownTexts(window->contentItem(), texts);
+            for (const auto &t : std::as_const(texts))
+                if (std::none_of(nodes.begin(), nodes.end(), [&](const Node &n) { return n.says(t); }))
+                    missing.append(t.left(80));
+        };
+        findTexts();
+        // What the window shows reaches the bridge as its event loop runs: on a loaded machine
+        // a text shown just before the read may come a moment after it, so the tree is read
+        // once more, once it holds the first text that was missing.
+        if (!missing.isEmpty() && !nodes.isEmpty()) {
+            qInfo().noquote() << QStringLiteral("reader: %1: read again for \"%2\"").arg(screen, missing.first());
+            nodes = read(missing.first());
+            if (QTest::currentTestFailed())
+                return;
+            findTexts();
+        }
         int controls = 0;
         QStringList unnamed;
         // TAMSOR_READER_LOG=1 lists every control as the reader names it, for a person to judge.
@@ -571,9 +586,15 @@ private Q_SLOTS:
     {
         home->go(Home::Screen::Tabs);
         home->setTab(Home::Tab::Library);
+        // The library's prompts come after its title: it is read once its rows are there.
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((list = LiveDrive::find(window->contentItem(), QStringLiteral("libraryList"), LiveDrive::Seen::VisibleBranch))
+                                     && list->property("count").toInt() > 0,
+                                 60'000);
         checkScreen(QStringLiteral("library"), read(tr2(QStringLiteral("Library"), QString::fromUtf8("المكتبة"))));
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-library-") + lang));
         home->setTab(Home::Tab::Rewrite);
+        QTRY_VERIFY_WITH_TIMEOUT(!LiveDrive::find(window->contentItem(), QStringLiteral("libraryList"), LiveDrive::Seen::VisibleBranch), 30'000);
         checkScreen(QStringLiteral("rewrite"), read(tr2(QStringLiteral("Rewrite my prompt"), QString::fromUtf8("أعد كتابة طلبي"))));
         QVERIFY(LiveDrive::shoot(window, QStringLiteral("reader-rewrite-") + lang));
         home->setTab(Home::Tab::Create);
