@@ -493,9 +493,12 @@ Item {
             compare(home.typing, text)
             compare(field.cursorPosition, text.length)
             waitForRendering(frame)
+            // Paragraphs measured in the background move the lines above the caret; the field
+            // follows the caret once they are measured.
+            tryVerify(() => !field.measuring, 30000, "measured")
             verify(field.contentY > 0, "scrolled to the caret")
-            verify(field.cursorRectangle.y >= 0 && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5,
-                   "the caret in view")
+            tryVerify(() => field.cursorRectangle.y >= 0 && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5,
+                      5000, "the caret in view")
             // As tall as its first six lines are laid out (an Arabic line stands otherwise than one
             // of the field's font).
             compare(field.maximumLines, 6)
