@@ -28,6 +28,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import uuid
 
@@ -349,13 +350,37 @@ def fulldisk(args, scratch, service, lang):
             'mount -t tmpfs -o size=%dk,nr_inodes=64 tmpfs "$1" && %s "$2" "$1" "$3" && exec "$4"'
             % (len(body) // 1024 + 64, sys.executable), "sh", mount, prepare, damaged]
     app = App(args.build, home, "app", wrap=wrap + [])
+    # The notice: a dark band across a window drawn light (at the top, or below the title it
+    # would cover). It shows for a few seconds as the home screen comes, so it is looked for
+    # from the moment the window maps, beside the wait for the home screen.
+    def dark_band():
+        grey = subprocess.run(["import", "-window", app.window, "-crop", "%dx%d+20+0" % (app.w - 40, app.h),
+                               "-colorspace", "gray", "-depth", "8", "gray:-"], capture_output=True).stdout
+        width = app.w - 40
+        # Not drawn yet: a black window.
+        if len(grey) < width * app.h or sum(grey) / (255 * len(grey)) < 0.6:
+            return False
+        run = 0
+        for y in range(app.h):
+            row = grey[y * width:(y + 1) * width]
+            run = run + 1 if sum(row) / (255 * width) < 0.4 else 0
+            if run >= 24:
+                return True
+        return False
+    noticed = threading.Event()
+    def look_for_notice():
+        try:
+            wait_for("the notice on screen", dark_band, 60, 0.05)
+            app.snap(args.out, "fulldisk-notice-" + lang)
+            noticed.set()
+        except Failed:
+            pass
+    looking = threading.Thread(target=look_for_notice)
+    looking.start()
     app.home()
-    # The notice: a dark band across the top of a window drawn light.
-    def band(y, height):
-        mean = subprocess.run(["import", "-window", app.window, "-crop", "%dx%d+20+%d" % (app.w - 40, height, y),
-                               "-format", "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
-        return float(mean) if mean else 0.5
-    wait_for("the notice on screen", lambda: band(40, 60) < 0.4 and band(app.h // 2, 100) > 0.6, 60, 0.1)
+    looking.join()
+    if not noticed.is_set():
+        raise Failed("the notice never showed")
     app.snap(args.out, "fulldisk-home-" + lang)
     # The index as the app sees it, from inside its namespace.
     inside = ["nsenter", "-t", str(app.pid), "-U", "-m", "--preserve-credentials"]
