@@ -71,6 +71,13 @@ void Lift::geometryChange(const QRectF &now, const QRectF &before)
     }
 }
 
+void Lift::itemChange(ItemChange change, const ItemChangeData &data)
+{
+    QQuickItem::itemChange(change, data);
+    if (change == ItemSceneChange || change == ItemVisibleHasChanged)
+        prepare();
+}
+
 void Lift::componentComplete()
 {
     QQuickItem::componentComplete();
@@ -81,8 +88,10 @@ void Lift::prepare()
 {
     // Made on a worker while the rest of the screen is built, not by the render thread while
     // the window waits for its first frame (and not once it is on screen, as for SoftDisc).
+    // Nor for a shape that is not shown: a closed menu's card is made with the window, and its
+    // sizes while it is laid out are never drawn.
     const int w = int(std::lround(width())), h = int(std::lround(height()));
-    if (!isComponentComplete() || w <= 0 || h <= 0 || (window() && window()->isExposed()))
+    if (!isComponentComplete() || w <= 0 || h <= 0 || !window() || !isVisible() || window()->isExposed())
         return;
     const bool dark = Appearance::shared().dark();
     const double r = std::clamp(m_radius, 0.0, std::min(w, h) / 2.0);
