@@ -29,9 +29,11 @@ of the mixed blocks. --line-kind breaks pastes lines that are all line breaks (t
 paragraphs), --line-kind grapheme one character of a letter and that many marks.
 With --grapheme N it drives one answer of a letter and N marks (one character): streamed, kept
 in Mine (its tile shows on the home screen), the app quit and started again; it reports the
-longest time between two frames while it streamed (gap_stream_ms), in the 10 s on the home
-screen after it (gap_home_ms) and from the first frame after the start again to 10 s after the
-home screen shows (gap_relaunch_ms).
+longest time between two frames while it streamed (gap_stream_ms: up to the first frame after
+the job's end, and where it began, gap_stream_at_s from the request; at rest after it the
+window draws nothing while nothing changes), in the 10 s on the home screen after it
+(gap_home_ms, the composer's caret blinking) and from the first frame after the start again
+to 10 s after the home screen shows (gap_relaunch_ms).
 With --idle S it also leaves the window alone for S seconds at home before the request and on
 the finished result, and reports the app's CPU (share of one core, all threads) and frames a
 second over each span (idle_home, idle_result). With --relaunch it runs a second drive per
@@ -516,12 +518,21 @@ def ask_answer(app, service, args, answer):
     return run, sending, asked, mark
 
 
-def longest_gap(app, since, until=None):
-    """The longest time (ms) between two frames the app drew from `since` on (monotonic s)."""
+def longest_gap_at(app, since, until=None):
+    """The longest time (ms) between two frames the app drew from `since` on (monotonic s), and
+    where it began (monotonic s)."""
     shown = [t / 1000 for t in app.frames()]
     during = [t for t in shown if t >= since and (until is None or t <= until)]
     gaps = [b - a for a, b in zip(during, during[1:])]
-    return max(gaps) * 1000 if gaps else float("nan")
+    if not gaps:
+        return float("nan"), float("nan")
+    longest = max(gaps)
+    return longest * 1000, during[gaps.index(longest)]
+
+
+def longest_gap(app, since, until=None):
+    """The longest time (ms) between two frames the app drew from `since` on (monotonic s)."""
+    return longest_gap_at(app, since, until)[0]
 
 
 def grapheme_drive(args, scratch, service, renderer):
@@ -540,7 +551,15 @@ def grapheme_drive(args, scratch, service, renderer):
     wait_for("the end of the answer", lambda: service.said(r"^Account of %s sent$" % re.escape(email), mark),
              sending * 10 + 120, 0.25)
     settled(app.pid, "on the answer", bound=600)
-    figures["gap_stream_ms"] = longest_gap(app, run["at"] + 1)
+    # The app asks for the account again once the job has ended: the live dot keeps the window
+    # drawing until then. After it the screen rests and draws only what changes (nothing, for a
+    # second or more, while the app is idle), so the gaps counted end at the first frame after
+    # the job's end, which a stall there would have held back.
+    refresh = next(r for r in service.requests()[asked:] if "action=me" in r["path"])
+    ended = next((t / 1000 for t in app.frames() if t / 1000 > refresh["at"]), refresh["at"])
+    figures["gap_stream_ms"], figures["gap_stream_at_s"] = longest_gap_at(app, run["at"] + 1, ended)
+    figures["gap_stream_at_s"] -= run["at"]
+    figures["stream_s"] = refresh["at"] - run["at"]
     app.snap(out, "grapheme-answer")
     # Home, where the kept answer's tile shows among the newest creations.
     homes = app.log().count("screen Tabs\n")
@@ -825,9 +844,11 @@ def main():
             service.proc.end()
         shutil.rmtree(scratch, ignore_errors=True)
     if args.grapheme:
-        print("\n%-10s %14s %12s %16s" % ("renderer", "stream gap ms", "home gap ms", "relaunch gap ms"))
+        print("\n%-10s %14s %10s %10s %12s %16s" % ("renderer", "stream gap ms", "gap at s", "stream s",
+                                                  "home gap ms", "relaunch gap ms"))
         for renderer, f in results.items():
-            print("%-10s %14.0f %12.0f %16.0f" % (renderer, f["gap_stream_ms"], f["gap_home_ms"], f["gap_relaunch_ms"]))
+            print("%-10s %14.0f %10.1f %10.1f %12.0f %16.0f" % (renderer, f["gap_stream_ms"], f["gap_stream_at_s"],
+                                                            f["stream_s"], f["gap_home_ms"], f["gap_relaunch_ms"]))
         return 0
     print("\n%-10s %8s %8s %8s %9s %8s %6s %7s %8s" % ("renderer", "home MB", "end +MB", "home5 +MB",
                                                        "cpu s/KB", "pace", "gap ms", "frames", "paste MB"))
