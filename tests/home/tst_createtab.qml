@@ -497,8 +497,12 @@ Item {
             // follows the caret once they are measured.
             tryVerify(() => !field.measuring, 30000, "measured")
             verify(field.contentY > 0, "scrolled to the caret")
-            tryVerify(() => field.cursorRectangle.y >= 0 && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5,
-                      5000, "the caret in view")
+            const caretInView = () => field.cursorRectangle.y >= 0
+                                      && field.cursorRectangle.y + field.cursorRectangle.height <= field.height + 0.5
+            if (!caretInView())
+                console.log("the caret at " + field.cursorRectangle.y + "+" + field.cursorRectangle.height + " in a field of "
+                            + field.height + ", scrolled to " + field.contentY + " of " + field.contentHeight + ", focus " + field.activeFocus)
+            tryVerify(caretInView, 5000, "the caret in view")
             // As tall as its first six lines are laid out (an Arabic line stands otherwise than one
             // of the field's font).
             compare(field.maximumLines, 6)
