@@ -70,6 +70,8 @@ packages=(
   # the accessibility bus and its registry (Qt's bridge speaks to them), and the tree read back
   # over it as a screen reader reads it (tests/tools/a11y)
   at-spi2-core python3-pyatspi
+  # a JavaScript runtime (node) for the test machine's checks of scripts
+  nodejs
 )
 
 SUDO=""
