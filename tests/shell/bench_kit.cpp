@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -161,21 +163,13 @@ BENCHMARK(FullFrame)->UseManualTime()->Iterations(1)->Repetitions(300)->ReportAg
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchScene::defaults();
     QApplication app(argc, argv);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData(scene, QUrl(QStringLiteral("bench.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        qWarning() << component.errors();
+    std::unique_ptr<QObject> root;
+    window = BenchScene::open(engine, scene, root);
+    if (!window)
         return 1;
-    }
     // Let the first frames make the soft images once.
     QEventLoop settle;
     QTimer::singleShot(1500, &settle, &QEventLoop::quit);

@@ -6,6 +6,8 @@
 // (the software renderer unless QT_QUICK_BACKEND says otherwise).
 #include <benchmark/benchmark.h>
 
+#include "BenchScene.h"
+
 #include "TextBox.h"
 
 #include <QApplication>
@@ -153,21 +155,13 @@ BENCHMARK(Scroll)->Apply(sizes)->UseManualTime()->Iterations(20)->Unit(benchmark
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    BenchScene::defaults();
     QApplication app(argc, argv);
     QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData(scene, QUrl(QStringLiteral("bench.qml")));
-    std::unique_ptr<QObject> root(component.create());
-    window = qobject_cast<QQuickWindow *>(root.get());
-    if (!window) {
-        qWarning() << component.errors();
+    std::unique_ptr<QObject> root;
+    window = BenchScene::open(engine, scene, root);
+    if (!window)
         return 1;
-    }
     box = window->findChild<TextBox *>(QStringLiteral("box"));
     window->requestActivate();
     box->forceActiveFocus();
