@@ -157,30 +157,6 @@ private:
     std::thread m_thread;
     QOpenGLContext *m_made = nullptr;
 };
-
-// The font database (every font the system has, read through fontconfig) filled on a thread of
-// its own while the store and the window's files are read: the first text of the window would
-// otherwise fill it on the main thread, a fifth of the main thread's work before the first frame.
-// The database locks itself; a text that needs it sooner waits for the rest.
-class FontsAhead
-{
-public:
-    FontsAhead() = default;
-    FontsAhead(const FontsAhead &) = delete;
-    FontsAhead &operator=(const FontsAhead &) = delete;
-    ~FontsAhead()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-    void start()
-    {
-        m_thread = std::thread([] { (void)QFontDatabase::families(); });
-    }
-
-private:
-    std::thread m_thread;
-};
 } // namespace
 
 void readyForWebViewNow()
@@ -262,8 +238,11 @@ int run(int &argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, false);
     // Widgets-based application: the charts of pages need it.
     QApplication app(argc, argv);
-    FontsAhead fonts;
-    fonts.start();
+    // The font database (every font the system has, read through fontconfig) filled on a thread
+    // of its own while the store and the window's files are read: the first text of the window
+    // would otherwise fill it on the main thread, a fifth of the main thread's work before the
+    // first frame. The database locks itself; a text that needs it sooner waits for the rest.
+    const std::jthread fonts([] { (void)QFontDatabase::families(); });
 
     SingleInstance instance(QStringLiteral("tamsor-ai"));
     if (!instance.claim())
