@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QSslConfiguration>
 #include <QThread>
 
 #ifndef TAMSOR_SERVICE_ORIGIN
@@ -135,6 +136,11 @@ API::API()
     m_base = QUrl(configured ? *configured : QStringLiteral(TAMSOR_SERVICE_ORIGIN));
     m_calls = new QNetworkAccessManager(this);
     m_lanes = new ApiReply::Lanes(this);
+}
+
+void API::prepareTransport()
+{
+    (void)QSslConfiguration::defaultConfiguration();
 }
 
 API &API::shared()

@@ -112,6 +112,11 @@ public:
 
     static API &shared();
 
+    // Loads and starts the TLS library (every request asks for its settings, plain http too):
+    // safe on any thread, so the start runs it beside the window's loading rather than in the
+    // first request, on the main thread, before the first frame.
+    static void prepareTransport();
+
     // The service's base URL: the "apiBase" setting as read when the client was created,
     // else the built-in origin.
     [[nodiscard]] QUrl base() const { return m_base; }

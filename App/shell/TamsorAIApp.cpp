@@ -1,5 +1,6 @@
 #include "TamsorAIApp.h"
 
+#include "API.h"
 #include "FinishUpdate.h"
 #include "Keychain.h"
 #include "Lang.h"
@@ -247,6 +248,9 @@ int run(int &argc, char **argv)
     SingleInstance instance(QStringLiteral("tamsor-ai"));
     if (!instance.claim())
         return 0;
+    // The TLS library likewise, which the first screen's first request (on the main thread,
+    // before the first frame) would otherwise load and start.
+    const std::jthread transport([] { API::prepareTransport(); });
     SharedContext shared;
     if (!softwareSceneGraph())
         shared.start();
