@@ -836,7 +836,9 @@ def main():
             log = os.path.join(scratch, renderer, "app.log")
             if os.path.exists(log):
                 with open(log, errors="replace") as f:
-                    said = [l for l in f if not l.startswith("frame ")]
+                    # Not the frames and scenes the window logs at rest (one a second): the
+                    # last lines should show what the app did with the drive's keys.
+                    said = [l for l in f if not l.startswith(("frame ", "sync "))]
                 print("--- app (%s):\n%s" % (renderer, "".join(said[-40:])), file=sys.stderr)
         return 1
     finally:
